@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace zentrova {
+
+// Names of the six stored values, all in the section "Previous Settings".
+inline constexpr char kSettingsSection[] = "Previous Settings";
+inline constexpr char kMerquonValue[] = "Merquon";                     // integer, default 0
+inline constexpr char kCompressValue[] = "Compress";                   // integer, default 0
+inline constexpr char kBaseAddressValue[] = "Base Address";            // text, default ""
+inline constexpr char kUserBaseAddressValue[] = "User Base Address";   // text, default ""
+inline constexpr char kUserModuleNameValue[] = "User Module Name";     // text, default ""
+inline constexpr char kUserModuleExtValue[] = "User Module Extension"; // text, default ""
+
+// The per-user settings store: organisation "Vantrosk", one application name
+// per executable name. On Windows the registry, on Linux
+// ~/.config/Vantrosk/<application>.conf. Reads fall back to the default when a
+// value is absent or unreadable; writes that fail are silent, and the caller
+// goes on with what it holds in memory.
+class SettingsStore {
+ public:
+  enum class Access { ReadWrite, ReadOnly };
+
+  explicit SettingsStore(QString applicationName, Access access = Access::ReadWrite);
+
+  // The application name derived from an executable path: the file name
+  // without folder and without extension ("zentrova" for ".../zentrova").
+  static QString ApplicationNameFromExecutable(const QString& executablePath);
+
+  const QString& ApplicationName() const { return m_applicationName; }
+
+  std::uint32_t GetProfileInt(const QString& section, const QString& name,
+                              std::uint32_t defaultValue) const;
+  QString GetProfileString(const QString& section, const QString& name,
+                           const QString& defaultValue = QString()) const;
+  void WriteProfileInt(const QString& section, const QString& name, std::uint32_t value);
+  void WriteProfileString(const QString& section, const QString& name, const QString& text);
+
+ private:
+  QString m_applicationName;
+  Access m_access;
+};
+
+}  // namespace zentrova

@@ -1,0 +1,24 @@
+include(GoogleTest)
+
+# zentrova_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
+#
+# One test executable per subsystem. Every test runs on Qt's offscreen
+# platform with a private settings folder and English texts unless ENV says
+# otherwise, so a developer's own desktop settings never leak into a run.
+function(zentrova_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main
+                        GTest::gmock zentrova_warnings)
+  set(env
+      QT_QPA_PLATFORM=offscreen
+      LANG=C LANGUAGE= LC_ALL= LC_MESSAGES=
+      XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${T_NAME}
+      ZENTROVA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data
+      ZENTROVA_BIN_DIR=${CMAKE_BINARY_DIR}/bin
+      ${T_ENV})
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,251 @@
+#include "res/Texts.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace zentrova {
+
+namespace {
+
+struct TableEntry {
+  int id;
+  std::string_view english;
+  std::string_view japanese;
+};
+
+// The string table, both languages. Strings 115 and 125..129 carry their own
+// id and symbolic name and read the same in both.
+constexpr TableEntry kStringTable[] = {
+    {101, "&About zentro...",
+     "バージョン情報(&A)..."},
+    {102, "Host name error",
+     "ホスト名またはIPアドレスを\n入力してください"},
+    {103, "Windows sockets initialization failed.",
+     "Windowsソケット初期化エラー"},
+    {104, "Bad port number",
+     "ポート番号が不正です"},
+    {105, "Downloading %1 ",
+     "ファイル %1 をダウンロードします。"},
+    {106, "Download file size error ",
+     "ファイルサイズが異常です"},
+    {107, "Error in file format",
+     "ファイルフォーマットが不正です"},
+    {108, "Firmware version",
+     "ファームウェアのバージョンは"},
+    {109, "Connect error",
+     "接続に失敗しました"},
+    {110, "Permanent write! Continue?",
+     "ファームウェアを更新します。よろしいですか?"},
+    {111, "KBytes downloaded",
+     "Kバイト送信"},
+    {112, "Download finished",
+     "ダウンロード完了"},
+    {113, "Download finished",
+     "ダウンロード完了"},
+    {114, "64K bytes sent",
+     "64Kバイト送信"},
+    {115, "115:IDS_WARN_RETCODE",
+     "115:IDS_WARN_RETCODE"},
+    {116, "NAK(Command error)",
+     "NAK(Command error)"},
+    {117, "NAK(Download size error)",
+     "NAK(Download size error)"},
+    {118, "NAK(Dial-in/Dial-out is used)",
+     "NAK(Dial-in/Dial-out is used)"},
+    {119, "NAK(Telnet is used)",
+     "NAK(Telnet is used)"},
+    {120, ".",
+     "です。"},
+    {121, "NAK(Flash ROM erase error)",
+     "NAK(Flash ROM erase error)"},
+    {122, "NAK(Download in progress)",
+     "NAK(Download in progress)"},
+    {123, "NAK(Flash ROM write error)",
+     "NAK(Flash ROM write error)"},
+    {124, "NAK(unknown code)",
+     "NAK(unknown code)"},
+    {125, "125:IDS_ERROR_DL_PROG4",
+     "125:IDS_ERROR_DL_PROG4"},
+    {126, "126:IDS_ERROR_CHECK_CODE",
+     "126:IDS_ERROR_CHECK_CODE"},
+    {127, "127:IDS_ERROR_CMD_CODE",
+     "127:IDS_ERROR_CMD_CODE"},
+    {128, "128:IDS_ERROR_TOOMANY",
+     "128:IDS_ERROR_TOOMANY"},
+    {129, "129:IDS_ERROR_SOCKET",
+     "129:IDS_ERROR_SOCKET"},
+    {130, "Retry?",
+     "もう一度接続しますか?"},
+    {131, "Connecting...",
+     "に接続中..."},
+    {132, "Download mode...",
+     "ダウンロードモードに切替中..."},
+    {133, "Download start",
+     "ダウンロード開始"},
+    {134, "Download cancelled",
+     "ダウンロードがキャンセルされました"},
+    {135, "Invalid firmware",
+     "無効なファームウェアです。"},
+};
+
+const TableEntry* FindEntry(int id) {
+  for (const TableEntry& entry : kStringTable) {
+    if (entry.id == id) return &entry;
+  }
+  return nullptr;
+}
+
+std::string Decimal(std::int64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+  return text;
+}
+
+}  // namespace
+
+std::string LoadString(int id, Language language) {
+  const TableEntry* entry = FindEntry(id);
+  if (!entry) return {};
+  return std::string(language == Language::Japanese ? entry->japanese : entry->english);
+}
+
+std::string LoadString(int id) { return LoadString(id, CurrentLanguage()); }
+
+std::string ReplacePercent1(std::string_view pattern, std::string_view argument) {
+  std::string result;
+  result.reserve(pattern.size() + argument.size());
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '1') {
+      result.append(argument);
+      ++i;
+    } else {
+      result.push_back(pattern[i]);
+    }
+  }
+  return result;
+}
+
+std::string FormatString1(int id, std::string_view argument, Language language) {
+  return ReplacePercent1(LoadString(id, language), argument);
+}
+
+std::string FormatString1(int id, std::string_view argument) {
+  return FormatString1(id, argument, CurrentLanguage());
+}
+
+std::string LogLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  return line;
+}
+
+std::string VersionMessage(std::uint8_t major, std::uint8_t minor, std::uint8_t revision,
+                           Language language) {
+  return LoadString(IDS_FIRMWARE_VERSION, language) + ' ' + Decimal(major) + '.' +
+         Decimal(minor) + '.' + Decimal(revision) + ' ' + LoadString(IDS_VERSION_END, language);
+}
+
+std::string VersionMessage(std::uint8_t major, std::uint8_t minor, std::uint8_t revision) {
+  return VersionMessage(major, minor, revision, CurrentLanguage());
+}
+
+std::string ConnectingLine(std::string_view host) {
+  return LogLine(std::string(host) + ' ' + LoadString(IDS_CONNECTING));
+}
+
+std::string KilobytesLine(std::uint32_t kilobytes) {
+  return LogLine(Decimal(kilobytes) + LoadString(IDS_KBYTES_DOWNLOADED));
+}
+
+std::string LoadDialogText(DialogText text, Language language) {
+  const bool japanese = language == Language::Japanese;
+  switch (text) {
+    case DialogText::AboutCaption:
+      return japanese ? "バージョン情報" : "About Korvane Zentrova";
+    case DialogText::DownloadButton:
+      return japanese ? "ダウンロード開始" : "Download";
+    case DialogText::HostLabel:
+      return japanese ? "ホスト名またはIPアドレス" : "Host name or IP address";
+    case DialogText::PortLabel:
+      return japanese ? "ポート番号" : "Port number";
+  }
+  return {};
+}
+
+std::string LoadDialogText(DialogText text) { return LoadDialogText(text, CurrentLanguage()); }
+
+std::string PromptPositiveInteger() { return "Please enter a positive integer."; }
+
+std::string PromptIntegerBetween(std::int64_t low, std::int64_t high) {
+  return "Please enter an integer between " + Decimal(low) + " and " + Decimal(high) + ".";
+}
+
+std::string PromptMaxCharacters(int count) {
+  return "Please enter no more than " + Decimal(count) + " characters.";
+}
+
+std::string FailedToLaunchHelp() { return "Failed to launch help."; }
+
+std::string FileErrorText(int cause) {
+  static constexpr std::string_view kTexts[] = {
+      "No file error\n",
+      "Generic file error\n",
+      "File not found\n",
+      "Bad path\n",
+      "Too many open files\n",
+      "File access denied\n",
+      "Invalid file handle\n",
+      "Current directory is being deleted\n",
+      "Directory full\n",
+      "Bad seek\n",
+      "Hardware error\n",
+      "Sharing violation\n",
+      "File lock violation\n",
+      "Disk full\n",
+      "End of file\n",
+  };
+  if (cause < 0 || cause >= static_cast<int>(std::size(kTexts))) return {};
+  return std::string(kTexts[cause]);
+}
+
+FileErrorCause FileErrorCauseFromErrno(int error) {
+  switch (error) {
+    case 0:
+      return FileErrorCause::None;
+    case ENOENT:
+      return FileErrorCause::FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+      return FileErrorCause::BadPath;
+    case EMFILE:
+    case ENFILE:
+      return FileErrorCause::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return FileErrorCause::AccessDenied;
+    case EBADF:
+      return FileErrorCause::InvalidFile;
+    case ESPIPE:
+      return FileErrorCause::BadSeek;
+    case EIO:
+      return FileErrorCause::HardIO;
+    case EWOULDBLOCK:
+    case EBUSY:
+    case ETXTBSY:
+      return FileErrorCause::SharingViolation;
+    case EDEADLK:
+    case ENOLCK:
+      return FileErrorCause::LockViolation;
+    case ENOSPC:
+    case EDQUOT:
+      return FileErrorCause::DiskFull;
+    default:
+      return FileErrorCause::Generic;
+  }
+}
+
+}  // namespace zentrova

@@ -1,0 +1,132 @@
+#pragma once
+
+// Every text the operator reads: the string table (ids 101..135) in English
+// and Japanese, the composite lines built from it, the framework's own
+// messages (English only) and the fixed texts of the code. All texts are
+// UTF-8; "\r\n" ends a log line.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "res/Language.h"
+
+namespace zentrova {
+
+// String table ids, named after their use.
+enum StringId : int {
+  IDS_ABOUTBOX = 101,             // "&About zentro..." system menu item
+  IDS_HOST_NAME_ERROR = 102,      // empty host field
+  IDS_SOCKETS_INIT_FAILED = 103,  // socket layer cannot start
+  IDS_BAD_PORT = 104,             // port 0
+  IDS_DOWNLOADING = 105,          // "Downloading %1 "
+  IDS_FILE_SIZE_ERROR = 106,      // never shown
+  IDS_FILE_FORMAT_ERROR = 107,    // image tag missing
+  IDS_FIRMWARE_VERSION = 108,     // first word of the version message
+  IDS_CONNECT_ERROR = 109,        // connecting failed
+  IDS_PERMANENT_WRITE = 110,      // OK/Cancel before the start frame
+  IDS_KBYTES_DOWNLOADED = 111,    // follows the kilobyte count
+  IDS_FINISHED_BOX = 112,         // "Download finished" box
+  IDS_FINISHED_LOG = 113,         // "Download finished" log line
+  IDS_64K_SENT = 114,             // one full batch acknowledged
+  IDS_WARN_RETCODE = 115,         // ack in state 1 or 3
+  IDS_NAK_COMMAND = 116,
+  IDS_NAK_DOWNLOAD_SIZE = 117,
+  IDS_NAK_DIAL = 118,
+  IDS_NAK_TELNET = 119,
+  IDS_VERSION_END = 120,          // last word of the version message
+  IDS_NAK_ERASE = 121,
+  IDS_NAK_IN_PROGRESS = 122,
+  IDS_NAK_WRITE = 123,
+  IDS_NAK_UNKNOWN = 124,
+  IDS_ERROR_DL_PROG4 = 125,       // never shown
+  IDS_ERROR_CHECK_CODE = 126,     // unrecognised status
+  IDS_ERROR_CMD_CODE = 127,       // unrecognised reply class
+  IDS_ERROR_TOOMANY = 128,        // short reply
+  IDS_ERROR_SOCKET = 129,         // socket cannot be created
+  IDS_RETRY = 130,                // Yes/No after a failed connection
+  IDS_CONNECTING = 131,           // follows the host text
+  IDS_DOWNLOAD_MODE = 132,
+  IDS_DOWNLOAD_START = 133,
+  IDS_DOWNLOAD_CANCELLED = 134,
+  IDS_INVALID_FIRMWARE = 135,
+};
+
+// The table text of `id` in `language`; an id not in the table gives "".
+std::string LoadString(int id, Language language);
+// The same in the language of this process.
+std::string LoadString(int id);
+
+// The table text of `id` with every "%1" replaced by `argument` (by nothing
+// when no argument is given), as the class library's one-argument formatting.
+std::string FormatString1(int id, std::string_view argument = {});
+std::string FormatString1(int id, std::string_view argument, Language language);
+
+// Replaces every "%1" of `pattern` by `argument`.
+std::string ReplacePercent1(std::string_view pattern, std::string_view argument);
+
+// A log line: the text followed by CR LF.
+std::string LogLine(std::string_view text);
+
+// "Firmware version 3.0.12 ." and its Japanese twin: string 108, the three
+// version numbers, string 120, one blank between each.
+std::string VersionMessage(std::uint8_t major, std::uint8_t minor, std::uint8_t revision);
+std::string VersionMessage(std::uint8_t major, std::uint8_t minor, std::uint8_t revision,
+                           Language language);
+
+// "<host> Connecting...\r\n": the host text exactly as typed, a blank, string 131.
+std::string ConnectingLine(std::string_view host);
+
+// "<n>KBytes downloaded\r\n": the number directly followed by string 111.
+std::string KilobytesLine(std::uint32_t kilobytes);
+
+// Dialog texts that differ between the two languages.
+enum class DialogText {
+  AboutCaption,    // caption of the About dialog
+  DownloadButton,  // button 1001 of the main window
+  HostLabel,       // label of the host field
+  PortLabel,       // label of the port field
+};
+std::string LoadDialogText(DialogText text, Language language);
+std::string LoadDialogText(DialogText text);
+
+// The framework's validation and help messages: English in both languages.
+std::string PromptPositiveInteger();                                  // 61719
+std::string PromptIntegerBetween(std::int64_t low, std::int64_t high);  // 61714
+std::string PromptMaxCharacters(int count);                           // 61716
+std::string FailedToLaunchHelp();                                     // 61703
+
+// Fixed texts of the code, the same in both languages.
+inline constexpr std::string_view kNormalModeLine = "Normal mode - compression active\r\n";
+inline constexpr std::string_view kMerquonModeLine = "Merquon mode - no compression\r\n";
+inline constexpr std::string_view kCouldNotConvertFile = "Could not convert file";
+inline constexpr std::string_view kSpecialSectorLine =
+    "Specifying special sector for user module\r\n";
+inline constexpr std::string_view kDialError = "Dial-in/dial-out error";
+
+// Causes of a failed file open, in the class library's order.
+enum class FileErrorCause : int {
+  None = 0,
+  Generic = 1,
+  FileNotFound = 2,
+  BadPath = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  InvalidFile = 6,
+  RemoveCurrentDir = 7,
+  DirectoryFull = 8,
+  BadSeek = 9,
+  HardIO = 10,
+  SharingViolation = 11,
+  LockViolation = 12,
+  DiskFull = 13,
+  EndOfFile = 14,
+};
+
+// "File not found\n" and its fourteen siblings; a cause outside 0..14 gives "".
+std::string FileErrorText(int cause);
+
+// The cause that a failed open with this errno value reports.
+FileErrorCause FileErrorCauseFromErrno(int error);
+
+}  // namespace zentrova

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The run command: installs what is missing, builds, starts the router
+# simulator on loopback and flashes the bundled sample image into it - through
+# the window when a display is present, through zentrova-cli otherwise.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/plain -j"${ZENTROVA_JOBS:-2}" --target zentrova zentrova-cli zentrova-router-sim
+
+bin=build/plain/bin
+image=samples/sample-firmware.img
+port=${ZENTROVA_PORT:-2222}
+work=$(mktemp -d)
+received=$work/received.img
+
+"$bin"/zentrova-router-sim --listen "127.0.0.1:$port" --once --save "$received" &
+sim=$!
+trap 'kill "$sim" 2>/dev/null || true; rm -rf "$work"' EXIT
+sleep 0.5
+if ! kill -0 "$sim" 2>/dev/null; then
+  echo "The router simulator did not start (is port $port taken? set ZENTROVA_PORT)." >&2
+  exit 1
+fi
+
+if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
+  echo "Opening the window. Type host 127.0.0.1 and port $port, press Download and choose"
+  echo "  $PWD/$image"
+  "$bin"/zentrova
+else
+  echo "No display: flashing $image into the simulator on 127.0.0.1:$port with zentrova-cli"
+  "$bin"/zentrova-cli download --host 127.0.0.1 --port "$port" --yes "$image"
+fi
+
+if wait "$sim" && cmp -s "$image" "$received"; then
+  echo "The simulator received the whole image, byte for byte."
+else
+  echo "The simulator did not receive the whole image." >&2
+  exit 1
+fi

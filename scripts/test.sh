@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds the project twice (plain,
+# and with AddressSanitizer + UndefinedBehaviorSanitizer), runs every test in
+# both builds, then builds the fuzz targets with clang and runs each briefly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=${ZENTROVA_JOBS:-2}
+
+echo "== plain build"
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/plain -j"$jobs"
+ctest --test-dir build/plain --output-on-failure -j"$jobs"
+
+echo "== sanitizer build"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZENTROVA_SANITIZE=ON \
+  -DZENTROVA_BUILD_BENCH=OFF >/dev/null
+cmake --build build/sanitize -j"$jobs"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+
+echo "== fuzz targets"
+scripts/fuzz.sh --short

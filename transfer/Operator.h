@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace zentrova {
+
+// Everything the transfer and the commands need from the person at the
+// screen. The main window answers with widgets, the command line with flags
+// and the terminal, the tests with a script. Texts are the program's own,
+// exactly as they are shown (log lines end in "\r\n").
+//
+// Boxes and questions may run a nested event loop (the window's do), so a
+// router reply can be handled while one is open; callers re-check their state
+// after every call that can block.
+class Operator {
+ public:
+  virtual ~Operator() = default;
+
+  // The log pane.
+  virtual void AppendLog(const QString& line) = 0;
+  virtual void ClearLog() = 0;
+
+  // The Download button: disabled while a command or a transfer runs.
+  virtual void EnableDownload(bool enable) = 0;
+
+  // A message box with OK and the warning icon.
+  virtual void ShowWarning(const QString& text) = 0;
+  // The plain box with no icon, used only for file error texts.
+  virtual void ShowFileError(const QString& text) = 0;
+  // "Permanent write! Continue?": true for OK.
+  virtual bool AskOkCancel(const QString& text) = 0;
+  // "Retry?": true for Yes.
+  virtual bool AskYesNo(const QString& text) = 0;
+
+  // The file-open dialog: the chosen path, or nothing when cancelled.
+  virtual std::optional<QString> ChooseFile() = 0;
+  // The Base Address dialog prefilled with `preset`: the text entered, or
+  // nothing when the dialog did not end with OK.
+  virtual std::optional<QString> AskBaseAddress(const QString& preset) = 0;
+
+  // Blocks for `milliseconds` without taking input.
+  virtual void Pause(int milliseconds) = 0;
+
+  // Optional observers for front ends that show more than the log pane.
+  // Bytes of the image sent so far out of `total`.
+  virtual void OnProgress(std::uint64_t sent, std::uint64_t total) {
+    static_cast<void>(sent);
+    static_cast<void>(total);
+  }
+  // A frame that went out (`sent` true) or came in, with the transfer state.
+  virtual void OnFrame(bool sent, const QByteArray& frame, int state) {
+    static_cast<void>(sent);
+    static_cast<void>(frame);
+    static_cast<void>(state);
+  }
+};
+
+}  // namespace zentrova
