@@ -1,13 +1,11 @@
 #include <QApplication>
-#include <QLabel>
 
-#include "res/Texts.h"
+#include "app/CTransferApp.h"
 
-// The window program takes no options; it simply opens its one window.
+// The window program takes no options: it runs its one window and ends.
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  QLabel window(QStringLiteral("Korvane Zentrova 3.00"));
-  window.setWindowTitle(QStringLiteral("Korvane Zentrova 3.00"));
-  window.show();
-  return application.exec();
+  zentrova::CTransferApp app(QCoreApplication::applicationFilePath());
+  app.InitInstance();
+  return 0;
 }

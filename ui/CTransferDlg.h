@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "app/SettingsStore.h"
+#include "res/Language.h"
+#include "transfer/Operator.h"
+#include "ui/WindowValues.h"
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace zentrova {
+
+// The program's only window: host and port fields, the Download button and
+// the read-only log pane. It owns the values typed by the operator, the log
+// text, the transfer and the commands, and it is the operator they talk to.
+class CTransferDlg : public QDialog, public Operator {
+  Q_OBJECT
+
+ public:
+  // Control ids of template 102; they are also the controls' object names'
+  // meaning (see the constructor).
+  static constexpr int IDC_HOST = 1000;
+  static constexpr int IDC_DOWNLOAD = 1001;
+  static constexpr int IDC_PORT = 1004;
+  static constexpr int IDC_LOG = 1005;
+  static constexpr int IDC_COMPRESS = 1009;
+  // The About item of the system menu.
+  static constexpr int IDM_ABOUTBOX = 16;
+  // The system's Close command.
+  static constexpr int SC_CLOSE = 0xF060;
+
+  static constexpr int kMaxHostLength = 48;
+  static constexpr std::uint32_t kMaxPort = 65535;
+  static constexpr std::uint32_t kDefaultPort = 2222;
+  static constexpr std::uint32_t kMerquonPort = 55550;
+
+  // `helpFilePath` is the page F1 opens.
+  CTransferDlg(SettingsStore& settings, QString helpFilePath, QWidget* parent = nullptr,
+               Language language = CurrentLanguage());
+  ~CTransferDlg() override;
+
+  // Initialises the window and runs it modally until it closes.
+  int DoModal();
+  // Initialises the window and shows it without waiting (tests, screenshots).
+  void Create();
+
+  // The exchange between the controls and the members: true copies the
+  // controls into the members with validation and returns false after a
+  // refused entry (its message shown, the field focused and selected);
+  // false copies the members into the controls.
+  bool UpdateData(bool saveAndValidate = true);
+
+  // Handlers, public so that the messages that reach them on other platforms
+  // (and the tests) can call them.
+  void OnSysCommand(int id);
+  void OnCommand(int id);  // ID_USER_MODULE .. ID_USER_MODULE_DOWNLOAD
+  void OnCompress();
+  void OnHelp();
+
+  // The action of a command id (16, 32771..32773); null for any other id.
+  QAction* CommandAction(int id) const;
+
+  // Operator: the log pane, the Download button, boxes and dialogs.
+  void AppendLog(const QString& line) override;
+  void ClearLog() override;
+  void EnableDownload(bool enable) override;
+  void ShowWarning(const QString& text) override;
+  void ShowFileError(const QString& text) override;
+  bool AskOkCancel(const QString& text) override;
+  bool AskYesNo(const QString& text) override;
+  std::optional<QString> ChooseFile() override;
+  std::optional<QString> AskBaseAddress(const QString& preset) override;
+  void Pause(int milliseconds) override;
+
+  // Values exchanged with the controls and shared with the commands.
+  WindowValues m_values;
+  std::uint32_t m_nPort = 0;  // the whole 32-bit value read from the field
+  QString m_strLog;           // the only store of the log; the pane shows a copy
+  QString m_strLine;          // scratch text of the last log line
+
+ protected:
+  void reject() override;  // OnCancel: Escape, the close box, Close
+  void done(int result) override;
+#ifdef Q_OS_WIN
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+ private:
+  struct Core;  // the transfer and the commands (CTransferDlgCore.cpp)
+  struct CoreDeleter {
+    void operator()(Core* core) const;
+  };
+
+  void CreateControls();
+  void CreateCommandActions();
+  void AppendAboutItem();
+  bool OnInitDialog();
+  void OnDownload();
+  void OnDestroy();
+  bool DoDataExchange(bool saveAndValidate);
+  bool ExchangePort(bool saveAndValidate);
+  bool FailField(QLineEdit* field, const QString& message);
+
+  // The wiring to the transfer and the commands, all in CTransferDlgCore.cpp.
+  void CreateCore();
+  void DestroyCore();
+  void CloseConnection();
+
+  SettingsStore& m_settings;
+  const QString m_helpFilePath;
+  const Language m_language;
+  std::unique_ptr<Core, CoreDeleter> m_core;
+
+  QLineEdit* m_editHost = nullptr;
+  QPushButton* m_btnDownload = nullptr;
+  QLineEdit* m_editPort = nullptr;
+  QPlainTextEdit* m_editLog = nullptr;
+  QCheckBox* m_checkCompress = nullptr;
+  QMenu* m_systemMenu = nullptr;  // where the platform's system menu cannot be extended
+};
+
+}  // namespace zentrova

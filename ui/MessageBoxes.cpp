@@ -1,0 +1,37 @@
+#include "ui/MessageBoxes.h"
+
+#include <QMessageBox>
+
+namespace zentrova {
+
+bool RunMessageBox(QWidget* owner, const QString& caption, const QString& text, BoxKind kind) {
+  QMessageBox::Icon icon = QMessageBox::Warning;
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  QMessageBox::StandardButton yes = QMessageBox::Ok;
+  QMessageBox::StandardButton no = QMessageBox::NoButton;
+  switch (kind) {
+    case BoxKind::Warning:
+      break;
+    case BoxKind::WarningOkCancel:
+      buttons = QMessageBox::Ok | QMessageBox::Cancel;
+      no = QMessageBox::Cancel;
+      break;
+    case BoxKind::WarningYesNo:
+      buttons = QMessageBox::Yes | QMessageBox::No;
+      yes = QMessageBox::Yes;
+      no = QMessageBox::No;
+      break;
+    case BoxKind::Plain:
+      icon = QMessageBox::NoIcon;
+      break;
+  }
+  QMessageBox box(icon, caption, text, buttons, owner);
+  box.setObjectName(QStringLiteral("messageBox"));
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(yes);
+  // Escape and the close box answer the negative button, or close an OK box.
+  box.setEscapeButton(no == QMessageBox::NoButton ? yes : no);
+  return box.exec() == yes;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,42 @@
+#include "ui/TemplateFont.h"
+
+#include <QApplication>
+
+namespace zentrova {
+
+QFont TemplateFont(Language language, int pointSize) {
+  QFont font = QApplication::font();
+  if (language == Language::Japanese) {
+    // A proportional Gothic face first; the application font stays behind it
+    // for any glyph the Japanese faces lack.
+    font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("VL PGothic"), font.family()});
+  }
+  font.setPointSize(pointSize);
+  return font;
+}
+
+}  // namespace zentrova
+
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace zentrova {
+
+void FitLabelText(QLabel* label) {
+  constexpr int kSmallestPoints = 6;
+  QFont font = label->font();
+  const QStringList lines = label->text().split(u'\n');
+  auto widest = [&lines](const QFont& candidate) {
+    const QFontMetrics metrics(candidate);
+    int width = 0;
+    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    return width;
+  };
+  while (widest(font) > label->width() && font.pointSize() > kSmallestPoints) {
+    font.setPointSize(font.pointSize() - 1);
+  }
+  label->setFont(font);
+}
+
+}  // namespace zentrova
