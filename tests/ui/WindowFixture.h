@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "app/SettingsStore.h"
+#include "tests/ui/ModalAnswers.h"
+#include "ui/CTransferDlg.h"
+
+namespace zentrova::test {
+
+// A settings name of the test's own, so that no test sees another's values.
+inline QString TestSettingsName() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  return QStringLiteral("zentrova-%1-%2").arg(info->test_suite_name(), info->name());
+}
+
+// The main window, opened (not run modally) with the test's own settings.
+class WindowFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    settings = std::make_unique<SettingsStore>(TestSettingsName());
+  }
+
+  // Call after writing any settings the window should read when it opens.
+  void Open(Language language = CurrentLanguage()) {
+    window = std::make_unique<CTransferDlg>(*settings, helpPath, nullptr, language);
+    window->Create();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+
+  void TearDown() override {
+    window.reset();
+    EXPECT_TRUE(answers.AllAnswered()) << "a queued answer found no modal widget";
+    EXPECT_EQ(answers.Unexpected(), 0) << "a modal widget opened that no test expected";
+  }
+
+  template <typename T>
+  T* Find(const char* name) const {
+    T* widget = window->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  QLineEdit* Host() const { return Find<QLineEdit>("IDC_HOST"); }
+  QLineEdit* Port() const { return Find<QLineEdit>("IDC_PORT"); }
+  QPushButton* Download() const { return Find<QPushButton>("IDC_DOWNLOAD"); }
+  QPlainTextEdit* Log() const { return Find<QPlainTextEdit>("IDC_LOG"); }
+  QCheckBox* Compress() const { return Find<QCheckBox>("IDC_COMPRESS"); }
+
+  std::unique_ptr<SettingsStore> settings;
+  QString helpPath;
+  std::unique_ptr<CTransferDlg> window;
+  ModalAnswers answers;
+};
+
+}  // namespace zentrova::test
