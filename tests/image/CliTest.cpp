@@ -81,6 +81,17 @@ TEST_F(CliTest, ConvertWritesTheFirmwareImageBesideTheSource) {
             (std::vector<std::uint8_t>{0, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF}));
 }
 
+TEST_F(CliTest, BundledSRecordSampleConvertsIntoTheBundledImage) {
+  const char* testData = std::getenv("ZENTROVA_TEST_DATA");
+  ASSERT_NE(testData, nullptr);
+  const std::filesystem::path samples = std::filesystem::path(testData) / ".." / ".." / "samples";
+  const CliRun run = Run("convert --base-address 0 '" + (samples / "sample-firmware.mot").string() +
+                         "' --output sample.img");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(PathOf("sample.img")), ReadBytes((samples / "sample-firmware.img").string()));
+  EXPECT_EQ(Run("info sample.img").out, "Firmware version 3.0.1 .\n");
+}
+
 TEST_F(CliTest, ConvertModulePrintsItsLowestAddress) {
   const std::vector<std::uint8_t> data = {1, 2};
   Write("module.mot", test::DataRecordLine(1, 0x8000, data) + "\n" +
