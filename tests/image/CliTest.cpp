@@ -84,7 +84,9 @@ TEST_F(CliTest, ConvertWritesTheFirmwareImageBesideTheSource) {
 TEST_F(CliTest, BundledSRecordSampleConvertsIntoTheBundledImage) {
   const char* testData = std::getenv("ZENTROVA_TEST_DATA");
   ASSERT_NE(testData, nullptr);
-  const std::filesystem::path samples = std::filesystem::path(testData) / ".." / ".." / "samples";
+  // <source>/tests/data -> <source>/samples, lexically (tests/data need not exist).
+  const std::filesystem::path samples =
+      std::filesystem::path(testData).parent_path().parent_path() / "samples";
   const CliRun run = Run("convert --base-address 0 '" + (samples / "sample-firmware.mot").string() +
                          "' --output sample.img");
   EXPECT_EQ(run.status, 0) << run.err;
