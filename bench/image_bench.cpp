@@ -4,7 +4,6 @@
 // file to file.
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -34,9 +33,11 @@ std::string SRecordText(std::uint32_t address, std::uint32_t size) {
     for (std::uint32_t i = 0; i < kBytesPerRecord; ++i) {
       const unsigned byte = (offset + i) * 7u & 0xFFu;
       sum += byte;
-      length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "%02X", byte);
+      length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "%02X",
+                              byte);
     }
-    std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "%02X\r\n", ~sum & 0xFFu);
+    std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), "%02X\r\n",
+                  ~sum & 0xFFu);
     text += line;
   }
   return text + "S70500000000FA\r\n";
@@ -46,7 +47,8 @@ std::string SRecordText(std::uint32_t address, std::uint32_t size) {
 class BenchFiles {
  public:
   explicit BenchFiles(const std::string& text) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zentrova-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zentrova-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     dir_ = pattern;
     std::ofstream(Source(), std::ios::binary) << text;

@@ -94,7 +94,8 @@ int ConvertFirmware(const ConvertArguments& args) {
     return 2;
   }
   const std::string output = args.output ? *args.output : ConvertedImagePath(*args.source);
-  const std::uint32_t base = HexToUInt(std::string_view(*args.baseAddress).substr(0, kBaseAddressChars));
+  const std::uint32_t base =
+      HexToUInt(std::string_view(*args.baseAddress).substr(0, kBaseAddressChars));
   SRecordConverter converter;
   if (converter.ConvertSRecordFile(*args.source, output, base).empty()) return Fail();
   std::printf("%s\n", output.c_str());
@@ -104,7 +105,8 @@ int ConvertFirmware(const ConvertArguments& args) {
 int ConvertModule(const ConvertArguments& args) {
   const std::string output = args.output ? *args.output : "inter.img";
   SRecordConverter converter;
-  const std::optional<std::uint32_t> lowAddress = converter.ConvertUserModuleFile(*args.source, output);
+  const std::optional<std::uint32_t> lowAddress =
+      converter.ConvertUserModuleFile(*args.source, output);
   if (!lowAddress) return Fail();
   std::printf("%s\nLowest address: %X\n", output.c_str(), static_cast<unsigned>(*lowAddress));
   return 0;

@@ -32,7 +32,8 @@ int RunInfoCommand(int argc, char* argv[]) {
   const std::string path = argv[1];
   ImageHeader header;
   if (!header.ReadImageHeader(path, FileShare::Shared)) {
-    std::string cause = FileErrorText(static_cast<int>(FileErrorCauseFromErrno(header.ReadError())));
+    std::string cause =
+        FileErrorText(static_cast<int>(FileErrorCauseFromErrno(header.ReadError())));
     if (!cause.empty() && cause.back() == '\n') cause.pop_back();
     std::fprintf(stderr, "zentrova-cli: cannot open %s: %s\n", path.c_str(), cause.c_str());
     return 1;

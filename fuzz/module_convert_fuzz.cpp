@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(std::size_t{image->lowAddress} + image->bytes.size() <=
                   ModuleConversion::kBufferSize);
   }
-  const std::vector<std::uint8_t> first = image
-                                              ? std::vector(image->bytes.begin(), image->bytes.end())
-                                              : std::vector<std::uint8_t>{};
+  const std::vector<std::uint8_t> first =
+      image ? std::vector(image->bytes.begin(), image->bytes.end()) : std::vector<std::uint8_t>{};
 
   fuzz::Require(dirtied.ConvertUserModuleText(fuzz::DirtyText(0)).has_value());
   const auto again = dirtied.ConvertUserModuleText(text);

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto image = plain.ConvertSRecordText(input.text, input.base);
   if (image) fuzz::Require(image->size() <= FirmwareConversion::kBufferSize);
-  const std::vector<std::uint8_t> first = image ? std::vector(image->begin(), image->end())
-                                                : std::vector<std::uint8_t>{};
+  const std::vector<std::uint8_t> first =
+      image ? std::vector(image->begin(), image->end()) : std::vector<std::uint8_t>{};
 
   const std::string dirt = fuzz::DirtyText(input.base);
   fuzz::Require(dirtied.ConvertSRecordText(dirt, input.base).has_value());

@@ -29,8 +29,7 @@ class FirmwareConversion {
   // Converts all of `input` relative to `baseAddress`. The image, a view into
   // this object's buffer, stays valid until the next conversion. nullopt when
   // a line is rejected or the input cannot be read.
-  std::optional<std::span<const std::uint8_t>> Convert(TextInput& input,
-                                                       std::uint32_t baseAddress);
+  std::optional<std::span<const std::uint8_t>> Convert(TextInput& input, std::uint32_t baseAddress);
 
   // The steps of Convert, for the fuzz targets and tests.
   // Starts a conversion: zeroes every byte the previous one wrote, so no byte
@@ -51,8 +50,8 @@ class FirmwareConversion {
   std::array<char, kLineSize> m_szLine{};
   std::size_t lineLength_ = 0;
   std::uint32_t baseAddress_ = 0;
-  std::uint32_t imageEnd_ = 0;   // end address of the last data record, or the base
-  std::uint32_t dirtyEnd_ = 0;   // every byte at or above this offset is zero
+  std::uint32_t imageEnd_ = 0;  // end address of the last data record, or the base
+  std::uint32_t dirtyEnd_ = 0;  // every byte at or above this offset is zero
 };
 
 }  // namespace zentrova

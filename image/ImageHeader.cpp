@@ -34,8 +34,6 @@ std::string ImageHeader::FormatVersionText(Language language) const {
                         m_buffer[kVersionOffset + 2], language);
 }
 
-std::string ImageHeader::FormatVersionText() const {
-  return FormatVersionText(CurrentLanguage());
-}
+std::string ImageHeader::FormatVersionText() const { return FormatVersionText(CurrentLanguage()); }
 
 }  // namespace zentrova

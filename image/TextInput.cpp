@@ -6,8 +6,7 @@
 
 namespace zentrova {
 
-TextInput::TextInput(std::string_view text)
-    : next_(text.data()), end_(text.data() + text.size()) {}
+TextInput::TextInput(std::string_view text) : next_(text.data()), end_(text.data() + text.size()) {}
 
 TextInput::TextInput(int fd) : fd_(fd) {}
 

@@ -1,7 +1,6 @@
 // zentrova-cli info and convert, run as a user runs them.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -30,8 +29,9 @@ class CliTest : public test::TempDirTest {
   CliRun Run(const std::string& args) const {
     const char* binDir = std::getenv("ZENTROVA_BIN_DIR");
     EXPECT_NE(binDir, nullptr);
-    const std::string command = "cd '" + dir_.string() + "' && '" + std::string(binDir ? binDir : "") +
-                                "/zentrova-cli' " + args + " >cli.out 2>cli.err";
+    const std::string command = "cd '" + dir_.string() + "' && '" +
+                                std::string(binDir ? binDir : "") + "/zentrova-cli' " + args +
+                                " >cli.out 2>cli.err";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp("cli.out"), Slurp("cli.err")};
   }

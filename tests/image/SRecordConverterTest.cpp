@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <optional>
@@ -81,12 +80,13 @@ TEST_F(SRecordConverterTest, FirmwareFilesConvertByTheirRecordsAndLineRules) {
     std::optional<Bytes> expected;
   };
   const Case cases[] = {
-      {"gap before the first record is zero", DataRecordLine(2, 0x10004, kDeadBeef) + "\n",
-       0x10000, Concat({0, 0, 0, 0}, kDeadBeef)},
+      {"gap before the first record is zero", DataRecordLine(2, 0x10004, kDeadBeef) + "\n", 0x10000,
+       Concat({0, 0, 0, 0}, kDeadBeef)},
       {"image ends with the last record read", at2000 + "\n" + at1000 + "\n", 0x1000,
        Ramp(0x10, 16)},
-      {"S3 record, CR LF line ends", kS0 + "\r\n" + DataRecordLine(3, 0x80000000, kDeadBeef) +
-       "\r\n" + kS9 + "\r\n", 0x80000000, kDeadBeef},
+      {"S3 record, CR LF line ends",
+       kS0 + "\r\n" + DataRecordLine(3, 0x80000000, kDeadBeef) + "\r\n" + kS9 + "\r\n", 0x80000000,
+       kDeadBeef},
       {"a lone CR ends a line", DataRecordLine(1, 0, kDeadBeef) + "\r" + kS9, 0, kDeadBeef},
       {"last line without line end", DataRecordLine(1, 0, kDeadBeef), 0, kDeadBeef},
       {"lower-case digits", lowerCase + "\n", 0x1000, kDeadBeef},
@@ -172,12 +172,12 @@ TEST_F(SRecordConverterTest, SecondConversionMatchesAFreshConverter) {
   // A fills far and wide (and fails at its end); B leaves gaps where A wrote.
   const std::string firmwareA = DataRecordLine(1, 0x0000, Ramp(0xA0, 32)) + "\n" +
                                 DataRecordLine(1, 0x0100, Ramp(0xB0, 32)) + "\n" + kS5 + "\n";
-  const std::string firmwareB = DataRecordLine(1, 0x0010, kDeadBeef) + "\n" +
-                                DataRecordLine(1, 0x0104, kDeadBeef) + "\n";
+  const std::string firmwareB =
+      DataRecordLine(1, 0x0010, kDeadBeef) + "\n" + DataRecordLine(1, 0x0104, kDeadBeef) + "\n";
   const std::string moduleA = DataRecordLine(1, 0x2000, Ramp(0xA0, 32)) + "\n" +
                               DataRecordLine(1, 0x3000, Ramp(0xB0, 32)) + "\n";
-  const std::string moduleB = DataRecordLine(1, 0x3010, kDeadBeef) + "\n" +
-                              DataRecordLine(1, 0x1FF0, kDeadBeef) + "\n";
+  const std::string moduleB =
+      DataRecordLine(1, 0x3010, kDeadBeef) + "\n" + DataRecordLine(1, 0x1FF0, kDeadBeef) + "\n";
 
   ASSERT_FALSE(ConvertFirmware(firmwareA, 0).has_value());
   const std::optional<Bytes> reusedFirmware = ConvertFirmware(firmwareB, 0);

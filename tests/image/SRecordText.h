@@ -10,9 +10,11 @@
 namespace zentrova::test {
 
 // An S1, S2 or S3 line (no line end) holding `data` at `address`.
-inline std::string DataRecordLine(int type, std::uint32_t address, const std::vector<std::uint8_t>& data) {
+inline std::string DataRecordLine(int type, std::uint32_t address,
+                                  const std::vector<std::uint8_t>& data) {
   const int addressBytes = type + 1;
-  const auto byteCount = static_cast<unsigned>(addressBytes + 1) + static_cast<unsigned>(data.size());
+  const auto byteCount =
+      static_cast<unsigned>(addressBytes + 1) + static_cast<unsigned>(data.size());
   unsigned sum = byteCount;
   char hex[16];
   std::snprintf(hex, sizeof hex, "S%d%02X", type, byteCount);

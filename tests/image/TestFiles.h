@@ -18,7 +18,8 @@ namespace zentrova::test {
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zentrova-image-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zentrova-image-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
@@ -28,7 +29,8 @@ class TempDirTest : public ::testing::Test {
 
   std::string Write(std::string_view name, std::string_view content) const {
     const std::string path = PathOf(name);
-    std::ofstream(path, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(content.data(), static_cast<std::streamsize>(content.size()));
     return path;
   }
 
