@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/Commands.h"
+
 namespace {
 
 constexpr char kUsage[] =
@@ -9,7 +11,12 @@ constexpr char kUsage[] =
     "Writes firmware images and user modules into Korvane routers.\n"
     "\n"
     "Commands:\n"
-    "  help        show this text\n";
+    "  help        show this text\n"
+    "  info IMAGE  show the firmware version of an image\n"
+    "  convert --base-address HEX SOURCE [--output FILE]\n"
+    "              convert a firmware S-record file into a binary image\n"
+    "  convert --module SOURCE [--output FILE]\n"
+    "              convert a user-module S-record file (default inter.img)\n";
 
 }  // namespace
 
@@ -18,6 +25,8 @@ int main(int argc, char* argv[]) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
+  if (std::strcmp(argv[1], "info") == 0) return zentrova::RunInfoCommand(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "convert") == 0) return zentrova::RunConvertCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "zentrova-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
   return 2;
 }
