@@ -11,7 +11,7 @@ namespace zentrova {
 // positional arguments, enough for the commands of zentrova-cli.
 class ArgumentList {
  public:
-  // `args` excludes the program and command names.
+  // Reads argv[first] to argv[argc - 1].
   ArgumentList(int argc, char* argv[], int first);
 
   // Takes a flag; true when it was given.

@@ -142,7 +142,7 @@ class CommandSession {
 }  // namespace
 
 int RunDownloadCommand(int argc, char* argv[]) {
-  ArgumentList args(argc, argv, 2);
+  ArgumentList args(argc, argv, 1);
   if (args.TakeFlag("--help")) {
     std::fputs(kDownloadUsage, stdout);
     return 0;
@@ -187,7 +187,7 @@ int RunDownloadCommand(int argc, char* argv[]) {
 }
 
 int RunModuleCommand(int argc, char* argv[]) {
-  ArgumentList args(argc, argv, 2);
+  ArgumentList args(argc, argv, 1);
   if (args.TakeFlag("--help")) {
     std::fputs(kModuleUsage, stdout);
     return 0;

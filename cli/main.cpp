@@ -12,6 +12,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
+    {"info", zentrova::RunInfoCommand, "show the firmware version of an image"},
+    {"convert", zentrova::RunConvertCommand, "convert an S-record file into a binary image"},
     {"download", zentrova::RunDownloadCommand, "write a firmware image into a router"},
     {"module", zentrova::RunModuleCommand, "write a user module into the router's special sector"},
 };
@@ -46,7 +48,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   for (const Command& command : kCommands) {
-    if (command.name == name) return command.run(argc, argv);
+    if (command.name == name) return command.run(argc - 1, argv + 1);
   }
   std::fprintf(stderr, "zentrova-cli: unknown command '%.*s'\n\n", static_cast<int>(name.size()),
                name.data());
