@@ -157,7 +157,7 @@ TEST(SimProgram, HelpNamesEveryScenarioAndBadArgumentsFail) {
   QProcess help;
   const QString program = qEnvironmentVariable("ZENTROVA_BIN_DIR") + QStringLiteral("/zentrova-router-sim");
   help.start(program, {QStringLiteral("--help")});
-  ASSERT_TRUE(help.waitForFinished(5000));
+  ASSERT_TRUE(help.waitForFinished(5000)) << qPrintable(help.errorString() + program);
   EXPECT_EQ(help.exitCode(), 0);
   const QString text = QString::fromUtf8(help.readAllStandardOutput());
   for (const char* name : {"--listen", "--scenario", "--save", "--once", "normal", "ready", "module",

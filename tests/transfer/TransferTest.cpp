@@ -344,6 +344,15 @@ TEST_F(TransferTest, ReconnectThatIsGivenUpEndsWithConnectError) {
 
 TEST_F(TransferTest, SocketThatCannotBeCreatedShowsTheSocketError) {
   ScriptedPeer peer;
+  {
+    // Qt's own helpers (threads, pipes) come up with the first connection:
+    // let them exist before the limit bites.
+    QTcpSocket warmUp;
+    warmUp.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    warmUp.connectToHost(QHostAddress::LocalHost, peer.Port());
+    ASSERT_TRUE(warmUp.waitForConnected(5000));
+    SpinFor(10);
+  }
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   // Use up every descriptor below a low limit, so no socket can be made.
