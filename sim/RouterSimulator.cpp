@@ -28,6 +28,7 @@ class SimSession : public QObject {
   SimSession(RouterSimulator& router, QTcpSocket* socket, int number)
       : QObject(&router), m_router(router), m_socket(socket), m_number(number) {
     socket->setParent(this);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);  // acks go out at once
     connect(socket, &QTcpSocket::readyRead, this, [this] { OnData(); });
     connect(socket, &QTcpSocket::disconnected, this, [this] { OnClosed(); });
     if (router.m_scenario.kind == SimScenario::Kind::Silent) m_expect = Expect::Silent;

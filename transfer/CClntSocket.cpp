@@ -54,7 +54,12 @@ bool CClntSocket::Connect(const QString& host, quint16 port) {
     }
   }
   connectToHost(address, port);
-  if (waitForConnected(kConnectTimeoutMs)) return true;
+  if (waitForConnected(kConnectTimeoutMs)) {
+    // Stop-and-wait: the last small piece of a batch or a command frame must
+    // not sit waiting for the router's delayed acknowledgement.
+    setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    return true;
+  }
   m_strConnectError = errorString();
   abort();
   return false;
@@ -62,8 +67,7 @@ bool CClntSocket::Connect(const QString& host, quint16 port) {
 
 void CClntSocket::Send(const char* data, qint64 size) {
   if (size <= 0 || state() != ConnectedState) return;
-  write(data, size);
-  flush();  // hands what the system takes now; never waits
+  write(data, size);  // buffered: WaitSent hands the whole batch over in large writes
 }
 
 void CClntSocket::WaitSent() {

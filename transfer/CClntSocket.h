@@ -26,7 +26,7 @@ class CClntSocket : public QTcpSocket {
   // The system's text for the failed Create or Connect.
   QString ConnectError() const { return m_strConnectError; }
 
-  // Hands `size` bytes to the connection without waiting for the peer.
+  // Hands `size` bytes to the connection's buffer without waiting for the peer.
   void Send(const char* data, qint64 size);
   // Blocks (no event loop) while handed bytes are still unsent and the system
   // keeps taking them; a peer that stops reading leaves the rest to the event loop.
