@@ -17,6 +17,8 @@ class CClntSocket : public QTcpSocket {
  public:
   // The socket is a child of the transfer; `pDlg` gets the notifications.
   explicit CClntSocket(CTransfer* pDlg);
+  // The base class still reports its closing: nothing of this class may hear it.
+  ~CClntSocket() override { Detach(); }
 
   // Creates the system socket, bound to any IPv4 address and port.
   bool Create();

@@ -343,6 +343,10 @@ TEST_F(TransferTest, ReconnectThatIsGivenUpEndsWithConnectError) {
 }
 
 TEST_F(TransferTest, SocketThatCannotBeCreatedShowsTheSocketError) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks need descriptors of their own (pipes).
+  GTEST_SKIP() << "runs out of descriptors on purpose; not under the sanitizers";
+#endif
   ScriptedPeer peer;
   {
     // Qt's own helpers (threads, pipes) come up with the first connection:
