@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "transfer/ImageFile.h"
+#include "transfer/SentImage.h"
 #include "transfer/Operator.h"
 
 namespace zentrova {
@@ -92,7 +92,7 @@ class CTransfer : public QObject {
   CClntSocket* m_pSocket = nullptr;
   std::array<char, 8> m_reply{};
   std::array<char, kChunkSize> m_buffer{};
-  ImageFile m_fileImage;
+  SentImage m_fileImage;
   unsigned m_nChunkInBatch = 0;
   bool m_bLastBatch = false;
 

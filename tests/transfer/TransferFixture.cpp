@@ -107,7 +107,7 @@ void TransferTest::ExpectEndedState() const {
   EXPECT_TRUE(m_op.DownloadEnabled());
   if (!m_transfer->m_strImagePath.isEmpty()) {
     // Closed: another opener can take the exclusive hold at once.
-    ImageFile probe;
+    SentImage probe;
     EXPECT_TRUE(probe.Open(m_transfer->m_strImagePath) || !QFile::exists(m_transfer->m_strImagePath));
   }
 }

@@ -207,7 +207,7 @@ TEST_F(SimulatedRouterTest, EachTransferStartsInTheInitialState) {
 TEST_F(SimulatedRouterTest, AnImageFileThatCannotBeOpenedEndsTheTransfer) {
   const QByteArray image = PatternImage(10);
   HandOff(image);
-  ImageFile holder;  // another opener holds the file exclusively
+  SentImage holder;  // another opener holds the file exclusively
   ASSERT_TRUE(holder.Open(m_transfer->m_strImagePath));
   const QString missing = m_dir.filePath(QStringLiteral("missing.img"));
   struct Case {
