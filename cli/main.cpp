@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/Commands.h"
+
 namespace {
 
 constexpr char kUsage[] =
@@ -9,7 +11,8 @@ constexpr char kUsage[] =
     "Writes firmware images and user modules into Korvane routers.\n"
     "\n"
     "Commands:\n"
-    "  help        show this text\n";
+    "  help        show this text\n"
+    "  compress    compress an image into Inter.img (SOURCE [--output FILE] [--verbose])\n";
 
 }  // namespace
 
@@ -18,6 +21,7 @@ int main(int argc, char* argv[]) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
+  if (std::strcmp(argv[1], "compress") == 0) return zentrova::RunCompressCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "zentrova-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
   return 2;
 }

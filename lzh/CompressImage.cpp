@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "lzh/Encoder.h"
@@ -64,6 +65,10 @@ bool AppendTrailer(const std::string& outputPath) {
 
 bool CompressImage(const std::string& sourcePath, const std::string& outputPath,
                    std::ostream* diagnostics) {
+  // A folder opens for reading on POSIX but is no image: refuse it before
+  // "Inter.img" is cut to zero length.
+  std::error_code error;
+  if (std::filesystem::is_directory(sourcePath, error)) return false;
   File source(std::fopen(sourcePath.c_str(), "rb"));
   if (!source) return false;
   File output(std::fopen(outputPath.c_str(), "wb"));
