@@ -14,6 +14,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"info", zentrova::RunInfoCommand, "show the firmware version of an image"},
     {"convert", zentrova::RunConvertCommand, "convert an S-record file into a binary image"},
+    {"compress", zentrova::RunCompressCommand, "compress a converted image into Inter.img"},
     {"download", zentrova::RunDownloadCommand, "write a firmware image into a router"},
     {"module", zentrova::RunModuleCommand, "write a user module into the router's special sector"},
 };

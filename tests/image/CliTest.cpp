@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/image/SRecordText.h"
+#include "tests/support/SRecordText.h"
 #include "tests/image/TestFiles.h"
 
 namespace zentrova {

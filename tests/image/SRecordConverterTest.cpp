@@ -8,7 +8,7 @@
 #include "image/FirmwareConversion.h"
 #include "image/ModuleConversion.h"
 #include "image/SRecordConverter.h"
-#include "tests/image/SRecordText.h"
+#include "tests/support/SRecordText.h"
 #include "tests/image/TestFiles.h"
 
 namespace zentrova {
