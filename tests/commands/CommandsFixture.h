@@ -23,7 +23,7 @@ QByteArray TaggedImage(int size, std::uint8_t major = 3, std::uint8_t minor = 0,
                        std::uint8_t revision = 1);
 
 class CommandsTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override;
   void TearDown() override;
 

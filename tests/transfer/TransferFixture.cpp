@@ -1,31 +1,8 @@
 #include "tests/transfer/TransferFixture.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 namespace zentrova::test {
-
-namespace {
-
-// Sockets and the event loop need an application object for the whole run.
-class QtEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "transfer_tests";
-    static char* argv[] = {name, nullptr};
-    m_app = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  void TearDown() override { m_app.reset(); }
-
- private:
-  std::unique_ptr<QCoreApplication> m_app;
-};
-
-[[maybe_unused]] testing::Environment* const kQtEnvironment =
-    testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-}  // namespace
 
 QByteArray PatternImage(qint64 size) {
   QByteArray image(size, Qt::Uninitialized);
