@@ -4,6 +4,7 @@
 // with libarchive when it is linked.
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <span>
 #include <vector>
@@ -12,8 +13,7 @@
 #include "lzh/Encoder.h"
 
 #if ZENTROVA_FUZZ_WITH_LIBARCHIVE
-#include <archive.h>
-#include <archive_entry.h>
+#include "LhaDecoder.h"
 #endif
 
 namespace {
@@ -21,53 +21,14 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 #if ZENTROVA_FUZZ_WITH_LIBARCHIVE
-std::uint16_t Crc16(std::span<const std::uint8_t> data) {
-  unsigned crc = 0;
-  for (const std::uint8_t byte : data) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1u) ? (crc >> 1) ^ 0xA001u : crc >> 1;
-  }
-  return static_cast<std::uint16_t>(crc);
-}
-
-// Wraps the stream in a level-0 LHA member and decodes it. Returns false only
-// when libarchive decodes it to something else than the input. A stream it
-// refuses outright is not counted: libarchive rejects some valid streams whose
-// last block has a single main symbol.
+// False only when libarchive decodes the stream to something else than the
+// input. A stream it refuses is not counted: libarchive rejects some valid
+// streams whose last block has a single main symbol.
 bool DecodesBack(const Bytes& stream, std::span<const std::uint8_t> input) {
-  Bytes archive = {0, 0, '-', 'l', 'h', '5', '-'};
-  auto put = [&archive](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) archive.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  };
-  put(static_cast<std::uint32_t>(stream.size()), 4);
-  put(static_cast<std::uint32_t>(input.size()), 4);
-  put(0x00210000, 4);
-  archive.insert(archive.end(), {0x20, 0, 1, 'f'});
-  put(Crc16(input), 2);
-  archive[0] = static_cast<std::uint8_t>(archive.size() - 2);
-  unsigned sum = 0;
-  for (std::size_t i = 2; i < archive.size(); ++i) sum += archive[i];
-  archive[1] = static_cast<std::uint8_t>(sum);
-  archive.insert(archive.end(), stream.begin(), stream.end());
-  archive.push_back(0);
-
-  struct archive* reader = archive_read_new();
-  archive_read_support_format_lha(reader);
-  bool same = true;
-  struct archive_entry* entry = nullptr;
-  if (archive_read_open_memory(reader, archive.data(), archive.size()) == ARCHIVE_OK &&
-      archive_read_next_header(reader, &entry) == ARCHIVE_OK) {
-    Bytes data(input.size() + 1);
-    std::size_t got = 0;
-    la_ssize_t n;
-    while ((n = archive_read_data(reader, data.data() + got, data.size() - got)) > 0) {
-      got += static_cast<std::size_t>(n);
-      if (got == data.size()) break;
-    }
-    if (n >= 0) same = got == input.size() && std::equal(input.begin(), input.end(), data.begin());
-  }
-  archive_read_free(reader);
-  return same;
+  const auto decoded =
+      zentrova::test::DecodeWithLibarchive(zentrova::test::WrapInLhaArchive(stream, input));
+  return !decoded.data || std::equal(decoded.data->begin(), decoded.data->end(), input.begin(),
+                                     input.end());
 }
 #endif
 

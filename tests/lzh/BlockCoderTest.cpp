@@ -161,7 +161,7 @@ TEST(HuffmanCode, LimitedCodesArePrefixFree) {
   for (unsigned a = 0; a < 19; ++a) {
     for (unsigned b = 0; b < 19; ++b) {
       if (a == b || lengths[a] > lengths[b]) continue;
-      const unsigned prefixOfB = codes[b] >> (lengths[b] - lengths[a]);
+      const unsigned prefixOfB = unsigned{codes[b]} >> (lengths[b] - lengths[a]);
       EXPECT_NE(prefixOfB, codes[a]) << "code of " << a << " is a prefix of code of " << b;
     }
   }
