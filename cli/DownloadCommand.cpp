@@ -100,8 +100,23 @@ CommonOptions TakeCommonOptions(ArgumentList& args) {
   return options;
 }
 
-int DefaultPort(const SettingsStore& settings) {
-  return settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0 ? 55550 : 2222;
+// The values a window would hold after the exchange: the host and port of
+// the flags, the port defaulting as the window's does.
+WindowValues ConnectionValues(const CommonOptions& options, const SettingsStore& settings) {
+  const bool merquon = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
+  WindowValues values;
+  values.m_strHost = options.host;
+  values.m_nPort = static_cast<int>(options.port.value_or(merquon ? 55550 : 2222));
+  return values;
+}
+
+CliAnswers AnswersFrom(const CommonOptions& options, const QString& chosenFile) {
+  CliAnswers answers;
+  answers.chosenFile = chosenFile;
+  answers.confirmWrite = options.yes;
+  answers.retries = options.retries;
+  answers.verbose = options.verbose;
+  return answers;
 }
 
 // Runs one command on a fresh transfer and waits for the transfer it starts.
@@ -160,18 +175,12 @@ int RunDownloadCommand(int argc, char* argv[]) {
 
   QCoreApplication application(argc, argv);
   const SettingsStore settings = WindowSettings();
-  WindowValues values;
-  values.m_strHost = common.host;
-  values.m_nPort = static_cast<int>(common.port.value_or(DefaultPort(settings)));
+  WindowValues values = ConnectionValues(common, settings);
   values.m_bCompress = compress || (!noCompress && settings.GetProfileInt(
                                                        kSettingsSection, kCompressValue, 0) != 0);
 
-  CliAnswers answers;
-  answers.chosenFile = FromLocal(files.front());
+  CliAnswers answers = AnswersFrom(common, FromLocal(files.front()));
   if (baseAddress) answers.baseAddress = FromLocal(*baseAddress);
-  answers.confirmWrite = common.yes;
-  answers.retries = common.retries;
-  answers.verbose = common.verbose;
 
   CommandSession session(common, answers, values);
   session.Commands().SetDryRun(dryRun);
@@ -201,9 +210,7 @@ int RunModuleCommand(int argc, char* argv[]) {
 
   QCoreApplication application(argc, argv);
   const SettingsStore settings = WindowSettings();
-  WindowValues values;
-  values.m_strHost = common.host;
-  values.m_nPort = static_cast<int>(common.port.value_or(DefaultPort(settings)));
+  WindowValues values = ConnectionValues(common, settings);
   values.m_strUserModuleName =
       files.empty() ? settings.GetProfileString(kSettingsSection, kUserModuleNameValue)
                     : FromLocal(files.front());
@@ -216,13 +223,7 @@ int RunModuleCommand(int argc, char* argv[]) {
     return 1;
   }
 
-  CliAnswers answers;
-  answers.chosenFile = values.m_strUserModuleName;
-  answers.confirmWrite = common.yes;
-  answers.retries = common.retries;
-  answers.verbose = common.verbose;
-
-  CommandSession session(common, answers, values);
+  CommandSession session(common, AnswersFrom(common, values.m_strUserModuleName), values);
   session.Commands().OnUserModuleCommand(ID_USER_MODULE_DOWNLOAD);
   return session.Finish();
 }
