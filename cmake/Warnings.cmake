@@ -2,4 +2,8 @@
 add_library(zentrova_warnings INTERFACE)
 target_compile_options(zentrova_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-  -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual -Wformat=2 -Werror)
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual -Wformat=2 -Werror
+  # GCC 12 at -O2 reports std::optional<QString> copies as "maybe
+  # uninitialized" where they are not; the flow analysis behind it is known
+  # to misfire on optional and variant.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)

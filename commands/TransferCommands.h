@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "app/SettingsStore.h"
 #include "image/ImageHeader.h"
@@ -45,12 +46,38 @@ class TransferCommands {
   void OnDownload();
   void OnUserModuleCommand(int id);
 
-  // Where the compressed image goes; "Inter.img" in the working directory.
-  void SetCompressedImagePath(QString path) { m_compressedImagePath = std::move(path); }
-  // Where a converted user module goes; "inter.img" in the working directory.
-  void SetModuleImagePath(QString path) { m_moduleImagePath = std::move(path); }
+  // What a download would send: the prepared image, its length and, for
+  // firmware, the version text shown to the operator.
+  struct PreparedImage {
+    QString path;
+    std::uint32_t length = 0;
+    QString versionText;
+  };
+
+  // In a dry run the Download command prepares the image exactly as it
+  // would (conversion, compression, header test, version) and stops before
+  // connecting; host and port are not needed. The command line offers it.
+  void SetDryRun(bool dryRun) { m_dryRun = dryRun; }
+  // The image the last dry run prepared, if it got that far.
+  const std::optional<PreparedImage>& DryRunResult() const { return m_dryRunResult; }
+
+  // The fixed names of the two intermediate files, in the working directory.
+  static constexpr char kCompressedImageName[] = "Inter.img";
+  static constexpr char kModuleImageName[] = "inter.img";
 
  private:
+  bool CheckHostAndPort();
+  std::optional<PreparedImage> PrepareFirmware(bool merquonMode);
+  std::optional<QString> ConvertFirmware(const QString& chosenPath);
+  std::optional<std::uint32_t> ProbePreparedImage(const QString& path, FileShare share);
+  void StartTransfer(const PreparedImage& image, bool userModule);
+  void Stop(const QString& message = QString());
+
+  void ChooseUserModule();
+  void SetModuleAddress();
+  void DownloadUserModule();
+  std::optional<PreparedImage> PrepareUserModule();
+
   Operator& m_operator;
   SettingsStore& m_settings;
   CTransfer& m_transfer;
@@ -58,8 +85,8 @@ class TransferCommands {
   ReadControls m_readControls;
   SRecordConverter m_converter;
   ImageHeader m_header;
-  QString m_compressedImagePath = QStringLiteral("Inter.img");
-  QString m_moduleImagePath = QStringLiteral("inter.img");
+  bool m_dryRun = false;
+  std::optional<PreparedImage> m_dryRunResult;
 };
 
 }  // namespace zentrova

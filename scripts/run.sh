@@ -15,7 +15,9 @@ port=${ZENTROVA_PORT:-2222}
 work=$(mktemp -d)
 received=$work/received.img
 
-"$bin"/zentrova-router-sim --listen "127.0.0.1:$port" --once --save "$received" &
+# The simulator's own lines are marked so they stand apart from the tool's.
+"$bin"/zentrova-router-sim --listen "127.0.0.1:$port" --once --save "$received" \
+  > >(sed -u 's/^/    router | /') 2>&1 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true; rm -rf "$work"' EXIT
 sleep 0.5

@@ -1,14 +1,93 @@
-#include <cstdio>
-#include <cstring>
+// zentrova-router-sim: a Korvane router's download service on loopback.
 
-int main(int argc, char* argv[]) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::puts("Usage: zentrova-router-sim [--listen ADDR:PORT]\n"
-                "Plays a Korvane router's download service on loopback.");
-      return 0;
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QStringList>
+#include <cstdio>
+#include <optional>
+
+#include "sim/RouterSimulator.h"
+#include "sim/SimScenario.h"
+
+namespace {
+
+struct Options {
+  QHostAddress address{QHostAddress::LocalHost};
+  quint16 port = 2222;
+  zentrova::SimScenario scenario;
+  QString savePath;
+  bool once = false;
+  bool help = false;
+};
+
+void PrintLine(const QString& line) {
+  std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+  std::fflush(stdout);
+}
+
+bool ParseListen(const QString& text, Options* options) {
+  const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+  if (colon <= 0) return false;
+  bool ok = false;
+  const uint port = text.mid(colon + 1).toUInt(&ok);
+  if (!ok || port > 0xFFFF || !options->address.setAddress(text.left(colon))) return false;
+  options->port = static_cast<quint16>(port);
+  return true;
+}
+
+// Nothing when the arguments are wrong (the reason is on standard error).
+std::optional<Options> ParseArguments(const QStringList& args) {
+  Options options;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    QString error;
+    if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+      options.help = true;
+    } else if (arg == QLatin1String("--once")) {
+      options.once = true;
+    } else if (arg == QLatin1String("--listen") && hasValue) {
+      if (!ParseListen(args[++i], &options)) error = QStringLiteral("--listen needs ADDR:PORT");
+    } else if (arg == QLatin1String("--scenario") && hasValue) {
+      const auto scenario = zentrova::SimScenario::Parse(args[++i], &error);
+      if (scenario) options.scenario = *scenario;
+    } else if (arg == QLatin1String("--save") && hasValue) {
+      options.savePath = args[++i];
+    } else {
+      error = QStringLiteral("unknown or incomplete option \"%1\"").arg(arg);
+    }
+    if (!error.isEmpty()) {
+      std::fprintf(stderr, "zentrova-router-sim: %s\nTry --help.\n", qPrintable(error));
+      return std::nullopt;
     }
   }
-  std::fputs("zentrova-router-sim: not built yet\n", stderr);
-  return 1;
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  const std::optional<Options> options = ParseArguments(app.arguments());
+  if (!options) return 2;
+  if (options->help) {
+    std::fputs(qPrintable(zentrova::SimUsage()), stdout);
+    return 0;
+  }
+
+  zentrova::RouterSimulator router(options->scenario);
+  router.SetSavePath(options->savePath);
+  QObject::connect(&router, &zentrova::RouterSimulator::stage, &PrintLine);
+  if (options->once) {
+    QObject::connect(&router, &zentrova::RouterSimulator::downloadEnded, &app,
+                     [](bool complete) { QCoreApplication::exit(complete ? 0 : 1); });
+  }
+  if (!router.Listen(options->address, options->port)) {
+    std::fprintf(stderr, "zentrova-router-sim: cannot listen on %s:%u: %s\n",
+                 qPrintable(options->address.toString()), options->port,
+                 qPrintable(router.ErrorString()));
+    return 2;
+  }
+  PrintLine(QStringLiteral("listening on %1:%2").arg(router.Address().toString()).arg(router.Port()));
+  return app.exec();
 }

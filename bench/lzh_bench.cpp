@@ -1,0 +1,111 @@
+// Compression of 1,984 KiB corpora (the largest converted image, 0x1F0000
+// bytes) in MB/s, with the stream size as a counter; and the memory a
+// compression holds, from the encoder's own allocation sizes (the tables and
+// the block buffer are allocated once at start and never grow).
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lzh/CompressBytes.h"
+#include "lzh/Encoder.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::size_t kImageSize = 0x1F0000;
+
+Bytes Fill(const Bytes& pattern) {
+  Bytes bytes;
+  bytes.reserve(kImageSize);
+  while (bytes.size() < kImageSize) {
+    const std::size_t take = std::min(pattern.size(), kImageSize - bytes.size());
+    bytes.insert(bytes.end(), pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(take));
+  }
+  return bytes;
+}
+
+// An executable from disk: this benchmark program itself, repeated to size.
+Bytes ExecutableCorpus() {
+  std::ifstream file("/proc/self/exe", std::ios::binary);
+  return Fill(Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+}
+
+Bytes TextCorpus() {
+  static const char* const kWords[] = {"the", "router", "image", "flash", "sector", "download",
+                                       "writes", "a", "of", "block", "compressed", "window",
+                                       "and", "reply", "frame", "to", "is", "Korvane"};
+  std::mt19937 generator(7);
+  std::string text;
+  while (text.size() < kImageSize) {
+    text += kWords[generator() % std::size(kWords)];
+    text += generator() % 11 == 0 ? ".\n" : " ";
+  }
+  return Bytes(text.begin(), text.begin() + kImageSize);
+}
+
+Bytes RandomCorpus() {
+  std::mt19937 generator(1);
+  Bytes bytes(kImageSize);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(generator());
+  return bytes;
+}
+
+void Compress(benchmark::State& state, const Bytes& corpus) {
+  std::size_t outputSize = 0;
+  for (auto _ : state) {
+    const auto stream = zentrova::CompressBytes(corpus);
+    outputSize = stream->size();
+    benchmark::DoNotOptimize(stream->data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(corpus.size()));
+  state.counters["output_bytes"] = static_cast<double>(outputSize);
+  state.counters["ratio"] = static_cast<double>(outputSize) / static_cast<double>(corpus.size());
+}
+
+void BM_CompressExecutable(benchmark::State& state) {
+  static const Bytes corpus = ExecutableCorpus();
+  Compress(state, corpus);
+}
+void BM_CompressText(benchmark::State& state) {
+  static const Bytes corpus = TextCorpus();
+  Compress(state, corpus);
+}
+void BM_CompressZeros(benchmark::State& state) {
+  static const Bytes corpus(kImageSize, 0);
+  Compress(state, corpus);
+}
+void BM_CompressRandom(benchmark::State& state) {
+  static const Bytes corpus = RandomCorpus();
+  Compress(state, corpus);
+}
+
+// Peak memory of one compression, as the encoder allocates it: the four
+// groups of its memory line (fixed at start, whatever the input size). The
+// in-memory output of CompressBytes comes on top and is not counted.
+void BM_EncoderMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zentrova::EncoderMemory::kWindowAndTree);
+  }
+  using M = zentrova::EncoderMemory;
+  state.counters["lengths_links_bytes"] = M::kCodeLengthsAndLinks;
+  state.counters["counts_codes_bytes"] = M::kCountsAndCodes;
+  state.counters["window_tree_bytes"] = M::kWindowAndTree;
+  state.counters["block_buffer_bytes"] = 16384;
+  state.counters["total_bytes"] =
+      M::kCodeLengthsAndLinks + M::kCountsAndCodes + M::kWindowAndTree + 16384;
+}
+
+BENCHMARK(BM_CompressExecutable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressZeros)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncoderMemory)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,158 @@
+#include "cli/CliOperator.h"
+
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QThread>
+
+#include "res/Texts.h"
+#include "transfer/CTransfer.h"
+
+namespace zentrova {
+
+namespace {
+
+QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
+
+QString TableText(int id) { return QString::fromStdString(LoadString(id)); }
+
+bool IsNakText(const QString& text) {
+  for (int id : {IDS_NAK_COMMAND, IDS_INVALID_FIRMWARE, IDS_NAK_DOWNLOAD_SIZE, IDS_NAK_DIAL,
+                 IDS_NAK_TELNET, IDS_NAK_ERASE, IDS_NAK_IN_PROGRESS, IDS_NAK_WRITE,
+                 IDS_NAK_UNKNOWN}) {
+    if (text == TableText(id)) return true;
+  }
+  return false;
+}
+
+bool IsFileErrorText(const QString& text) {
+  for (int cause = 0; cause <= 14; ++cause) {
+    if (text == QString::fromStdString(FileErrorText(cause))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsTerminal(std::FILE* file) { return file && ::isatty(::fileno(file)) == 1; }
+
+CliOperator::CliOperator(CliAnswers answers, std::FILE* out, std::FILE* err, std::FILE* in)
+    : m_answers(std::move(answers)), m_out(out), m_err(err), m_in(in),
+      m_retriesLeft(m_answers.retries) {}
+
+void CliOperator::AppendLog(const QString& line) {
+  EndProgressLine();
+  QString text = line;
+  if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
+  std::fprintf(m_out, "%s\n", Local(text).constData());
+  std::fflush(m_out);
+}
+
+void CliOperator::ShowWarning(const QString& text) {
+  EndProgressLine();
+  std::fprintf(m_err, "%s\n", Local(text).constData());
+  PrintCause(text);
+  std::fflush(m_err);
+}
+
+void CliOperator::ShowFileError(const QString& text) {
+  EndProgressLine();
+  // File error texts carry their own line feed.
+  std::fputs(Local(text).constData(), m_err);
+  PrintCause(text);
+  std::fflush(m_err);
+}
+
+// One more line for the failures the command line can explain better than
+// the window's box: what went wrong underneath and what to check.
+void CliOperator::PrintCause(const QString& message) {
+  if (message == TableText(IDS_CONNECT_ERROR) && m_transfer &&
+      !m_transfer->LastConnectError().isEmpty()) {
+    std::fprintf(m_err, "  cause: %s; check the host name, the port and that the router is on.\n",
+                 Local(m_transfer->LastConnectError()).constData());
+  } else if (IsNakText(message) && m_lastNakCode >= 0) {
+    std::fprintf(m_err, "  cause: the router refused with NAK code 0x%04X; check the image and the "
+                        "router's state.\n", static_cast<unsigned>(m_lastNakCode));
+  } else if (IsFileErrorText(message)) {
+    std::fprintf(m_err, "  cause: cannot open %s; check that it exists, is readable and is not "
+                        "in use.\n", Local(m_answers.chosenFile).constData());
+  }
+}
+
+bool CliOperator::AskOnTerminal(const QString& text, const char* choices, char yes) {
+  EndProgressLine();
+  std::fprintf(m_err, "%s %s ", Local(text).constData(), choices);
+  std::fflush(m_err);
+  char answer[32] = {};
+  if (!std::fgets(answer, sizeof answer, m_in)) return false;
+  return answer[0] == yes || answer[0] == (yes - 'a' + 'A');
+}
+
+bool CliOperator::AskOkCancel(const QString& text) {
+  if (m_answers.confirmWrite) {
+    std::fprintf(m_err, "%s OK (--yes)\n", Local(text).constData());
+    return true;
+  }
+  if (!IsTerminal(m_in)) {
+    std::fprintf(m_err, "%s Cancel (no terminal to ask; --yes answers OK)\n",
+                 Local(text).constData());
+    return false;
+  }
+  return AskOnTerminal(text, "[o = OK, c = Cancel]", 'o');
+}
+
+bool CliOperator::AskYesNo(const QString& text) {
+  const bool retry = m_retriesLeft > 0;
+  if (retry) --m_retriesLeft;
+  std::fprintf(m_err, "%s %s\n", Local(text).constData(), retry ? "Yes (--retries)" : "No");
+  return retry;
+}
+
+std::optional<QString> CliOperator::ChooseFile() {
+  if (m_answers.chosenFile.isEmpty()) return std::nullopt;
+  // The window's file dialog hands back a full path.
+  return QFileInfo(m_answers.chosenFile).absoluteFilePath();
+}
+
+std::optional<QString> CliOperator::AskBaseAddress(const QString& preset) {
+  return m_answers.baseAddress.value_or(preset);
+}
+
+void CliOperator::Pause(int milliseconds) {
+  QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void CliOperator::OnProgress(std::uint64_t sent, std::uint64_t total) {
+  if (!IsTerminal(m_err)) return;
+  if (!m_progressShown) m_sinceStart.start();
+  m_progressShown = true;
+  constexpr int kWidth = 30;
+  const double fraction = total ? static_cast<double>(sent) / static_cast<double>(total) : 1.0;
+  const int filled = static_cast<int>(fraction * kWidth);
+  const double seconds = std::max(0.001, static_cast<double>(m_sinceStart.elapsed()) / 1000.0);
+  std::fprintf(m_err, "\r[%-*.*s] %llu/%llu bytes %3d%% %.1f KB/s", kWidth, filled,
+               "##############################", static_cast<unsigned long long>(sent),
+               static_cast<unsigned long long>(total), static_cast<int>(fraction * 100.0),
+               static_cast<double>(sent) / 1024.0 / seconds);
+  std::fflush(m_err);
+}
+
+void CliOperator::EndProgressLine() {
+  if (!m_progressShown) return;
+  std::fputc('\n', m_err);
+  m_progressShown = false;
+}
+
+void CliOperator::OnFrame(bool sent, const QByteArray& frame, int state) {
+  if (!sent && frame.size() == 8 && static_cast<unsigned char>(frame[0]) == 0x52 &&
+      static_cast<unsigned char>(frame[1]) == 0x06) {
+    m_lastNakCode = (static_cast<unsigned char>(frame[2]) << 8) | static_cast<unsigned char>(frame[3]);
+  }
+  if (!m_answers.verbose) return;
+  EndProgressLine();
+  std::fprintf(m_err, "%s state %d: %s\n", sent ? "sent    " : "received", state,
+               frame.toHex(' ').toUpper().constData());
+  std::fflush(m_err);
+}
+
+}  // namespace zentrova

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <cstdio>
+#include <optional>
+
+#include "transfer/Operator.h"
+
+namespace zentrova {
+
+class CTransfer;
+
+// How the command line answers the questions a window would ask.
+struct CliAnswers {
+  QString chosenFile;                     // the file the dialog would return
+  std::optional<QString> baseAddress;     // entered in the Base Address dialog; preset when unset
+  bool confirmWrite = false;              // --yes: OK to "Permanent write! Continue?"
+  int retries = 0;                        // "Retry?" answered Yes this many times, then No
+  bool verbose = false;                   // trace frames on standard error
+};
+
+// The operator of the command line: log lines on standard output without
+// their CR, message boxes on standard error, questions answered from flags
+// or, on a terminal, at a prompt; a progress bar on a terminal.
+class CliOperator final : public Operator {
+ public:
+  CliOperator(CliAnswers answers, std::FILE* out, std::FILE* err, std::FILE* in);
+
+  // The transfer whose last connection error explains "Connect error".
+  void SetTransfer(const CTransfer* transfer) { m_transfer = transfer; }
+  bool DownloadEnabled() const { return m_downloadEnabled; }
+
+  void AppendLog(const QString& line) override;
+  void ClearLog() override {}
+  void EnableDownload(bool enable) override { m_downloadEnabled = enable; }
+  void ShowWarning(const QString& text) override;
+  void ShowFileError(const QString& text) override;
+  bool AskOkCancel(const QString& text) override;
+  bool AskYesNo(const QString& text) override;
+  std::optional<QString> ChooseFile() override;
+  std::optional<QString> AskBaseAddress(const QString& preset) override;
+  void Pause(int milliseconds) override;
+  void OnProgress(std::uint64_t sent, std::uint64_t total) override;
+  void OnFrame(bool sent, const QByteArray& frame, int state) override;
+
+ private:
+  void EndProgressLine();
+  void PrintCause(const QString& message);
+  bool AskOnTerminal(const QString& text, const char* choices, char yes);
+
+  CliAnswers m_answers;
+  std::FILE* m_out;
+  std::FILE* m_err;
+  std::FILE* m_in;
+  const CTransfer* m_transfer = nullptr;
+  bool m_downloadEnabled = true;
+  bool m_progressShown = false;
+  int m_retriesLeft;
+  int m_lastNakCode = -1;
+  QElapsedTimer m_sinceStart;
+};
+
+// True when `file` is a terminal.
+bool IsTerminal(std::FILE* file);
+
+}  // namespace zentrova

@@ -1,0 +1,130 @@
+// zentrova-cli convert: the two S-record conversions of the window program.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/Commands.h"
+#include "image/HexToUInt.h"
+#include "image/SRecordConverter.h"
+#include "res/Texts.h"
+
+namespace zentrova {
+namespace {
+
+constexpr char kConvertUsage[] =
+    "Usage: zentrova-cli convert --base-address HEX SOURCE [--output FILE]\n"
+    "       zentrova-cli convert --module SOURCE [--output FILE]\n"
+    "\n"
+    "Converts a Motorola S-record file into a binary image, as the window does\n"
+    "before a download.\n"
+    "\n"
+    "  --base-address HEX  firmware: addresses count from HEX (hexadecimal digits,\n"
+    "                      no \"0x\"; read like the Base Address dialog: up to 15\n"
+    "                      characters, up to the first non-hex character). The image\n"
+    "                      runs from HEX to the end of the last data record. Without\n"
+    "                      --output it goes beside SOURCE, which must end in \".mot\":\n"
+    "                      Dir/FW.MOT gives Dir/fw.img.\n"
+    "  --module            user module: absolute addresses; the image runs from the\n"
+    "                      lowest address to the highest end, and the lowest address\n"
+    "                      is printed. Without --output it goes to inter.img in the\n"
+    "                      working directory.\n"
+    "  --output FILE       where the image goes.\n"
+    "\n"
+    "On failure prints \"Could not convert file\" and exits 1; a failed conversion may\n"
+    "leave an empty or partly written output file behind.\n";
+
+// The base address text is read as the window reads it: the first 15
+// characters at most, then hexadecimal digits up to the first other character.
+constexpr std::size_t kBaseAddressChars = 15;
+
+struct ConvertArguments {
+  std::optional<std::string> baseAddress;
+  bool module = false;
+  std::optional<std::string> output;
+  std::optional<std::string> source;
+  bool help = false;
+};
+
+// Parses the arguments after "convert"; nullopt on wrong usage.
+std::optional<ConvertArguments> ParseArguments(int argc, char* argv[]) {
+  ConvertArguments args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--help") {
+      args.help = true;
+    } else if (arg == "--module") {
+      args.module = true;
+    } else if (arg == "--base-address" && hasValue && !args.baseAddress) {
+      args.baseAddress = argv[++i];
+    } else if (arg == "--output" && hasValue && !args.output) {
+      args.output = argv[++i];
+    } else if (!arg.starts_with("-") && !args.source) {
+      args.source = std::string(arg);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (args.help) return args;
+  if (!args.source || args.module == args.baseAddress.has_value()) return std::nullopt;
+  return args;
+}
+
+bool EndsInMot(std::string_view path) {
+  if (path.size() < 4 || path[path.size() - 4] != '.') return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if ((path[path.size() - 3 + i] | 0x20) != "mot"[i]) return false;
+  }
+  return true;
+}
+
+int Fail() {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(kCouldNotConvertFile.size()),
+               kCouldNotConvertFile.data());
+  return 1;
+}
+
+int ConvertFirmware(const ConvertArguments& args) {
+  if (!args.output && !EndsInMot(*args.source)) {
+    std::fprintf(stderr,
+                 "zentrova-cli: %s does not end in \".mot\"; name the image with --output\n",
+                 args.source->c_str());
+    return 2;
+  }
+  const std::string output = args.output ? *args.output : ConvertedImagePath(*args.source);
+  const std::uint32_t base =
+      HexToUInt(std::string_view(*args.baseAddress).substr(0, kBaseAddressChars));
+  SRecordConverter converter;
+  if (converter.ConvertSRecordFile(*args.source, output, base).empty()) return Fail();
+  std::printf("%s\n", output.c_str());
+  return 0;
+}
+
+int ConvertModule(const ConvertArguments& args) {
+  const std::string output = args.output ? *args.output : "inter.img";
+  SRecordConverter converter;
+  const std::optional<std::uint32_t> lowAddress =
+      converter.ConvertUserModuleFile(*args.source, output);
+  if (!lowAddress) return Fail();
+  std::printf("%s\nLowest address: %X\n", output.c_str(), static_cast<unsigned>(*lowAddress));
+  return 0;
+}
+
+}  // namespace
+
+int RunConvertCommand(int argc, char* argv[]) {
+  const std::optional<ConvertArguments> args = ParseArguments(argc, argv);
+  if (!args) {
+    std::fputs(kConvertUsage, stderr);
+    return 2;
+  }
+  if (args->help) {
+    std::fputs(kConvertUsage, stdout);
+    return 0;
+  }
+  return args->module ? ConvertModule(*args) : ConvertFirmware(*args);
+}
+
+}  // namespace zentrova

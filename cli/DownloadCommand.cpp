@@ -1,0 +1,231 @@
+// zentrova-cli download / module: the window's Download and User Module
+// Download commands, answered from flags.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+
+#include "app/SettingsStore.h"
+#include "cli/ArgumentList.h"
+#include "cli/CliOperator.h"
+#include "cli/Commands.h"
+#include "commands/TransferCommands.h"
+#include "transfer/CTransfer.h"
+
+namespace zentrova {
+
+namespace {
+
+constexpr char kDownloadUsage[] =
+    "Usage: zentrova-cli download --host HOST [--port N] [--base-address HEX]\n"
+    "                             [--compress | --no-compress] [--yes] [--retries N]\n"
+    "                             [--timeout SECONDS] [--dry-run] [--verbose] IMAGE\n"
+    "\n"
+    "Writes the firmware IMAGE into the router at HOST, as the window's Download\n"
+    "button does. IMAGE is a binary image (tag \"REV-\" at offset 8) or a Motorola\n"
+    "S-record file with the extension \"mot\", which is converted beside itself\n"
+    "(NAME.img) relative to the base address and, with compression on, compressed\n"
+    "into Inter.img in the working directory.\n"
+    "\n"
+    "  --host HOST          the router's host name or IPv4 address\n"
+    "  --port N             TCP port (default 2222, or 55550 in Merquon mode)\n"
+    "  --base-address HEX   base address of an S-record image (default: the\n"
+    "                       window's last one)\n"
+    "  --compress, --no-compress\n"
+    "                       compress a converted image or not (default: the\n"
+    "                       window's setting; never in Merquon mode)\n"
+    "  --yes                answer OK to \"Permanent write! Continue?\" (without it\n"
+    "                       the question is asked on a terminal, and answered\n"
+    "                       Cancel when there is none)\n"
+    "  --retries N          answer Yes to \"Retry?\" N times after failed connection\n"
+    "                       attempts (default 0)\n"
+    "  --timeout SECONDS    give up when the router stays silent this long while a\n"
+    "                       reply is awaited (default 60; 0 waits forever)\n"
+    "  --dry-run            prepare the image and tell what would be sent, without\n"
+    "                       connecting\n"
+    "  --verbose            trace every frame on standard error\n"
+    "\n"
+    "Log lines go to standard output, messages to standard error. Settings are\n"
+    "read from the window program's store and never written.\n"
+    "Exit status: 0 when the download finished, 1 for any stop, refusal, error or\n"
+    "cancel, 2 for wrong usage.\n";
+
+constexpr char kModuleUsage[] =
+    "Usage: zentrova-cli module --host HOST [--port N] [--address HEX] [--yes]\n"
+    "                           [--retries N] [--timeout SECONDS] [--verbose] [MODULE]\n"
+    "\n"
+    "Writes a user module into the router's special flash sector at the address\n"
+    "HEX, as the window's User Module Download command does. MODULE is a binary\n"
+    "image or an S-record file (first byte \"S\"), which is converted into\n"
+    "inter.img in the working directory and must start at HEX. MODULE and HEX\n"
+    "default to the window's last ones.\n"
+    "\n"
+    "  --host, --port, --yes, --retries, --timeout, --verbose  as for download\n"
+    "\n"
+    "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";
+
+constexpr int kDefaultTimeoutSeconds = 60;
+
+// The window program's settings, whatever this program's own file name.
+SettingsStore WindowSettings() {
+  return SettingsStore(QStringLiteral("zentrova"), SettingsStore::Access::ReadOnly);
+}
+
+int UsageError(const std::string& error, const char* usage) {
+  std::fprintf(stderr, "zentrova-cli: %s\n\n%s", error.c_str(), usage);
+  return 2;
+}
+
+QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+// What download and module share: connection flags and the answers.
+struct CommonOptions {
+  QString host;
+  std::optional<long long> port;
+  bool yes = false;
+  int retries = 0;
+  int timeoutSeconds = kDefaultTimeoutSeconds;
+  bool verbose = false;
+};
+
+CommonOptions TakeCommonOptions(ArgumentList& args) {
+  CommonOptions options;
+  options.host = FromLocal(args.TakeValue("--host").value_or(""));
+  options.port = args.TakeNumber("--port", 0, 65535);
+  options.yes = args.TakeFlag("--yes");
+  options.retries = static_cast<int>(args.TakeNumber("--retries", 0, 1000).value_or(0));
+  options.timeoutSeconds = static_cast<int>(
+      args.TakeNumber("--timeout", 0, 24 * 3600).value_or(kDefaultTimeoutSeconds));
+  options.verbose = args.TakeFlag("--verbose");
+  return options;
+}
+
+// The values a window would hold after the exchange: the host and port of
+// the flags, the port defaulting as the window's does.
+WindowValues ConnectionValues(const CommonOptions& options, const SettingsStore& settings) {
+  const bool merquon = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
+  WindowValues values;
+  values.m_strHost = options.host;
+  values.m_nPort = static_cast<int>(options.port.value_or(merquon ? 55550 : 2222));
+  return values;
+}
+
+CliAnswers AnswersFrom(const CommonOptions& options, const QString& chosenFile) {
+  CliAnswers answers;
+  answers.chosenFile = chosenFile;
+  answers.confirmWrite = options.yes;
+  answers.retries = options.retries;
+  answers.verbose = options.verbose;
+  return answers;
+}
+
+// Runs one command on a fresh transfer and waits for the transfer it starts.
+class CommandSession {
+ public:
+  CommandSession(const CommonOptions& options, CliAnswers answers, WindowValues values)
+      : m_settings(WindowSettings()),
+        m_operator(std::move(answers), stdout, stderr, stdin),
+        m_transfer(m_operator),
+        m_values(std::move(values)),
+        m_commands(m_operator, m_settings, m_transfer, m_values, [] { return true; }) {
+    m_operator.SetTransfer(&m_transfer);
+    m_transfer.SetReplyTimeout(options.timeoutSeconds);
+    QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](bool finished) {
+      m_finished = finished;
+      QCoreApplication::quit();
+    });
+  }
+
+  TransferCommands& Commands() { return m_commands; }
+
+  // Exit status once the command has run: waits while a transfer runs.
+  int Finish() {
+    if (m_operator.DownloadEnabled()) return 1;  // stopped before a transfer started
+    QCoreApplication::exec();
+    return m_finished ? 0 : 1;
+  }
+
+ private:
+  SettingsStore m_settings;
+  CliOperator m_operator;
+  CTransfer m_transfer;
+  WindowValues m_values;
+  TransferCommands m_commands;
+  bool m_finished = false;
+};
+
+}  // namespace
+
+int RunDownloadCommand(int argc, char* argv[]) {
+  ArgumentList args(argc, argv, 1);
+  if (args.TakeFlag("--help")) {
+    std::fputs(kDownloadUsage, stdout);
+    return 0;
+  }
+  const CommonOptions common = TakeCommonOptions(args);
+  const std::optional<std::string> baseAddress = args.TakeValue("--base-address");
+  const bool compress = args.TakeFlag("--compress");
+  const bool noCompress = args.TakeFlag("--no-compress");
+  const bool dryRun = args.TakeFlag("--dry-run");
+  const std::vector<std::string> files = args.TakePositionals();
+  if (args.HasError()) return UsageError(args.Error(), kDownloadUsage);
+  if (files.size() != 1) return UsageError("name one IMAGE", kDownloadUsage);
+  if (compress && noCompress) return UsageError("--compress or --no-compress, not both", kDownloadUsage);
+  if (common.host.isEmpty() && !dryRun) return UsageError("--host is needed", kDownloadUsage);
+
+  QCoreApplication application(argc, argv);
+  const SettingsStore settings = WindowSettings();
+  WindowValues values = ConnectionValues(common, settings);
+  values.m_bCompress = compress || (!noCompress && settings.GetProfileInt(
+                                                       kSettingsSection, kCompressValue, 0) != 0);
+
+  CliAnswers answers = AnswersFrom(common, FromLocal(files.front()));
+  if (baseAddress) answers.baseAddress = FromLocal(*baseAddress);
+
+  CommandSession session(common, answers, values);
+  session.Commands().SetDryRun(dryRun);
+  session.Commands().OnDownload();
+  if (dryRun) {
+    const auto& prepared = session.Commands().DryRunResult();
+    if (!prepared) return 1;
+    std::printf("Would send %s: %u bytes, %s\n", prepared->path.toLocal8Bit().constData(),
+                prepared->length, prepared->versionText.toLocal8Bit().constData());
+    return 0;
+  }
+  return session.Finish();
+}
+
+int RunModuleCommand(int argc, char* argv[]) {
+  ArgumentList args(argc, argv, 1);
+  if (args.TakeFlag("--help")) {
+    std::fputs(kModuleUsage, stdout);
+    return 0;
+  }
+  const CommonOptions common = TakeCommonOptions(args);
+  const std::optional<std::string> address = args.TakeValue("--address");
+  const std::vector<std::string> files = args.TakePositionals();
+  if (args.HasError()) return UsageError(args.Error(), kModuleUsage);
+  if (files.size() > 1) return UsageError("name at most one MODULE", kModuleUsage);
+  if (common.host.isEmpty()) return UsageError("--host is needed", kModuleUsage);
+
+  QCoreApplication application(argc, argv);
+  const SettingsStore settings = WindowSettings();
+  WindowValues values = ConnectionValues(common, settings);
+  values.m_strUserModuleName =
+      files.empty() ? settings.GetProfileString(kSettingsSection, kUserModuleNameValue)
+                    : FromLocal(files.front());
+  values.m_strUserBaseAddress =
+      address ? FromLocal(*address)
+              : settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
+  if (values.m_strUserModuleName.isEmpty() || values.m_strUserBaseAddress.isEmpty()) {
+    std::fputs("zentrova-cli: no user module to send: name MODULE and --address, or choose them "
+               "in the window first.\n", stderr);
+    return 1;
+  }
+
+  CommandSession session(common, AnswersFrom(common, values.m_strUserModuleName), values);
+  session.Commands().OnUserModuleCommand(ID_USER_MODULE_DOWNLOAD);
+  return session.Finish();
+}
+
+}  // namespace zentrova

@@ -1,0 +1,15 @@
+# Compresses arbitrary input; checks that the stream is deterministic, that
+# feeding the input in pieces gives the same stream, and, when libarchive is
+# found, that the stream decodes back to the input.
+add_executable(fuzz_lzh_roundtrip ${CMAKE_CURRENT_LIST_DIR}/lzh_fuzz.cpp)
+target_compile_options(fuzz_lzh_roundtrip PRIVATE -fsanitize=fuzzer)
+target_link_options(fuzz_lzh_roundtrip PRIVATE -fsanitize=fuzzer)
+target_link_libraries(fuzz_lzh_roundtrip PRIVATE zentrova_lzh zentrova_warnings)
+find_package(LibArchive QUIET)
+if(LibArchive_FOUND)
+  # The tests' LHA wrapper and libarchive decoder (no test framework in it).
+  target_sources(fuzz_lzh_roundtrip PRIVATE ${CMAKE_SOURCE_DIR}/tests/lzh/LhaDecoder.cpp)
+  target_include_directories(fuzz_lzh_roundtrip PRIVATE ${CMAKE_SOURCE_DIR}/tests/lzh)
+  target_link_libraries(fuzz_lzh_roundtrip PRIVATE LibArchive::LibArchive)
+  target_compile_definitions(fuzz_lzh_roundtrip PRIVATE ZENTROVA_FUZZ_WITH_LIBARCHIVE=1)
+endif()

@@ -1,0 +1,51 @@
+#include "image/ModuleConversion.h"
+
+#include <algorithm>
+
+namespace zentrova {
+
+ModuleConversion::ModuleConversion() : buffer_(kBufferSize, 0) {}
+
+void ModuleConversion::Begin() {
+  if (lowAddress_ < highAddress_) {
+    std::fill(buffer_.begin() + lowAddress_, buffer_.begin() + highAddress_, std::uint8_t{0});
+  }
+  lowAddress_ = kBufferSize;
+  highAddress_ = 0;
+}
+
+std::optional<ModuleImage> ModuleConversion::Convert(TextInput& input) {
+  Begin();
+  while (ReadLine(input, line_)) {
+    if (ParseUserModuleLine(line_) != LineResult::Accepted) return std::nullopt;
+  }
+  // No data record leaves the low address above the high one.
+  if (input.Failed() || lowAddress_ > highAddress_) return std::nullopt;
+  return ModuleImage{lowAddress_, {buffer_.data() + lowAddress_, highAddress_ - lowAddress_}};
+}
+
+bool ModuleConversion::ReadLine(TextInput& input, std::string& line) {
+  line.clear();
+  int c = input.Get();
+  if (c == TextInput::kEnd) return false;
+  for (; c != TextInput::kEnd && c != '\n'; c = input.Get()) line.push_back(static_cast<char>(c));
+  return true;
+}
+
+LineResult ModuleConversion::ParseUserModuleLine(std::string_view line) {
+  const RecordType record = ReadRecordType(line);
+  if (record.result != LineResult::Accepted) return record.result;
+  if (!IsDataRecordType(record.type)) return LineResult::Accepted;  // 0, 4..9 are ignored
+
+  const std::optional<DataRecord> data = ReadDataRecord(line, record.type);
+  if (!data) return LineResult::Malformed;
+  const std::uint64_t end = std::uint64_t{data->address} + data->count;
+  if (end > kBufferSize) return LineResult::OutOfRange;
+
+  lowAddress_ = std::min(lowAddress_, data->address);
+  highAddress_ = std::max(highAddress_, static_cast<std::uint32_t>(end));
+  data->CopyData(buffer_.data() + data->address);
+  return LineResult::Accepted;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,56 @@
+#pragma once
+
+// The user-module conversion: S-records with absolute addresses, placed into
+// a buffer of 0x100000 bytes (1 MiB). The image runs from the lowest address
+// written to the highest end; a file without data records fails.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/SRecord.h"
+#include "image/TextInput.h"
+
+namespace zentrova {
+
+struct ModuleImage {
+  std::uint32_t lowAddress;             // the module's lowest data address
+  std::span<const std::uint8_t> bytes;  // from lowAddress up to the highest end
+};
+
+class ModuleConversion {
+ public:
+  static constexpr std::uint32_t kBufferSize = 0x100000;
+
+  // Allocates the conversion buffer once, zeroed.
+  ModuleConversion();
+
+  // Converts all of `input`. The image, a view into this object's buffer,
+  // stays valid until the next conversion. nullopt when a line is rejected,
+  // the input cannot be read or no data record was accepted.
+  std::optional<ModuleImage> Convert(TextInput& input);
+
+  // The steps of Convert, for the fuzz targets and tests.
+  // Starts a conversion: zeroes the stretch the previous one wrote and resets
+  // the low and high addresses to 0x100000 and 0.
+  void Begin();
+  // Reads the next line into `line` by the usual text rules: LF ends it (CR LF
+  // has become LF), a lone CR stays in it, no length limit, a last line
+  // without LF counts. False when the input is exhausted.
+  static bool ReadLine(TextInput& input, std::string& line);
+  LineResult ParseUserModuleLine(std::string_view line);
+  std::uint32_t LowAddress() const { return lowAddress_; }
+  std::uint32_t HighAddress() const { return highAddress_; }
+
+ private:
+  std::vector<std::uint8_t> buffer_;  // index: the address itself
+  std::string line_;                  // reused from line to line
+  // Every write lies in [lowAddress_, highAddress_): both move before a store.
+  std::uint32_t lowAddress_ = kBufferSize;
+  std::uint32_t highAddress_ = 0;
+};
+
+}  // namespace zentrova

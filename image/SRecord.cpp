@@ -1,0 +1,40 @@
+#include "image/SRecord.h"
+
+#include "image/HexToUInt.h"
+
+namespace zentrova {
+namespace {
+
+constexpr std::size_t kCountPosition = 2;
+constexpr std::size_t kAddressPosition = 4;
+
+}  // namespace
+
+RecordType ReadRecordType(std::string_view line) {
+  if (line.empty() || line[0] != 'S') return {LineResult::NotARecord, 0};
+  if (line.size() < 2 || line[1] < '0' || line[1] > '9') return {LineResult::TypeNotDigit, 0};
+  return {LineResult::Accepted, line[1] - '0'};
+}
+
+std::optional<DataRecord> ReadDataRecord(std::string_view line, int type) {
+  if (line.size() < kAddressPosition) return std::nullopt;
+  const std::uint32_t byteCount = HexToUInt(line.substr(kCountPosition, 2));
+  // Types 1, 2, 3 carry 2, 3, 4 address bytes.
+  const auto addressBytes = static_cast<std::uint32_t>(type + 1);
+  if (byteCount < addressBytes + 1) return std::nullopt;
+  // N is two digits, so 4 + 2 N stays far below any overflow.
+  if (line.size() < kAddressPosition + 2 * std::size_t{byteCount}) return std::nullopt;
+
+  const std::size_t addressDigits = 2 * std::size_t{addressBytes};
+  const std::uint32_t count = byteCount - addressBytes - 1;
+  return DataRecord{HexToUInt(line.substr(kAddressPosition, addressDigits)), count,
+                    line.substr(kAddressPosition + addressDigits, 2 * std::size_t{count})};
+}
+
+void DataRecord::CopyData(std::uint8_t* out) const {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    out[i] = static_cast<std::uint8_t>(HexToUInt(data.substr(2 * std::size_t{i}, 2)));
+  }
+}
+
+}  // namespace zentrova

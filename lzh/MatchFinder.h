@@ -1,0 +1,86 @@
+#pragma once
+
+// Longest-match search over the sliding window with a path-compressed suffix
+// tree of the window's strings (a string is the 256 bytes from a position).
+//
+// Node numbers (16-bit):
+//   0             no node; parent[0] doubles as FindChild's search stop.
+//   1 .. D-1      branch nodes, from a free list.
+//   D + c         root of the strings beginning with byte c (depth 1).
+//   D .. 2D-1     leaves: the leaf of position x is x | D. A leaf number v is
+//                 the string at v when v < p, at v - D when v >= p (added
+//                 before the last slide). Roots and leaves share numbers: the
+//                 parent/previous/next entries belong to the leaves, the
+//                 depth/recent/child-count entries to the roots.
+// Children live in hashed buckets h(q, c) = 2D + q + 16c, doubly linked
+// through previous[] and next[]; the first node's previous is the bucket index.
+// recent[q] of a branch node is a position (leaf form) whose string passes q.
+// Bit 15 of it, the update mark, says that q's ancestors have not yet been
+// given that position; InsertPosition and RemovePosition carry it upwards.
+// A leaf replaced by an equal newer string keeps parent 0 and forwards to the
+// newer leaf through next[].
+
+#include <cstdint>
+#include <memory>
+
+#include "lzh/Lh5Format.h"
+
+namespace zentrova {
+
+class MatchFinder {
+ public:
+  static constexpr unsigned D = lh5::kWindowSize;
+  static constexpr std::size_t kWindowBytes = 2 * D + lh5::kMaxMatch;
+  static constexpr std::size_t kNextEntries = 3 * D + 255 * (D / 512 + 1) + 1;
+  static constexpr std::size_t kNodeEntries = D + 256;  // branch nodes and roots
+  // Bytes of the tree's tables and the window (the heap of the block coder
+  // completes the third memory group).
+  static constexpr std::size_t kTableBytes = kWindowBytes + kNodeEntries /*child count*/ +
+                                             kNodeEntries /*depth*/ + 2 * kNextEntries +
+                                             2 * kNodeEntries /*recent*/ + 2 * (2 * D) +
+                                             2 * (2 * D);
+
+  // Allocates the tables; false when memory is short.
+  bool Allocate();
+  void Release();
+  // Empty tree, cleared window.
+  void Reset();
+
+  std::uint8_t* Window() { return window_.get(); }
+
+  // Finds the longest match for the string at p among the strings in the
+  // tree and adds p's string. Starts from MatchLength() as the parse left it.
+  void InsertPosition();
+  // Takes out the leaf numbered p: the string D positions back.
+  void RemovePosition();
+
+  // Moves window[D .. 2D + 255] to window[0 .. D + 255].
+  void SlideWindow();
+
+  unsigned p = 0;              // current position, D .. 2D - 1 while parsing
+  unsigned matchLength = 0;    // result of the last InsertPosition
+  unsigned matchPosition = 0;  // window position of the match, below p
+
+ private:
+  static constexpr unsigned kMark = 0x8000;
+  static constexpr unsigned kUnmarked = 0x7FFF;
+  static unsigned Bucket(unsigned q, unsigned c) { return 2 * D + q + (c << (lh5::kDictionaryBits - 9)); }
+
+  unsigned FindChild(unsigned q, unsigned c);
+  void AddChild(unsigned q, unsigned c, unsigned r);
+  void SplitEdge(unsigned r);
+  // Node `n` takes `old`'s place in old's bucket.
+  void ReplaceInBucket(unsigned old, unsigned n);
+  void Unlink(unsigned node);
+
+  std::unique_ptr<std::uint8_t[]> window_;
+  std::unique_ptr<std::uint8_t[]> childCount_;
+  std::unique_ptr<std::uint8_t[]> depth_;
+  std::unique_ptr<std::uint16_t[]> next_;
+  std::unique_ptr<std::uint16_t[]> recent_;
+  std::unique_ptr<std::uint16_t[]> parent_;
+  std::unique_ptr<std::uint16_t[]> previous_;
+  unsigned freeHead_ = 0;
+};
+
+}  // namespace zentrova

@@ -1,0 +1,303 @@
+#include "sim/RouterSimulator.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+
+#include "transfer/Frames.h"
+
+namespace zentrova {
+
+namespace {
+
+constexpr qint64 kBatchSize = 65536;
+// An empty image sends no byte after the start ack: its one (empty) batch is
+// acknowledged when nothing has come for this long.
+constexpr int kEmptyImageWaitMs = 200;
+constexpr qint64 kMaxReserve = qint64{64} << 20;
+
+QString Hex(const QByteArray& frame) { return QString::fromLatin1(frame.toHex(' ')); }
+
+}  // namespace
+
+// One connection from the tool.
+class SimSession : public QObject {
+ public:
+  SimSession(RouterSimulator& router, QTcpSocket* socket, int number)
+      : QObject(&router), m_router(router), m_socket(socket), m_number(number) {
+    socket->setParent(this);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);  // acks go out at once
+    connect(socket, &QTcpSocket::readyRead, this, [this] { OnData(); });
+    connect(socket, &QTcpSocket::disconnected, this, [this] { OnClosed(); });
+    if (router.m_scenario.kind == SimScenario::Kind::Silent) m_expect = Expect::Silent;
+  }
+
+ private:
+  enum class Expect { Query, Switch, SectorOrStart, Image, Done, Silent };
+
+  const SimScenario& Scenario() const { return m_router.m_scenario; }
+  void Report(const QString& line) { m_router.Report(QStringLiteral("[%1] %2").arg(m_number).arg(line)); }
+  void Reply(const QByteArray& frame, const QString& what) {
+    m_socket->write(frame);
+    Report(what + QStringLiteral(" (") + Hex(frame) + QStringLiteral(")"));
+  }
+  void Violation(const QString& what) {
+    if (m_violation.isEmpty()) m_violation = what;
+    Report(QStringLiteral("protocol violation: ") + what);
+  }
+  bool NakHere(SimScenario::Phase phase, int batch = 0) const {
+    return Scenario().kind == SimScenario::Kind::Nak && Scenario().nakPhase == phase &&
+           (phase != SimScenario::Phase::Batch || Scenario().nakBatch == batch);
+  }
+  void Nak(const QString& answering) {
+    Reply(NakFrame(Scenario().nakCode), answering + QStringLiteral(" -> NAK"));
+    m_expect = Expect::Done;
+  }
+
+  void OnData() {
+    m_bytesSeen = true;
+    m_buffer += m_socket->readAll();
+    for (;;) {
+      switch (m_expect) {
+        case Expect::Silent:
+          Report(QStringLiteral("%1 bytes received, not answering").arg(m_buffer.size()));
+          m_buffer.clear();
+          return;
+        case Expect::Done:
+          if (!m_buffer.isEmpty()) Violation(QStringLiteral("%1 bytes after the end").arg(m_buffer.size()));
+          m_buffer.clear();
+          return;
+        case Expect::Image:
+          if (m_buffer.isEmpty() || !ConsumeImage()) return;
+          break;
+        default:
+          if (m_buffer.size() < kFrameSize) return;
+          const QByteArray frame = m_buffer.left(kFrameSize);
+          m_buffer.remove(0, kFrameSize);
+          OnCommand(frame);
+          break;
+      }
+    }
+  }
+
+  void OnCommand(const QByteArray& frame) {
+    m_router.m_commands.append(frame);
+    if (frame == QueryFrame() && m_expect == Expect::Query) {
+      OnQuery();
+    } else if (frame == SwitchFrame() && m_expect == Expect::Switch) {
+      OnSwitch();
+    } else if (frame.startsWith("Q#") && m_expect == Expect::SectorOrStart) {
+      OnSector(frame);
+    } else if (frame.startsWith("Q\"") && m_expect == Expect::SectorOrStart) {
+      OnStart(frame);
+    } else {
+      Violation(QStringLiteral("unexpected frame ") + Hex(frame));
+      Reply(NakFrame(0x8000), QStringLiteral("unexpected frame -> NAK"));
+      m_expect = Expect::Done;
+    }
+  }
+
+  void OnQuery() {
+    const bool first = !m_router.m_bFirstQueryAnswered;
+    m_router.m_bFirstQueryAnswered = true;
+    if (first && FaultAtFirstQuery()) return;
+    if (m_router.m_nSwitchesLeft > 0) {
+      Reply(StatusFrame(1, Swapped()), QStringLiteral("query -> status 1"));
+      m_expect = Expect::Switch;
+    } else {
+      Reply(StatusFrame(2, Swapped()), QStringLiteral("query -> status 2"));
+      m_expect = Expect::SectorOrStart;
+    }
+  }
+
+  bool FaultAtFirstQuery() {
+    QByteArray reply;
+    switch (Scenario().kind) {
+      case SimScenario::Kind::Short:
+        reply = StatusFrame(1).left(kFrameSize - 1);
+        break;
+      case SimScenario::Kind::BadClass:
+        reply = QByteArray::fromHex("5204000000000000");
+        break;
+      case SimScenario::Kind::BadStatus:
+        reply = QByteArray::fromHex("5205000300000000");
+        break;
+      case SimScenario::Kind::AckQuery:
+        reply = AckFrame();
+        break;
+      case SimScenario::Kind::Nak:
+        if (!NakHere(SimScenario::Phase::Query)) return false;
+        Nak(QStringLiteral("query"));
+        return true;
+      default:
+        return false;
+    }
+    Reply(reply, QStringLiteral("query -> fault"));
+    m_expect = Expect::Done;
+    return true;
+  }
+
+  bool Swapped() const { return Scenario().kind == SimScenario::Kind::SwappedStatus; }
+
+  void OnSwitch() {
+    if (NakHere(SimScenario::Phase::Switch)) return Nak(QStringLiteral("switch"));
+    Reply(AckFrame(), QStringLiteral("switch -> ack, restarting in download mode"));
+    --m_router.m_nSwitchesLeft;
+    m_closedAfterSwitch = true;
+    m_expect = Expect::Done;
+    m_socket->disconnectFromHost();
+  }
+
+  void OnSector(const QByteArray& frame) {
+    m_sectorSeen = true;
+    const QString what = QStringLiteral("sector 0x%1").arg(FrameNumber(frame), 8, 16, QLatin1Char('0'));
+    if (NakHere(SimScenario::Phase::Sector)) return Nak(what);
+    if (Scenario().kind == SimScenario::Kind::AckSector) {
+      Reply(AckFrame(), what + QStringLiteral(" -> ack"));
+      m_expect = Expect::Done;
+      return;
+    }
+    Reply(StatusFrame(3), what + QStringLiteral(" -> status 3"));
+  }
+
+  void OnStart(const QByteArray& frame) {
+    m_length = FrameNumber(frame);
+    const QString what = QStringLiteral("start %1 bytes").arg(m_length);
+    if (Scenario().kind == SimScenario::Kind::Module && !m_sectorSeen) {
+      Violation(QStringLiteral("start frame without a sector frame"));
+      Reply(NakFrame(0x8000), what + QStringLiteral(" -> NAK"));
+      m_expect = Expect::Done;
+      return;
+    }
+    if (NakHere(SimScenario::Phase::Start)) return Nak(what);
+    Reply(AckFrame(), what + QStringLiteral(" -> ack"));
+    m_expect = Expect::Image;
+    m_imageStarted = true;
+    m_router.m_image.clear();
+    m_router.m_image.reserve(std::min(m_length, kMaxReserve));
+    m_batch = 1;
+    m_batchStart = 0;
+    if (m_length == 0) {
+      QTimer::singleShot(kEmptyImageWaitMs, this, [this] {
+        if (m_expect == Expect::Image && m_router.m_image.isEmpty()) BatchComplete();
+      });
+    }
+  }
+
+  // Takes image bytes up to the end of the current batch. True when bytes
+  // are left to look at.
+  bool ConsumeImage() {
+    QByteArray& image = m_router.m_image;
+    const qint64 batchEnd = m_batchStart + std::min(kBatchSize, m_length - m_batchStart);
+    if (image.size() >= batchEnd) {  // an empty image, or data beyond the announced length
+      Violation(QStringLiteral("%1 bytes beyond the announced length").arg(m_buffer.size()));
+      m_buffer.clear();
+      m_expect = Expect::Done;
+      return false;
+    }
+    const qint64 take = std::min<qint64>(m_buffer.size(), batchEnd - image.size());
+    image.append(m_buffer.constData(), take);
+    m_buffer.remove(0, take);
+    if (Scenario().kind == SimScenario::Kind::CloseMidImage && image.size() >= (m_length + 1) / 2) {
+      Report(QStringLiteral("%1 of %2 bytes received: closing").arg(image.size()).arg(m_length));
+      m_expect = Expect::Done;
+      m_socket->disconnectFromHost();
+      return false;
+    }
+    if (image.size() < batchEnd) return false;
+    if (!m_buffer.isEmpty()) {
+      Violation(QStringLiteral("batch %1: more bytes came before its acknowledgement").arg(m_batch));
+    }
+    BatchComplete();
+    return !m_buffer.isEmpty();
+  }
+
+  void BatchComplete() {
+    const qint64 received = m_router.m_image.size();
+    const QString what =
+        QStringLiteral("batch %1: %2 bytes").arg(m_batch).arg(received - m_batchStart);
+    if (NakHere(SimScenario::Phase::Batch, m_batch)) return Nak(what);
+    Reply(AckFrame(), what + QStringLiteral(" -> ack"));
+    ++m_batch;
+    m_batchStart = received;
+    if (received == m_length) {
+      Report(QStringLiteral("image complete: %1 bytes").arg(received));
+      m_complete = true;
+      m_expect = Expect::Done;
+    }
+  }
+
+  void OnClosed() {
+    if (m_closedAfterSwitch) {
+      Report(QStringLiteral("connection closed for the restart"));
+    } else {
+      Report(QStringLiteral("connection closed"));
+      if (m_bytesSeen) m_router.SessionEnded(m_complete && m_violation.isEmpty() && m_imageStarted);
+    }
+    deleteLater();
+  }
+
+  RouterSimulator& m_router;
+  QTcpSocket* m_socket;
+  int m_number;
+  Expect m_expect = Expect::Query;
+  QByteArray m_buffer;
+  QString m_violation;
+  bool m_bytesSeen = false;
+  bool m_closedAfterSwitch = false;
+  bool m_sectorSeen = false;
+  bool m_imageStarted = false;
+  bool m_complete = false;
+  qint64 m_length = 0;
+  qint64 m_batchStart = 0;
+  int m_batch = 0;
+};
+
+RouterSimulator::RouterSimulator(const SimScenario& scenario, QObject* parent)
+    : QObject(parent),
+      m_scenario(scenario),
+      m_server(new QTcpServer(this)),
+      m_nSwitchesLeft(scenario.SwitchesNeeded()) {
+  connect(m_server, &QTcpServer::newConnection, this, &RouterSimulator::OnNewConnection);
+}
+
+RouterSimulator::~RouterSimulator() = default;
+
+bool RouterSimulator::Listen(const QHostAddress& address, quint16 port) {
+  if (m_server->listen(address, port)) return true;
+  m_strError = m_server->errorString();
+  return false;
+}
+
+QHostAddress RouterSimulator::Address() const { return m_server->serverAddress(); }
+
+quint16 RouterSimulator::Port() const { return m_server->serverPort(); }
+
+void RouterSimulator::OnNewConnection() {
+  while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+    ++m_nConnections;
+    Report(QStringLiteral("[%1] connection from %2:%3")
+               .arg(m_nConnections)
+               .arg(socket->peerAddress().toString())
+               .arg(socket->peerPort()));
+    new SimSession(*this, socket, m_nConnections);
+  }
+}
+
+void RouterSimulator::SessionEnded(bool complete) {
+  m_bLastComplete = complete;
+  if (!m_strSavePath.isEmpty()) {
+    QFile file(m_strSavePath);
+    if (file.open(QIODevice::WriteOnly) && file.write(m_image) == m_image.size()) {
+      Report(QStringLiteral("saved %1 bytes to %2").arg(m_image.size()).arg(m_strSavePath));
+    } else {
+      Report(QStringLiteral("cannot save to %1: %2").arg(m_strSavePath, file.errorString()));
+    }
+  }
+  Report(complete ? QStringLiteral("download complete") : QStringLiteral("download incomplete"));
+  emit downloadEnded(complete);
+}
+
+}  // namespace zentrova

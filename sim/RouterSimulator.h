@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "sim/SimScenario.h"
+
+class QTcpServer;
+
+namespace zentrova {
+
+class SimSession;
+
+// A Korvane router's download service, played from the router's side on one
+// listening socket: answers the tool's frames as the scenario says, takes the
+// image in acknowledged batches and checks that the tool kept the protocol.
+class RouterSimulator : public QObject {
+  Q_OBJECT
+ public:
+  explicit RouterSimulator(const SimScenario& scenario, QObject* parent = nullptr);
+  ~RouterSimulator() override;
+
+  bool Listen(const QHostAddress& address, quint16 port);
+  QString ErrorString() const { return m_strError; }
+  QHostAddress Address() const;
+  quint16 Port() const;
+
+  // Where the received image is written when a download ends (nothing when empty).
+  void SetSavePath(const QString& path) { m_strSavePath = path; }
+
+  // The image bytes of the last download, every command frame received (all
+  // connections, in order), and whether the last download completed.
+  QByteArray ReceivedImage() const { return m_image; }
+  QList<QByteArray> CommandFrames() const { return m_commands; }
+  bool LastDownloadComplete() const { return m_bLastComplete; }
+
+ signals:
+  // One line per stage, for the program's standard output.
+  void stage(const QString& line);
+  // A conversation with the tool ended (not the close after the switch);
+  // `complete` when a whole image arrived as the protocol requires.
+  void downloadEnded(bool complete);
+
+ private:
+  friend class SimSession;
+  void OnNewConnection();
+  void Report(const QString& line) { emit stage(line); }
+  void SessionEnded(bool complete);
+
+  SimScenario m_scenario;
+  QTcpServer* m_server;
+  QString m_strError;
+  QString m_strSavePath;
+  int m_nSwitchesLeft;          // switches still needed before download mode
+  bool m_bFirstQueryAnswered = false;
+  int m_nConnections = 0;
+  QByteArray m_image;
+  QList<QByteArray> m_commands;
+  bool m_bLastComplete = false;
+};
+
+}  // namespace zentrova

@@ -1,0 +1,138 @@
+#include "sim/SimScenario.h"
+
+#include <QStringList>
+#include <array>
+
+namespace zentrova {
+
+namespace {
+
+struct NamedKind {
+  const char* name;
+  SimScenario::Kind kind;
+};
+constexpr std::array<NamedKind, 12> kKinds{{
+    {"normal", SimScenario::Kind::Normal},
+    {"ready", SimScenario::Kind::Ready},
+    {"module", SimScenario::Kind::Module},
+    {"swapped-status", SimScenario::Kind::SwappedStatus},
+    {"switch-twice", SimScenario::Kind::SwitchTwice},
+    {"short", SimScenario::Kind::Short},
+    {"bad-class", SimScenario::Kind::BadClass},
+    {"bad-status", SimScenario::Kind::BadStatus},
+    {"ack-query", SimScenario::Kind::AckQuery},
+    {"ack-sector", SimScenario::Kind::AckSector},
+    {"silent", SimScenario::Kind::Silent},
+    {"close-mid-image", SimScenario::Kind::CloseMidImage},
+}};
+
+struct NamedPhase {
+  const char* name;
+  SimScenario::Phase phase;
+};
+constexpr std::array<NamedPhase, 4> kPhases{{
+    {"query", SimScenario::Phase::Query},
+    {"switch", SimScenario::Phase::Switch},
+    {"sector", SimScenario::Phase::Sector},
+    {"start", SimScenario::Phase::Start},
+}};
+
+bool ParsePhase(const QString& text, SimScenario* scenario) {
+  for (const NamedPhase& named : kPhases) {
+    if (text == QLatin1String(named.name)) {
+      scenario->nakPhase = named.phase;
+      return true;
+    }
+  }
+  if (!text.startsWith(QLatin1String("batch"))) return false;
+  bool ok = false;
+  const int batch = text.mid(5).toInt(&ok);
+  if (!ok || batch < 1) return false;
+  scenario->nakPhase = SimScenario::Phase::Batch;
+  scenario->nakBatch = batch;
+  return true;
+}
+
+std::optional<SimScenario> ParseNak(const QStringList& parts, QString* error) {
+  SimScenario scenario;
+  scenario.kind = SimScenario::Kind::Nak;
+  if (parts.size() != 3 || !ParsePhase(parts[1], &scenario)) {
+    if (error) *error = QStringLiteral("expected nak:PHASE:CODE with PHASE query, switch, sector, start or batchN");
+    return std::nullopt;
+  }
+  QString code = parts[2];
+  if (code.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) code = code.mid(2);
+  bool ok = false;
+  const uint value = code.toUInt(&ok, 16);
+  if (!ok || code.isEmpty() || value > 0xFFFF) {
+    if (error) *error = QStringLiteral("the NAK code must be a 16-bit hexadecimal number such as 0x0040");
+    return std::nullopt;
+  }
+  scenario.nakCode = static_cast<std::uint16_t>(value);
+  return scenario;
+}
+
+}  // namespace
+
+std::optional<SimScenario> SimScenario::Parse(const QString& name, QString* error) {
+  if (name.startsWith(QLatin1String("nak:"))) return ParseNak(name.split(QLatin1Char(':')), error);
+  for (const NamedKind& named : kKinds) {
+    if (name == QLatin1String(named.name)) {
+      SimScenario scenario;
+      scenario.kind = named.kind;
+      return scenario;
+    }
+  }
+  if (error) *error = QStringLiteral("unknown scenario \"%1\" (see --help)").arg(name);
+  return std::nullopt;
+}
+
+int SimScenario::SwitchesNeeded() const {
+  switch (kind) {
+    case Kind::Ready:
+      return 0;
+    case Kind::SwitchTwice:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+QString SimUsage() {
+  return QStringLiteral(
+      "Usage: zentrova-router-sim [--listen ADDR:PORT] [--scenario NAME] [--save FILE] [--once]\n"
+      "\n"
+      "Plays a Korvane router's download service, so that zentrova and zentrova-cli\n"
+      "can be tried without a router. The first line on standard output names the\n"
+      "address it listens on (\"listening on 127.0.0.1:2222\"); then one line per stage.\n"
+      "\n"
+      "Options:\n"
+      "  --listen ADDR:PORT  address to listen on (default 127.0.0.1:2222; port 0 picks a free one)\n"
+      "  --scenario NAME     how the router behaves (default normal, see below)\n"
+      "  --save FILE         write the received image into FILE when the download ends\n"
+      "  --once              end after one download; exit status 0 only when it completed\n"
+      "                      as the protocol requires (every batch 65,536 bytes except the\n"
+      "                      last, the length in the start frame equal to the bytes received)\n"
+      "  --help              this text\n"
+      "\n"
+      "Scenarios:\n"
+      "  normal           status 1 to the first query, ack to \"Q SWITCH\" and close; status 2\n"
+      "                   to the next connection's query, ack to the start frame, ack after\n"
+      "                   each batch of 65,536 bytes and after the last short batch\n"
+      "  ready            already in download mode: status 2 at once\n"
+      "  module           as normal, and the sector frame must come before the start frame\n"
+      "                   (answered with status 3)\n"
+      "  swapped-status   statuses 1 and 2 in the other byte order (52 05 00 01 ...)\n"
+      "  switch-twice     needs the switch twice before it reports status 2\n"
+      "  nak:PHASE:CODE   a NAK with the 16-bit hexadecimal CODE (e.g. 0x0040) in answer to\n"
+      "                   PHASE: query, switch, sector, start or batchN (N = 1, 2, ...)\n"
+      "  short            7 bytes in answer to the first query\n"
+      "  bad-class        a reply of unknown class (52 04 ...) to the first query\n"
+      "  bad-status       an unknown status (52 05 00 03 ...) to the first query\n"
+      "  ack-query        an ack to the first query\n"
+      "  ack-sector       an ack instead of status 3 to the sector frame\n"
+      "  silent           never answers\n"
+      "  close-mid-image  closes the connection when half of the image has arrived\n");
+}
+
+}  // namespace zentrova

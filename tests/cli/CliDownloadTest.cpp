@@ -1,0 +1,220 @@
+// zentrova-cli download and module as a user runs them: the built programs,
+// a real simulator process on loopback, real files.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include "tests/support/SRecordText.h"
+
+namespace {
+
+QString Program(const char* name) {
+  return QDir(qEnvironmentVariable("ZENTROVA_BIN_DIR")).filePath(QString::fromLatin1(name));
+}
+
+QByteArray TaggedImage(int size) {
+  QByteArray image(size, '\0');
+  for (int i = 15; i < size; ++i) image[i] = static_cast<char>(i % 253);
+  image.replace(8, 4, "REV-");
+  image[12] = 3;
+  image[13] = 0;
+  image[14] = 1;
+  return image;
+}
+
+struct Result {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+class CliDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+  void TearDown() override {
+    if (m_router.state() != QProcess::NotRunning) {
+      m_router.kill();
+      m_router.waitForFinished();
+    }
+  }
+
+  // Starts `zentrova-router-sim --once` on a free port; gives the port.
+  QString StartRouter(const QString& scenario) {
+    m_router.setWorkingDirectory(m_dir.path());
+    m_router.start(Program("zentrova-router-sim"),
+                   {"--listen", "127.0.0.1:0", "--once", "--scenario", scenario, "--save",
+                    m_dir.filePath("received.img")});
+    EXPECT_TRUE(m_router.waitForStarted());
+    EXPECT_TRUE(m_router.waitForReadyRead(5000));
+    const QString first = QString::fromUtf8(m_router.readLine()).trimmed();
+    return first.section(u':', -1);
+  }
+
+  Result Cli(const QStringList& arguments) {
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir.path());
+    cli.start(Program("zentrova-cli"), arguments);
+    cli.closeWriteChannel();
+    EXPECT_TRUE(cli.waitForFinished(60000));
+    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+            QString::fromUtf8(cli.readAllStandardError())};
+  }
+
+  QString Write(const QString& name, const QByteArray& content) {
+    QFile file(m_dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return file.fileName();
+  }
+
+  QByteArray Read(const QString& name) {
+    QFile file(m_dir.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QTemporaryDir m_dir;
+  QProcess m_router;
+};
+
+TEST_F(CliDownloadTest, BinaryImageIsFlashedWithTheWindowsLogLines) {
+  const QByteArray image = TaggedImage(150000);
+  const QString path = Write("fw.img", image);
+  const QString port = StartRouter("normal");
+  const Result result = Cli({"download", "--host", "127.0.0.1", "--port", port, "--yes", path});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(result.out, QStringLiteral("Downloading %1 \n"
+                                       "Firmware version 3.0.1 .\n"
+                                       "127.0.0.1 Connecting...\n"
+                                       "Download mode...\n"
+                                       "127.0.0.1 Connecting...\n"
+                                       "Download start\n"
+                                       "64K bytes sent\n"
+                                       "64K bytes sent\n"
+                                       "147KBytes downloaded\n"
+                                       "Download finished\n")
+                            .arg(path));
+  ASSERT_TRUE(m_router.waitForFinished(10000));
+  EXPECT_EQ(m_router.exitCode(), 0);
+  EXPECT_EQ(Read("received.img"), image);
+}
+
+TEST_F(CliDownloadTest, CompressedSRecordImageSendsInterImg) {
+  const QByteArray image = TaggedImage(40000);
+  QByteArray text;
+  for (int offset = 0; offset < image.size(); offset += 32) {
+    const QByteArray piece = image.mid(offset, 32);
+    text += QByteArray::fromStdString(zentrova::test::DataRecordLine(
+                3, 0x20000u + static_cast<unsigned>(offset),
+                std::vector<std::uint8_t>(piece.begin(), piece.end()))) +
+            "\n";
+  }
+  const QString path = Write("FW.MOT", text);
+  const QString port = StartRouter("ready");
+  const Result result = Cli({"download", "--host", "127.0.0.1", "--port", port, "--yes",
+                             "--compress", "--base-address", "20000", path});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_TRUE(result.out.startsWith(
+      QStringLiteral("Normal mode - compression active\nDownloading Inter.img \n")));
+  EXPECT_EQ(Read("fw.img"), image);
+  ASSERT_TRUE(m_router.waitForFinished(10000));
+  EXPECT_EQ(Read("received.img"), Read("Inter.img"));
+  EXPECT_TRUE(Read("Inter.img").endsWith("VUXO"));
+}
+
+TEST_F(CliDownloadTest, EndingsGiveTheirExitStatusAndExplainTheCause) {
+  struct Case {
+    const char* name;
+    const char* scenario;  // nullptr: no router at all
+    QStringList extra;
+    int exitCode;
+    QStringList errContains;
+    const char* lastOut;
+  };
+  const Case cases[] = {
+      {"no terminal, no --yes: cancelled", "ready", {}, 1,
+       {"Permanent write! Continue? Cancel"}, "Download cancelled"},
+      {"invalid firmware NAK", "nak:start:0x0040", {"--yes"}, 1,
+       {"Invalid firmware", "NAK code 0x0040"}, "Download start"},
+      {"silent router times out", "silent", {"--yes", "--timeout", "1"}, 1, {"1 second"},
+       "127.0.0.1 Connecting..."},
+      {"refused connection, one retry", nullptr, {"--yes", "--retries", "1"}, 1,
+       {"Retry? Yes (--retries)", "Retry? No", "Connect error", "cause: "},
+       "Firmware version 3.0.1 ."},
+  };
+  const QString image = Write("fw.img", TaggedImage(3000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString port = QStringLiteral("1");  // nothing listens on port 1
+    if (c.scenario) port = StartRouter(QString::fromLatin1(c.scenario));
+    const Result result =
+        Cli(QStringList{"download", "--host", "127.0.0.1", "--port", port} + c.extra +
+            QStringList{image});
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    for (const QString& text : c.errContains) {
+      EXPECT_TRUE(result.err.contains(text)) << result.err.toStdString();
+    }
+    EXPECT_TRUE(result.out.endsWith(QString::fromLatin1(c.lastOut) + u'\n'))
+        << result.out.toStdString();
+    TearDown();
+  }
+}
+
+TEST_F(CliDownloadTest, StopsAndWrongUsage) {
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    const char* errContains;
+  };
+  const QString image = Write("fw.img", TaggedImage(3000));
+  const Case cases[] = {
+      {"missing image file", {"download", "--host", "127.0.0.1", m_dir.filePath("no.img")}, 1,
+       "File not found"},
+      {"image without tag", {"download", "--host", "h", Write("x.img", "plain")}, 1,
+       "Error in file format"},
+      {"port 0", {"download", "--host", "h", "--port", "0", image}, 1, "Bad port number"},
+      {"no image", {"download", "--host", "h"}, 2, "IMAGE"},
+      {"port not a number", {"download", "--host", "h", "--port", "abc", image}, 2, "--port"},
+      {"no host", {"download", image}, 2, "--host"},
+      {"unknown option", {"download", "--host", "h", "--fast", image}, 2, "--fast"},
+      {"module without module", {"module", "--host", "h", "--address", "8000"}, 1,
+       "no user module"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result result = Cli(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_TRUE(result.err.contains(QString::fromLatin1(c.errContains)))
+        << result.err.toStdString();
+  }
+}
+
+TEST_F(CliDownloadTest, DryRunTellsWhatWouldBeSent) {
+  const QString path = Write("fw.img", TaggedImage(3000));
+  const Result result = Cli({"download", "--dry-run", path});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_TRUE(result.out.contains(
+      QStringLiteral("Would send %1: 3000 bytes, Firmware version 3.0.1 .").arg(path)))
+      << result.out.toStdString();
+}
+
+TEST_F(CliDownloadTest, ModuleIsWrittenIntoTheSpecialSector) {
+  const QByteArray module = TaggedImage(5000);
+  const QString path = Write("m.bin", module);
+  const QString port = StartRouter("module");
+  const Result result =
+      Cli({"module", "--host", "127.0.0.1", "--port", port, "--address", "8000", "--yes", path});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_TRUE(result.out.contains(QStringLiteral("Specifying special sector for user module\n")));
+  ASSERT_TRUE(m_router.waitForFinished(10000));
+  EXPECT_EQ(m_router.exitCode(), 0);
+  EXPECT_EQ(Read("received.img"), module);
+}
+
+}  // namespace

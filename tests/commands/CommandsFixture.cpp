@@ -1,0 +1,72 @@
+#include "tests/commands/CommandsFixture.h"
+
+#include <QFile>
+#include <QSettings>
+
+#include "tests/support/SRecordText.h"
+
+namespace zentrova::test {
+
+QByteArray TaggedImage(int size, std::uint8_t major, std::uint8_t minor, std::uint8_t revision) {
+  QByteArray image(size, '\0');
+  for (int i = 15; i < size; ++i) image[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  image.replace(8, 4, "REV-");
+  image[12] = static_cast<char>(major);
+  image[13] = static_cast<char>(minor);
+  image[14] = static_cast<char>(revision);
+  return image;
+}
+
+void CommandsTest::SetUp() {
+  ASSERT_TRUE(m_dir.isValid());
+  m_previousDir = QDir::currentPath();
+  QDir::setCurrent(m_dir.path());
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantrosk"),
+            m_settings.ApplicationName())
+      .clear();
+  m_values.m_strHost = QStringLiteral("127.0.0.1");
+  m_values.m_nPort = 2222;
+  QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](bool finished) {
+    m_ended = true;
+    m_finished = finished;
+  });
+}
+
+void CommandsTest::TearDown() { QDir::setCurrent(m_previousDir); }
+
+void CommandsTest::StartRouter(const QString& scenario) {
+  const std::optional<SimScenario> parsed = SimScenario::Parse(scenario);
+  ASSERT_TRUE(parsed.has_value()) << scenario.toStdString();
+  m_router = std::make_unique<RouterSimulator>(*parsed);
+  ASSERT_TRUE(m_router->Listen(QHostAddress::LocalHost, 0)) << m_router->ErrorString().toStdString();
+  m_values.m_nPort = m_router->Port();
+}
+
+bool CommandsTest::WaitForEnd() { return SpinUntil([this] { return m_ended; }); }
+
+QString CommandsTest::WriteFile(const QString& name, const QByteArray& content) const {
+  const QString path = m_dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(content);
+  return path;
+}
+
+QByteArray CommandsTest::ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray CommandsTest::SRecordsOf(const QByteArray& image, std::uint32_t address) {
+  QByteArray text = "S00600004844521B\r\n";
+  for (qsizetype offset = 0; offset < image.size(); offset += 32) {
+    const QByteArray piece = image.mid(offset, 32);
+    const std::vector<std::uint8_t> data(piece.begin(), piece.end());
+    text += QByteArray::fromStdString(
+        DataRecordLine(3, address + static_cast<std::uint32_t>(offset), data));
+    text += "\r\n";
+  }
+  return text + "S70500000000FA\r\n";
+}
+
+}  // namespace zentrova::test

@@ -1,0 +1,236 @@
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <fcntl.h>
+
+#include "tests/commands/CommandsFixture.h"
+
+namespace zentrova::test {
+namespace {
+
+QStringList Lines(std::initializer_list<const char*> lines) {
+  QStringList result;
+  for (const char* line : lines) result << QString::fromUtf8(line) + QStringLiteral("\r\n");
+  return result;
+}
+
+class DownloadCommandTest : public CommandsTest {};
+
+// Each early stop of the Download command: its message (or none), the button
+// given back, nothing connected and nothing left of a transfer.
+TEST_F(DownloadCommandTest, EveryStopShowsItsMessageAndGivesTheButtonBack) {
+  struct Case {
+    const char* name;
+    std::function<void(DownloadCommandTest&)> arrange;
+    QStringList boxes;
+    bool fileChosen;  // whether the file dialog was reached
+  };
+  const QByteArray garbage = "S3FF not an S-record file\r\n";
+  const Case cases[] = {
+      {"empty host before port 0",
+       [](DownloadCommandTest& t) {
+         t.m_values.m_strHost.clear();
+         t.m_values.m_nPort = 0;
+       },
+       {"warning: Host name error"}, false},
+      {"port 0", [](DownloadCommandTest& t) { t.m_values.m_nPort = 0; },
+       {"warning: Bad port number"}, false},
+      {"file dialog cancelled", [](DownloadCommandTest& t) { t.m_operator.QueueFile(std::nullopt); },
+       {}, true},
+      {"base address dialog cancelled",
+       [](DownloadCommandTest& t) {
+         t.m_operator.QueueFile(t.WriteFile("fw.mot", SRecordsOf(TaggedImage(100), 0)));
+         t.m_operator.QueueBaseAddress(std::nullopt);
+       },
+       {}, true},
+      {"conversion fails",
+       [&](DownloadCommandTest& t) {
+         t.m_operator.QueueFile(t.WriteFile("fw.mot", garbage));
+         t.m_operator.QueueBaseAddress(QStringLiteral("0"));
+       },
+       {"warning: Could not convert file"}, true},
+      {"converted image lacks the tag, compression on",
+       [](DownloadCommandTest& t) {
+         t.m_values.m_bCompress = true;
+         t.m_operator.QueueFile(t.WriteFile("fw.mot", SRecordsOf(QByteArray(64, 'x'), 0)));
+         t.m_operator.QueueBaseAddress(QStringLiteral("0"));
+       },
+       {}, true},
+      {"compression fails",
+       [](DownloadCommandTest& t) {
+         t.m_values.m_bCompress = true;
+         QDir(t.m_dir.path()).mkdir(QStringLiteral("Inter.img"));  // cannot be created as a file
+         t.m_operator.QueueFile(t.WriteFile("fw.mot", SRecordsOf(TaggedImage(100), 0)));
+         t.m_operator.QueueBaseAddress(QStringLiteral("0"));
+       },
+       {}, true},
+      {"prepared image does not exist",
+       [](DownloadCommandTest& t) { t.m_operator.QueueFile(t.m_dir.filePath("none.img")); },
+       {"file-error: File not found\n"}, true},
+      {"image lacks the tag",
+       [](DownloadCommandTest& t) {
+         t.m_operator.QueueFile(t.WriteFile("fw.img", QByteArray(2000, 'x')));
+       },
+       {"warning: Error in file format"}, true},
+      {"connection fails",
+       [](DownloadCommandTest& t) {
+         t.StartRouter();
+         t.m_router.reset();  // nobody listens on the port any more
+         t.m_operator.QueueFile(t.WriteFile("fw.img", TaggedImage(2000)));
+         t.m_operator.QueueAnswer(false);  // "Retry?" No
+       },
+       {"warning: Firmware version 3.0.1 .", "yes-no: Retry?", "warning: Connect error"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadCommandTest& t = *this;
+    t.m_operator.ClearCalls();
+    t.m_values.m_strHost = QStringLiteral("127.0.0.1");
+    t.m_values.m_nPort = 2222;
+    t.m_values.m_bCompress = false;
+    c.arrange(t);
+    m_commands.OnDownload();
+    EXPECT_EQ(m_operator.Boxes(), c.boxes);
+    EXPECT_EQ(m_operator.Calls().contains(QStringLiteral("choose-file")), c.fileChosen);
+    EXPECT_TRUE(m_operator.DownloadEnabled());
+    EXPECT_FALSE(m_transfer.IsConnected());
+    EXPECT_FALSE(m_transfer.m_bUserModule);
+    QDir(m_dir.path()).rmdir(QStringLiteral("Inter.img"));
+  }
+}
+
+TEST_F(DownloadCommandTest, RefusedExchangeEndsBeforeAnything) {
+  m_readControlsAnswer = false;
+  m_commands.OnDownload();
+  EXPECT_TRUE(m_operator.Calls().isEmpty());
+}
+
+TEST_F(DownloadCommandTest, ImageHeldByAnotherOpenerIsASharingViolation) {
+  const QString path = WriteFile("fw.img", TaggedImage(2000));
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  m_operator.QueueFile(path);
+  m_commands.OnDownload();
+  ::close(fd);
+  EXPECT_EQ(m_operator.Boxes(), QStringList{"file-error: Sharing violation\n"});
+  EXPECT_TRUE(m_operator.DownloadEnabled());
+}
+
+TEST_F(DownloadCommandTest, ImageOf4GiBIsRefusedBeforeAnythingIsSent) {
+  const QString path = WriteFile("huge.img", TaggedImage(2000));
+  ASSERT_TRUE(QFile::resize(path, qint64{1} << 32));  // sparse: costs no disk
+  m_operator.QueueFile(path);
+  m_commands.OnDownload();
+  ASSERT_EQ(m_operator.Boxes().size(), 1);
+  EXPECT_TRUE(m_operator.Boxes().front().contains(QStringLiteral("4 GiB")));
+  EXPECT_TRUE(m_operator.Logs().isEmpty());
+  EXPECT_TRUE(m_operator.DownloadEnabled());
+}
+
+TEST_F(DownloadCommandTest, BinaryImageRunsTheWholeRoad) {
+  StartRouter();
+  const QByteArray image = TaggedImage(70000, 3, 0, 12);
+  const QString path = WriteFile("FW.BIN", image);
+  m_values.m_bCompress = true;  // a binary image is never compressed
+  m_operator.QueueFile(path);
+  m_operator.QueueAnswer(true);  // "Permanent write! Continue?"
+  m_commands.OnDownload();
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_TRUE(m_finished);
+  EXPECT_EQ(m_operator.Logs(),
+            Lines({"Normal mode - compression active",
+                   ("Downloading " + path.toStdString() + " ").c_str(),
+                   "Firmware version 3.0.12 .", "127.0.0.1 Connecting...", "Download mode...",
+                   "127.0.0.1 Connecting...", "Download start", "64K bytes sent",
+                   "69KBytes downloaded", "Download finished"}));
+  EXPECT_EQ(m_router->ReceivedImage(), image);
+  EXPECT_EQ(m_transfer.m_dwImageLength, 70000u);
+  EXPECT_TRUE(m_operator.DownloadEnabled());
+}
+
+TEST_F(DownloadCommandTest, SRecordImageIsConvertedBesideItselfAndSent) {
+  StartRouter(QStringLiteral("ready"));
+  const QByteArray image = TaggedImage(5000);
+  const QString path = WriteFile("FW.MOT", SRecordsOf(image, 0x10000));
+  m_operator.QueueFile(path);
+  m_operator.QueueBaseAddress(QStringLiteral("10000"));
+  m_operator.QueueAnswer(true);
+  m_commands.OnDownload();
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_TRUE(m_finished);
+  const QString converted = m_dir.filePath(QStringLiteral("fw.img"));
+  EXPECT_EQ(ReadFile(converted), image);
+  EXPECT_EQ(m_router->ReceivedImage(), image);
+  EXPECT_EQ(m_operator.Logs().front(),
+            QStringLiteral("Downloading %1 \r\n").arg(converted));
+  EXPECT_TRUE(m_operator.Calls().contains(QStringLiteral("base-address: ")));
+}
+
+TEST_F(DownloadCommandTest, CompressedSRecordImageSendsInterImgWithItsTrailer) {
+  StartRouter(QStringLiteral("ready"));
+  const QByteArray image = TaggedImage(20000, 1, 2, 3);
+  m_values.m_bCompress = true;
+  m_operator.QueueFile(WriteFile("fw.mot", SRecordsOf(image, 0)));
+  m_operator.QueueBaseAddress(QStringLiteral("0"));
+  m_operator.QueueAnswer(true);
+  m_commands.OnDownload();
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_TRUE(m_finished);
+  const QByteArray compressed = ReadFile(m_dir.filePath(QStringLiteral("Inter.img")));
+  ASSERT_GT(compressed.size(), 4);
+  EXPECT_TRUE(compressed.endsWith("VUXO"));
+  EXPECT_LT(compressed.size(), image.size());
+  EXPECT_EQ(m_router->ReceivedImage(), compressed);
+  EXPECT_EQ(m_transfer.m_dwImageLength, static_cast<std::uint32_t>(compressed.size()));
+  EXPECT_EQ(m_operator.Logs().mid(0, 3),
+            Lines({"Normal mode - compression active", "Downloading Inter.img ",
+                   "Firmware version 1.2.3 ."}));
+}
+
+TEST_F(DownloadCommandTest, MerquonModeSendsTheConvertedImageUncompressed) {
+  m_settings.WriteProfileInt(kSettingsSection, kMerquonValue, 7);
+  StartRouter(QStringLiteral("ready"));
+  const QByteArray image = TaggedImage(3000);
+  m_values.m_bCompress = true;
+  m_operator.QueueFile(WriteFile("fw.mot", SRecordsOf(image, 0)));
+  m_operator.QueueBaseAddress(QStringLiteral("0"));
+  m_operator.QueueAnswer(true);
+  m_commands.OnDownload();
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(m_router->ReceivedImage(), image);
+  EXPECT_EQ(m_operator.Logs().front(), QStringLiteral("Merquon mode - no compression\r\n"));
+  EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Inter.img"))));
+}
+
+TEST_F(DownloadCommandTest, BaseAddressIsKeptEvenWhenTheConversionFails) {
+  m_settings.WriteProfileString(kSettingsSection, kBaseAddressValue, QStringLiteral("8000"));
+  m_operator.QueueFile(WriteFile("fw.mot", "S1 broken\r\n"));
+  m_operator.QueueBaseAddress(QStringLiteral("1f0000"));
+  m_commands.OnDownload();
+  EXPECT_TRUE(m_operator.Calls().contains(QStringLiteral("base-address: 8000")));
+  EXPECT_EQ(m_operator.Boxes(), QStringList{"warning: Could not convert file"});
+  EXPECT_EQ(m_settings.GetProfileString(kSettingsSection, kBaseAddressValue),
+            QStringLiteral("1f0000"));
+}
+
+TEST_F(DownloadCommandTest, DryRunPreparesWithoutConnecting) {
+  m_commands.SetDryRun(true);
+  m_values.m_strHost.clear();
+  m_values.m_bCompress = true;
+  m_operator.QueueFile(WriteFile("fw.mot", SRecordsOf(TaggedImage(4000, 2, 5, 9), 0)));
+  m_operator.QueueBaseAddress(QStringLiteral("0"));
+  m_commands.OnDownload();
+  ASSERT_TRUE(m_commands.DryRunResult().has_value());
+  EXPECT_EQ(m_commands.DryRunResult()->path, QStringLiteral("Inter.img"));
+  EXPECT_EQ(m_commands.DryRunResult()->length,
+            static_cast<std::uint32_t>(ReadFile(m_dir.filePath("Inter.img")).size()));
+  EXPECT_EQ(m_commands.DryRunResult()->versionText, QStringLiteral("Firmware version 2.5.9 ."));
+  EXPECT_FALSE(m_transfer.IsConnected());
+  EXPECT_TRUE(m_operator.DownloadEnabled());
+}
+
+}  // namespace
+}  // namespace zentrova::test

@@ -1,0 +1,151 @@
+// The compressed image file and the `compress` command, on real files in a
+// temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "TestData.h"
+#include "lzh/CompressImage.h"
+
+namespace zentrova {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+class CompressImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           (std::string("zentrova_lzh_") + info->name() + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const Bytes& bytes) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  static Bytes Read(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  static Bytes WithTrailer(Bytes stream) {
+    for (const char c : std::string("VUXO")) stream.push_back(static_cast<std::uint8_t>(c));
+    return stream;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CompressImageTest, WritesTheStreamAndTheTrailer) {
+  struct Case {
+    const char* name;
+    Bytes source;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"empty source: the trailer alone", {}, test::FromText("VUXO")},
+      {"abcabcabc: 11 stream bytes and the trailer", test::FromText("abcabcabc"),
+       WithTrailer({0x00, 0x04, 0x28, 0x05, 0x30, 0x41, 0x37, 0x91, 0x70, 0x21, 0xb0})},
+      {"a large image", test::Text(100000), WithTrailer(test::Compress(test::Text(100000)))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path source = Write("image.img", c.source);
+    const fs::path output = dir_ / "Inter.img";
+    ASSERT_TRUE(CompressImage(source.string(), output.string()));
+    EXPECT_EQ(Read(output), c.expected);
+  }
+}
+
+TEST_F(CompressImageTest, SecondRunLeavesOnlyItsOwnResult) {
+  const fs::path output = dir_ / "Inter.img";
+  ASSERT_TRUE(CompressImage(Write("big.img", test::Text(50000)).string(), output.string()));
+  ASSERT_TRUE(CompressImage(Write("small.img", test::FromText("A")).string(), output.string()));
+  EXPECT_EQ(Read(output), WithTrailer({0x00, 0x01, 0x00, 0x00, 0x04, 0x10, 0x00}));
+}
+
+TEST_F(CompressImageTest, FailsSilentlyAndLeavesThePreviousFile) {
+  const fs::path output = Write("Inter.img", test::FromText("previous"));
+  const fs::path source = Write("image.img", test::FromText("abc"));
+  std::ostringstream log;
+  EXPECT_FALSE(CompressImage((dir_ / "missing.img").string(), output.string(), &log));
+  EXPECT_FALSE(CompressImage(source.string(), (dir_ / "no-such-dir" / "Inter.img").string(), &log));
+  EXPECT_FALSE(CompressImage(dir_.string(), output.string(), &log)) << "a folder is no image";
+  EXPECT_EQ(log.str(), "");
+  EXPECT_EQ(Read(output), test::FromText("previous"));
+}
+
+TEST_F(CompressImageTest, DiagnosticsReceiveTheMemoryLineAndTheDots) {
+  const fs::path source = Write("image.img", test::Text(20000));
+  std::ostringstream log;
+  ASSERT_TRUE(CompressImage(source.string(), (dir_ / "Inter.img").string(), &log));
+  EXPECT_EQ(log.str(), "使用メモリ:4605+3224+174814+16384=199027バイト\n...");
+}
+
+// zentrova-cli compress, run as a program.
+class CompressCommandTest : public CompressImageTest {
+ protected:
+  int Run(const std::string& arguments) {
+    const std::string command = "cd '" + dir_.string() + "' && '" + BinDir().string() +
+                                "/zentrova-cli' compress " + arguments + " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // All programs land in one folder: ZENTROVA_BIN_DIR, or the test's own.
+  static fs::path BinDir() {
+    const char* binDir = std::getenv("ZENTROVA_BIN_DIR");
+    return binDir != nullptr ? fs::path(binDir) : fs::read_symlink("/proc/self/exe").parent_path();
+  }
+  std::string ErrorText() {
+    const Bytes bytes = Read(dir_ / "err.txt");
+    return std::string(bytes.begin(), bytes.end());
+  }
+};
+
+TEST_F(CompressCommandTest, WritesWhatCompressImageWrites) {
+  const fs::path source = Write("image.img", test::Text(30000));
+  ASSERT_TRUE(CompressImage(source.string(), (dir_ / "expected.img").string()));
+
+  EXPECT_EQ(Run("image.img"), 0);
+  EXPECT_EQ(Read(dir_ / "Inter.img"), Read(dir_ / "expected.img")) << "default output name";
+  EXPECT_EQ(ErrorText(), "") << "quiet without --verbose";
+
+  EXPECT_EQ(Run("image.img --output other.img --verbose"), 0);
+  EXPECT_EQ(Read(dir_ / "other.img"), Read(dir_ / "expected.img"));
+  EXPECT_NE(ErrorText().find("使用メモリ:"), std::string::npos);
+}
+
+TEST_F(CompressCommandTest, ReportsFailureAndWrongUsage) {
+  struct Case {
+    const char* name;
+    std::string arguments;
+    int expectedStatus;
+  };
+  const Case cases[] = {
+      {"missing source", "missing.img", 1},
+      {"no source", "", 2},
+      {"two sources", "a.img b.img", 2},
+      {"unknown option", "a.img --fast", 2},
+      {"--output without a name", "a.img --output", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.arguments), c.expectedStatus);
+    EXPECT_NE(ErrorText(), "");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "Inter.img"));
+}
+
+}  // namespace
+}  // namespace zentrova

@@ -1,0 +1,12 @@
+// main() for test programs that use sockets, timers or the event loop: they
+// need one application object for the whole run.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

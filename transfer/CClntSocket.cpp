@@ -1,0 +1,122 @@
+#include "transfer/CClntSocket.h"
+
+#include <sys/socket.h>
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QHostInfo>
+
+#include "transfer/CTransfer.h"
+
+namespace zentrova {
+
+namespace {
+
+// Stands in for the system's own connect timeout: a host that never answers
+// counts as a failed attempt after this long.
+constexpr int kConnectTimeoutMs = 30000;
+// How long a send may wait without the system taking a single byte before
+// the rest is left to the event loop.
+constexpr int kSendStallMs = 1000;
+constexpr qint64 kDrainReadSize = 50;
+
+}  // namespace
+
+CClntSocket::CClntSocket(CTransfer* pDlg) : QTcpSocket(pDlg), m_pDlg(pDlg) {
+  connect(this, &QTcpSocket::readyRead, this, &CClntSocket::ScheduleReceive);
+  // A close by the router is delivered like data: the handler's read then
+  // yields nothing, a short reply.
+  connect(this, &QTcpSocket::disconnected, this, &CClntSocket::ScheduleReceive);
+}
+
+bool CClntSocket::Create() {
+  if (bind(QHostAddress(QHostAddress::AnyIPv4), 0)) return true;
+  m_strConnectError = errorString();
+  return false;
+}
+
+bool CClntSocket::Connect(const QString& host, quint16 port) {
+  QHostAddress address;
+  if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol) {
+    const QHostInfo info = QHostInfo::fromName(host);
+    address.clear();
+    for (const QHostAddress& candidate : info.addresses()) {
+      if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
+        address = candidate;
+        break;
+      }
+    }
+    if (address.isNull()) {
+      m_strConnectError = info.error() != QHostInfo::NoError
+                              ? info.errorString()
+                              : QStringLiteral("No IPv4 address for host %1").arg(host);
+      return false;
+    }
+  }
+  connectToHost(address, port);
+  if (waitForConnected(kConnectTimeoutMs)) {
+    // Stop-and-wait: the last small piece of a batch or a command frame must
+    // not sit waiting for the router's delayed acknowledgement.
+    setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    return true;
+  }
+  m_strConnectError = errorString();
+  abort();
+  return false;
+}
+
+void CClntSocket::Send(const char* data, qint64 size) {
+  if (size <= 0 || state() != ConnectedState) return;
+  write(data, size);  // buffered: WaitSent hands the whole batch over in large writes
+}
+
+void CClntSocket::WaitSent() {
+  while (bytesToWrite() > 0 && state() == ConnectedState) {
+    if (!waitForBytesWritten(kSendStallMs)) break;
+  }
+}
+
+qint64 CClntSocket::Receive(char* data, qint64 max) {
+  if (!isOpen()) return -1;
+  return read(data, max);
+}
+
+void CClntSocket::NotifyIfDataWaiting() {
+  if (!m_bDetached && bytesAvailable() > 0) ScheduleReceive();
+}
+
+void CClntSocket::Detach() {
+  m_bDetached = true;
+  disconnect(this, nullptr, this, nullptr);
+}
+
+void CClntSocket::ShutdownAndDrain(int limitMs) {
+  Detach();
+  WaitSent();
+  if (state() == ConnectedState) ::shutdown(static_cast<int>(socketDescriptor()), SHUT_WR);
+  const QDeadlineTimer deadline(limitMs);
+  char scrap[kDrainReadSize];
+  for (;;) {
+    while (bytesAvailable() > 0 && read(scrap, kDrainReadSize) > 0) {
+    }
+    if (state() != ConnectedState || deadline.hasExpired()) return;
+    if (!waitForReadyRead(static_cast<int>(deadline.remainingTime()))) return;
+  }
+}
+
+void CClntSocket::ScheduleReceive() {
+  if (m_bDetached || m_bNotifyPending) return;
+  m_bNotifyPending = true;
+  QMetaObject::invokeMethod(this, &CClntSocket::OnReceive, Qt::QueuedConnection);
+}
+
+void CClntSocket::OnReceive() {
+  m_bNotifyPending = false;
+  if (m_bDetached) return;
+  // Only when a byte is waiting or the connection has ended, as the socket
+  // layer reports a read event.
+  if (bytesAvailable() == 0 && state() == ConnectedState) return;
+  m_pDlg->OnSocketReceive();
+}
+
+}  // namespace zentrova

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QTcpSocket>
+
+namespace zentrova {
+
+class CTransfer;
+
+// The connection to the router: a TCP client over IPv4 whose data-available
+// notification calls the transfer's OnSocketReceive. Connect and send block
+// without running the event loop, and the notification is always delivered
+// through the event loop (a queued call), so the reply handler never runs
+// inside a socket call; a nested loop (an open message box) does deliver it.
+class CClntSocket : public QTcpSocket {
+  Q_OBJECT
+ public:
+  // The socket is a child of the transfer; `pDlg` gets the notifications.
+  explicit CClntSocket(CTransfer* pDlg);
+  // The base class still reports its closing: nothing of this class may hear it.
+  ~CClntSocket() override { Detach(); }
+
+  // Creates the system socket, bound to any IPv4 address and port.
+  bool Create();
+  // Connects to `host`: a dotted IPv4 address is used as it is, any other
+  // text is looked up and its first IPv4 address used. Blocks.
+  bool Connect(const QString& host, quint16 port);
+  // The system's text for the failed Create or Connect.
+  QString ConnectError() const { return m_strConnectError; }
+
+  // Hands `size` bytes to the connection's buffer without waiting for the peer.
+  void Send(const char* data, qint64 size);
+  // Blocks (no event loop) while handed bytes are still unsent and the system
+  // keeps taking them; a peer that stops reading leaves the rest to the event loop.
+  void WaitSent();
+  // One read of at most `max` bytes: the count, 0 when nothing was there
+  // (the router has closed), negative on error.
+  qint64 Receive(char* data, qint64 max);
+
+  // After one notification was handled: bytes still waiting bring another.
+  void NotifyIfDataWaiting();
+  // Stops every notification; the socket is about to be discarded.
+  void Detach();
+  // The orderly close: shutdown of the send direction, then reads of 50
+  // bytes, discarded, until the router closes or `limitMs` has passed.
+  void ShutdownAndDrain(int limitMs);
+
+ private:
+  void ScheduleReceive();
+  void OnReceive();
+
+  CTransfer* m_pDlg;
+  bool m_bNotifyPending = false;
+  bool m_bDetached = false;
+  QString m_strConnectError;
+};
+
+}  // namespace zentrova

@@ -1,0 +1,297 @@
+#include "transfer/CTransfer.h"
+
+#include "res/Texts.h"
+#include "transfer/CClntSocket.h"
+#include "transfer/Frames.h"
+
+namespace zentrova {
+
+namespace {
+
+QString Text(int id) { return QString::fromStdString(FormatString1(id)); }
+
+constexpr std::uint64_t kKilobyte = 1024;
+
+}  // namespace
+
+CTransfer::CTransfer(Operator& op, QObject* parent) : QObject(parent), m_op(op) {
+  m_replyTimer.setSingleShot(true);
+  connect(&m_replyTimer, &QTimer::timeout, this, &CTransfer::OnReplyTimeout);
+}
+
+CTransfer::~CTransfer() {
+  if (m_pSocket != nullptr) {
+    m_pSocket->Detach();
+    delete m_pSocket;
+    m_pSocket = nullptr;
+  }
+}
+
+bool CTransfer::IsConnected() const { return m_pSocket != nullptr; }
+
+void CTransfer::SetReplyTimeout(int seconds) { m_nReplyTimeoutSeconds = seconds > 0 ? seconds : 0; }
+
+QString CTransfer::LastConnectError() const { return m_strLastConnectError; }
+
+void CTransfer::Log(const std::string& line) { m_op.AppendLog(QString::fromStdString(line)); }
+
+bool CTransfer::ConnectToRouter(const QString& host, int port) {
+  DropConnection();
+  m_strHost = host;
+  m_nPort = port;
+  const bool portValid = port >= 0 && port <= 0xFFFF;
+  for (;;) {
+    auto* socket = new CClntSocket(this);
+    if (!socket->Create()) {
+      m_strLastConnectError = socket->ConnectError();
+      delete socket;
+      m_op.ShowWarning(Text(IDS_ERROR_SOCKET));
+      return false;
+    }
+    if (portValid && socket->Connect(host, static_cast<quint16>(port))) {
+      m_pSocket = socket;
+      Log(ConnectingLine(host.toStdString()));
+      return true;
+    }
+    m_strLastConnectError =
+        portValid ? socket->ConnectError() : QStringLiteral("Port %1 out of range").arg(port);
+    delete socket;
+    if (!m_op.AskYesNo(Text(IDS_RETRY))) return false;
+  }
+}
+
+void CTransfer::SendQuery() {
+  if (m_pSocket == nullptr) return;
+  if (!m_bRunning) {
+    // A new transfer: nothing of the previous one carries over.
+    m_bRunning = true;
+    m_nTransferState = kStateInitial;
+    m_bLastBatch = false;
+  }
+  SendCommand(QueryFrame());
+}
+
+void CTransfer::SendCommand(const QByteArray& frame) {
+  if (m_pSocket == nullptr) return;
+  m_op.OnFrame(true, frame, m_nTransferState);
+  m_pSocket->Send(frame.constData(), frame.size());
+  m_pSocket->WaitSent();
+  ArmReplyTimer();
+}
+
+void CTransfer::OnSocketReceive() {
+  CClntSocket* socket = m_pSocket;
+  if (socket == nullptr) return;
+  m_replyTimer.stop();
+  // The router closing its side while the boxes of an error ending are open
+  // is no reply: the ending closes the connection anyway.
+  if (m_nEndingDepth > 0 && socket->bytesAvailable() == 0) return;
+
+  const qint64 count = socket->Receive(m_reply.data(), kFrameSize);
+  m_op.OnFrame(false, QByteArray(m_reply.data(), count > 0 ? static_cast<int>(count) : 0),
+               m_nTransferState);
+  const ClassifiedReply reply = ClassifyReply(m_reply.data(), count);
+  switch (reply.reply) {
+    case Reply::Short:
+      ErrorEnding({Text(IDS_ERROR_TOOMANY)});
+      break;
+    case Reply::Ack:
+      OnAck();
+      break;
+    case Reply::Status1:
+      SendSwitch();
+      break;
+    case Reply::Status2:
+      if (m_bUserModule) {
+        SendSectorAddress();
+      } else {
+        ConfirmAndStart();
+      }
+      break;
+    case Reply::Status3:
+      ConfirmAndStart();
+      break;
+    case Reply::UnknownStatus:
+      ErrorEnding({Text(IDS_ERROR_CHECK_CODE)});
+      break;
+    case Reply::Nak:
+      if (reply.nakKind == NakKind::DialInUse) {
+        ErrorEnding({Text(IDS_NAK_DIAL), QString::fromUtf8(kDialError)});
+      } else {
+        ErrorEnding({Text(NakMessageId(reply.nakKind))});
+      }
+      break;
+    case Reply::UnknownClass:
+      ErrorEnding({Text(IDS_ERROR_CMD_CODE)});
+      break;
+  }
+  // Two replies may have come in one segment: the second one is not
+  // announced again by the socket.
+  if (m_pSocket == socket) socket->NotifyIfDataWaiting();
+}
+
+void CTransfer::OnAck() {
+  switch (m_nTransferState) {
+    case kStateSwitchRequested:
+      Reconnect();
+      return;
+    case kStateStartRequested:
+      m_nTransferState = kStateSendingImage;
+      StartImage();
+      return;
+    case kStateSendingImage:
+      if (m_bLastBatch) {
+        Finish();
+      } else {
+        Log(LogLine(LoadString(IDS_64K_SENT)));
+        SendBatch();
+      }
+      return;
+    default:  // 1 initial, 3 sector requested: the router should have sent a status
+      ErrorEnding({Text(IDS_WARN_RETCODE)});
+      return;
+  }
+}
+
+void CTransfer::SendSwitch() {
+  m_nTransferState = kStateSwitchRequested;
+  Log(LogLine(LoadString(IDS_DOWNLOAD_MODE)));
+  SendCommand(SwitchFrame());
+}
+
+void CTransfer::SendSectorAddress() {
+  const QByteArray frame = SectorFrame(m_strUserBaseAddress);
+  m_nTransferState = kStateSectorRequested;
+  Log(std::string(kSpecialSectorLine));
+  SendCommand(frame);
+}
+
+void CTransfer::ConfirmAndStart() {
+  const QByteArray frame = StartFrame(m_dwImageLength);
+  const bool confirmed = m_op.AskOkCancel(Text(IDS_PERMANENT_WRITE));
+  // A reply handled while the box was open may have ended the transfer.
+  if (m_pSocket == nullptr) return;
+  if (!confirmed) {
+    if (EndTransfer()) {
+      Log(LogLine(LoadString(IDS_DOWNLOAD_CANCELLED)));
+      emit transferEnded(false);
+    }
+    return;
+  }
+  m_nTransferState = kStateStartRequested;
+  Log(LogLine(LoadString(IDS_DOWNLOAD_START)));
+  m_bLastBatch = false;
+  SendCommand(frame);
+}
+
+void CTransfer::StartImage() {
+  if (!m_fileImage.Open(m_strImagePath)) {
+    ImageFileEnding(QStringLiteral("Cannot open the image file"));
+    return;
+  }
+  SendBatch();
+}
+
+void CTransfer::SendBatch() {
+  m_nChunkInBatch = 0;
+  for (;;) {
+    m_buffer.fill('\0');
+    const std::int64_t count = m_fileImage.Read(m_buffer.data(), m_buffer.size());
+    if (count < 0) {
+      ImageFileEnding(QStringLiteral("Cannot read the image file"));
+      return;
+    }
+    if (count == 0 && m_fileImage.Position() < m_fileImage.Length()) {
+      ImageFileEnding(QStringLiteral("The image file became shorter while it was sent:"));
+      return;
+    }
+    if (m_pSocket != nullptr) m_pSocket->Send(m_buffer.data(), count);
+    m_op.OnProgress(m_fileImage.Position(), m_dwImageLength);
+    if (m_fileImage.Position() >= m_fileImage.Length()) {
+      m_bLastBatch = true;
+      break;
+    }
+    if (++m_nChunkInBatch >= kChunksPerBatch) break;
+  }
+  if (m_pSocket == nullptr) return;
+  m_pSocket->WaitSent();
+  ArmReplyTimer();
+}
+
+void CTransfer::Reconnect() {
+  DropConnection();
+  m_op.Pause(kReconnectPauseMs);
+  if (!m_bRunning) return;  // the window closed meanwhile
+  if (ConnectToRouter(m_strHost, m_nPort)) {
+    SendQuery();
+    return;
+  }
+  m_op.ShowWarning(Text(IDS_CONNECT_ERROR));
+  if (EndTransfer()) emit transferEnded(false);
+}
+
+void CTransfer::Finish() {
+  // The kilobytes actually sent, rounded up.
+  const std::uint64_t sent = m_fileImage.Position();
+  Log(KilobytesLine(static_cast<std::uint32_t>((sent + kKilobyte - 1) / kKilobyte)));
+  DropConnection();
+  m_fileImage.Close();
+  m_op.ShowWarning(Text(IDS_FINISHED_BOX));
+  Log(LogLine(LoadString(IDS_FINISHED_LOG)));
+  if (EndTransfer()) emit transferEnded(true);
+}
+
+void CTransfer::ErrorEnding(const QStringList& boxes) {
+  m_replyTimer.stop();
+  ++m_nEndingDepth;
+  for (const QString& box : boxes) m_op.ShowWarning(box);
+  --m_nEndingDepth;
+  if (EndTransfer()) emit transferEnded(false);
+}
+
+void CTransfer::ImageFileEnding(const QString& what) {
+  ErrorEnding({QStringLiteral("%1 %2: %3").arg(what, m_strImagePath, m_fileImage.ErrorText())});
+}
+
+bool CTransfer::EndTransfer() {
+  DropConnection();
+  m_fileImage.Close();
+  m_bUserModule = false;
+  m_replyTimer.stop();
+  if (!m_bRunning) return false;
+  m_bRunning = false;
+  m_op.EnableDownload(true);
+  return true;
+}
+
+void CTransfer::CloseConnection() {
+  if (m_pSocket != nullptr) {
+    m_pSocket->ShutdownAndDrain(kDrainLimitMs);
+    DropConnection();
+  }
+  if (EndTransfer()) emit transferEnded(false);
+}
+
+void CTransfer::DropConnection() {
+  if (m_pSocket == nullptr) return;
+  CClntSocket* socket = m_pSocket;
+  m_pSocket = nullptr;
+  socket->Detach();
+  socket->close();
+  // The handler may be running on behalf of this very socket.
+  socket->deleteLater();
+}
+
+void CTransfer::ArmReplyTimer() {
+  if (m_nReplyTimeoutSeconds > 0 && m_pSocket != nullptr) {
+    m_replyTimer.start(m_nReplyTimeoutSeconds * 1000);
+  }
+}
+
+void CTransfer::OnReplyTimeout() {
+  if (m_pSocket == nullptr || !m_bRunning) return;
+  ErrorEnding({QStringLiteral("No reply from the router within %1 seconds.")
+                   .arg(m_nReplyTimeoutSeconds)});
+}
+
+}  // namespace zentrova
