@@ -9,7 +9,7 @@
 #include "app/SettingsStore.h"
 #include "res/Language.h"
 #include "transfer/Operator.h"
-#include "ui/WindowValues.h"
+#include "commands/TransferCommands.h"
 
 class QAction;
 class QCheckBox;
@@ -66,6 +66,10 @@ class CTransferDlg : public QDialog, public Operator {
   void OnCommand(int id);  // ID_USER_MODULE .. ID_USER_MODULE_DOWNLOAD
   void OnCompress();
   void OnHelp();
+
+  // The transfer the window owns; null before the window opens and after
+  // it has closed.
+  CTransfer* Transfer() const;
 
   // The action of a command id (16, 32771..32773); null for any other id.
   QAction* CommandAction(int id) const;

@@ -130,9 +130,17 @@ TEST_F(WindowTest, TabOrderIsHostDownloadPortLog) {
 TEST_F(WindowTest, EnterInAFieldPressesDownloadButNotInTheLog) {
   Open();
   QSignalSpy clicks(Download(), &QPushButton::clicked);
+  // With the host empty each Download ends in "Host name error".
+  SeenBox first;
+  SeenBox second;
+  answers.NextBox(QMessageBox::Ok, &first);
+  answers.NextBox(QMessageBox::Ok, &second);
   QTest::keyClick(Host(), Qt::Key_Return);
   QTest::keyClick(Port(), Qt::Key_Enter);
   EXPECT_EQ(clicks.count(), 2);
+  EXPECT_EQ(first.text, QStringLiteral("Host name error"));
+  EXPECT_EQ(second.text, QStringLiteral("Host name error"));
+  EXPECT_TRUE(Download()->isEnabled());
   Log()->setFocus();
   QTest::keyClick(Log(), Qt::Key_Return);
   EXPECT_EQ(clicks.count(), 2);
