@@ -31,6 +31,7 @@ TEST_F(BaseAddressTest, EnterRightAfterOpeningAcceptsThePreset) {
   QString shown;
   const int result = Run(QStringLiteral("1F0000"), [&shown](CBaseAddressDlg* d) {
     shown = Field(d)->text();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
     EXPECT_EQ(QApplication::focusWidget(), d->findChild<QPushButton*>(QStringLiteral("IDOK")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   });

@@ -63,6 +63,7 @@ TEST_F(Japanese, AboutAndBaseAddressDialogs) {
   baseAddress.m_strAddress = QStringLiteral("8000");
   bool focusInField = false;
   answers.Next<CBaseAddressDlg>([&focusInField](CBaseAddressDlg* d) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
     focusInField = QApplication::focusWidget() ==
                    d->findChild<QLineEdit*>(QStringLiteral("IDC_ADDRESS"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the default button

@@ -20,52 +20,62 @@ QByteArray TaggedImage(int size) {
   return image;
 }
 
-using WholeDownloadTest = WindowFixture;
+// The window against a simulated router on loopback, with an image on disk.
+class WholeDownloadTest : public WindowFixture {
+ protected:
+  // Starts the router, writes the image and opens the window with host and
+  // port typed in, the file dialog and the version box answered.
+  void Start(const QString& scenario, const QByteArray& content) {
+    const std::optional<SimScenario> parsed = SimScenario::Parse(scenario);
+    ASSERT_TRUE(parsed.has_value());
+    router = std::make_unique<RouterSimulator>(*parsed);
+    ASSERT_TRUE(router->Listen(QHostAddress::LocalHost, 0));
+    path = folder.filePath(QStringLiteral("firmware.img"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    Open();
+    ASSERT_NE(window->Transfer(), nullptr);
+    ended = std::make_unique<QSignalSpy>(window->Transfer(), &CTransfer::transferEnded);
+    QTest::keyClicks(Host(), QStringLiteral("127.0.0.1"));
+    Port()->selectAll();
+    QTest::keyClicks(Port(), QString::number(router->Port()));
+    answers.Next<QFileDialog>([this](QFileDialog* dialog) {
+      dialog->selectFile(path);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answers.NextBox(QMessageBox::Ok, &version);
+  }
+
+  QTemporaryDir folder;
+  QString path;
+  std::unique_ptr<RouterSimulator> router;
+  std::unique_ptr<QSignalSpy> ended;
+  SeenBox version;
+};
 
 // Typing host and port, Enter, choosing the image and confirming the boxes
 // flashes the image into the simulated router (with its switch to download
 // mode and the reconnect), and the log pane shows every stage in order.
 TEST_F(WholeDownloadTest, EnterChooseAndConfirmFlashesTheImage) {
-  const std::optional<SimScenario> scenario = SimScenario::Parse(QStringLiteral("normal"));
-  ASSERT_TRUE(scenario.has_value());
-  RouterSimulator router(*scenario);
-  ASSERT_TRUE(router.Listen(QHostAddress::LocalHost, 0));
-  QTemporaryDir folder;
   const QByteArray image = TaggedImage(140000);  // two full batches and a short one
-  const QString path = folder.filePath(QStringLiteral("firmware.img"));
-  {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(image);
-  }
-
-  Open();
-  ASSERT_NE(window->Transfer(), nullptr);
-  QSignalSpy ended(window->Transfer(), &CTransfer::transferEnded);
-  QTest::keyClicks(Host(), QStringLiteral("127.0.0.1"));
-  Port()->selectAll();
-  QTest::keyClicks(Port(), QString::number(router.Port()));
-
-  answers.Next<QFileDialog>([&path](QFileDialog* dialog) {
-    dialog->selectFile(path);
-    QMetaObject::invokeMethod(dialog, "accept");
-  });
-  SeenBox version;
+  Start(QStringLiteral("normal"), image);
   SeenBox confirm;
   SeenBox finished;
-  answers.NextBox(QMessageBox::Ok, &version);
   answers.NextBox(QMessageBox::Ok, &confirm);
   answers.NextBox(QMessageBox::Ok, &finished);
   QTest::keyClick(Host(), Qt::Key_Return);
   EXPECT_FALSE(Download()->isEnabled());  // the transfer has started
 
-  ASSERT_TRUE(ended.count() > 0 || ended.wait(30000));
-  EXPECT_TRUE(ended.first().first().toBool());
+  ASSERT_TRUE(ended->count() > 0 || ended->wait(30000));
+  EXPECT_TRUE(ended->first().first().toBool());
   EXPECT_EQ(version.text, QStringLiteral("Firmware version 3.0.12 ."));
   EXPECT_EQ(confirm.text, QStringLiteral("Permanent write! Continue?"));
   EXPECT_EQ(confirm.buttons, QMessageBox::Ok | QMessageBox::Cancel);
   EXPECT_EQ(finished.text, QStringLiteral("Download finished"));
-  EXPECT_EQ(router.ReceivedImage(), image);
+  EXPECT_EQ(router->ReceivedImage(), image);
   EXPECT_TRUE(Download()->isEnabled());
   const QString expectedLog = QStringLiteral(
                                   "Downloading %1 \r\n"
@@ -81,6 +91,24 @@ TEST_F(WholeDownloadTest, EnterChooseAndConfirmFlashesTheImage) {
                                   .arg(path);
   EXPECT_EQ(window->m_strLog, expectedLog);
   EXPECT_EQ(Log()->toPlainText(), QString(expectedLog).replace("\r\n", "\n"));
+}
+
+// Escape while the transfer waits for the router closes the connection in
+// an orderly way, ends the transfer unfinished and closes the window.
+TEST_F(WholeDownloadTest, EscapeDuringTransferClosesTheConnectionAndTheWindow) {
+  Start(QStringLiteral("silent"), TaggedImage(4000));
+  QSignalSpy routerEnded(router.get(), &RouterSimulator::downloadEnded);
+  QTest::keyClick(Host(), Qt::Key_Return);
+  ASSERT_TRUE(window->Transfer()->IsConnected());
+
+  QTest::keyClick(Host(), Qt::Key_Escape);
+
+  ASSERT_EQ(ended->count(), 1);
+  EXPECT_FALSE(ended->first().first().toBool());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->Transfer(), nullptr);  // gone with the window
+  ASSERT_TRUE(routerEnded.count() > 0 || routerEnded.wait(5000));
+  EXPECT_FALSE(routerEnded.first().first().toBool());
 }
 
 }  // namespace
