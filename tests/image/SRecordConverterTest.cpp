@@ -23,9 +23,10 @@ const std::string kS9 = "S9030000FC";
 const std::string kS5 = "S5030001FB";
 const Bytes kDeadBeef = {0xDE, 0xAD, 0xBE, 0xEF};
 
-Bytes Concat(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+Bytes Concat(const Bytes& a, const Bytes& b) {
+  Bytes joined(a);
+  for (const std::uint8_t byte : b) joined.push_back(byte);
+  return joined;
 }
 
 class SRecordConverterTest : public test::TempDirTest {
