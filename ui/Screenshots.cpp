@@ -35,12 +35,12 @@ bool ShootLanguage(Language language, const QString& suffix, const QDir& folder)
   SettingsStore settings(QStringLiteral("zentrova-screenshots"), SettingsStore::Access::ReadOnly);
   CTransferDlg window(settings, QString(), nullptr, language);
   window.Create();
-  window.findChild<QLineEdit*>(QStringLiteral("IDC_HOST"))->setText(QStringLiteral("192.168.1.1"));
+  window.findChild<QLineEdit*>(QStringLiteral("IDC_HOST"))->setText(QStringLiteral("192.0.2.1"));
   window.UpdateData(true);
   window.AppendLog(QString::fromStdString(FormatString1(IDS_DOWNLOADING, "sample-firmware.img")) +
                    QStringLiteral("\r\n"));  // the blank of string 105 stands before the line end
   window.AppendLog(QString::fromStdString(LogLine(VersionMessage(3, 0, 1, language))));
-  window.AppendLog(QString::fromStdString(ConnectingLine("192.168.1.1")));
+  window.AppendLog(QString::fromStdString(ConnectingLine("192.0.2.1")));
   bool ok = Save(window, folder, QStringLiteral("main-window-%1.png").arg(suffix));
 
   CBaseAddressDlg baseAddress(nullptr, language);
