@@ -7,15 +7,12 @@ list(TRANSFORM image_fuzz_sources PREPEND ${CMAKE_SOURCE_DIR}/image/)
 set(image_fuzz_flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
 
 add_library(zentrova_image_fuzz STATIC ${image_fuzz_sources})
-set_target_properties(zentrova_image_fuzz PROPERTIES AUTOMOC OFF)
 target_include_directories(zentrova_image_fuzz PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zentrova_image_fuzz PRIVATE ${image_fuzz_flags})
 target_link_libraries(zentrova_image_fuzz PUBLIC zentrova_res PRIVATE zentrova_warnings)
 
 foreach(name IN ITEMS srecord_line module_line srecord_convert module_convert)
   add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/${name}_fuzz.cpp)
-  # No Qt here; without this every target would bring a "fuzz_*_autogen" twin.
-  set_target_properties(fuzz_${name} PROPERTIES AUTOMOC OFF)
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined
                          -fno-sanitize-recover=all)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -27,8 +27,9 @@ if ! kill -0 "$sim" 2>/dev/null; then
 fi
 
 if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
-  echo "Opening the window. Type host 127.0.0.1 and port $port, press Download and choose"
-  echo "  $PWD/$image"
+  echo "Opening the window. Type 127.0.0.1 as host name and $port as port number, press"
+  echo "Download (or Enter), choose $PWD/$image"
+  echo "and answer the boxes. Close the window when the log says \"Download finished\"."
   "$bin"/zentrova
 else
   echo "No display: flashing $image into the simulator on 127.0.0.1:$port with zentrova-cli"
