@@ -130,10 +130,13 @@ void CliOperator::OnProgress(std::uint64_t sent, std::uint64_t total) {
   const double fraction = total ? static_cast<double>(sent) / static_cast<double>(total) : 1.0;
   const int filled = static_cast<int>(fraction * kWidth);
   const double seconds = std::max(0.001, static_cast<double>(m_sinceStart.elapsed()) / 1000.0);
-  std::fprintf(m_err, "\r[%-*.*s] %llu/%llu bytes %3d%% %.1f KB/s", kWidth, filled,
+  const double kilobytesPerSecond = static_cast<double>(sent) / 1024.0 / seconds;
+  const bool megabytes = kilobytesPerSecond >= 1024.0;
+  std::fprintf(m_err, "\r[%-*.*s] %llu/%llu bytes %3d%% %.1f %s/s", kWidth, filled,
                "##############################", static_cast<unsigned long long>(sent),
                static_cast<unsigned long long>(total), static_cast<int>(fraction * 100.0),
-               static_cast<double>(sent) / 1024.0 / seconds);
+               megabytes ? kilobytesPerSecond / 1024.0 : kilobytesPerSecond,
+               megabytes ? "MB" : "KB");
   std::fflush(m_err);
 }
 
