@@ -16,7 +16,18 @@ QStringList Lines(std::initializer_list<const char*> lines) {
   return result;
 }
 
-class DownloadCommandTest : public CommandsTest {};
+class DownloadCommandTest : public CommandsTest {
+ public:
+  // Chooses `image` as S-records at base 0 (fw.mot), confirms the write and
+  // waits for the transfer's end.
+  void DownloadSRecords(const QByteArray& image) {
+    m_operator.QueueFile(WriteFile("fw.mot", SRecordsOf(image, 0)));
+    m_operator.QueueBaseAddress(QStringLiteral("0"));
+    m_operator.QueueAnswer(true);
+    m_commands.OnDownload();
+    ASSERT_TRUE(WaitForEnd());
+  }
+};
 
 // Each early stop of the Download command: its message (or none), the button
 // given back, nothing connected and nothing left of a transfer.
@@ -173,11 +184,7 @@ TEST_F(DownloadCommandTest, CompressedSRecordImageSendsInterImgWithItsTrailer) {
   StartRouter(QStringLiteral("ready"));
   const QByteArray image = TaggedImage(20000, 1, 2, 3);
   m_values.m_bCompress = true;
-  m_operator.QueueFile(WriteFile("fw.mot", SRecordsOf(image, 0)));
-  m_operator.QueueBaseAddress(QStringLiteral("0"));
-  m_operator.QueueAnswer(true);
-  m_commands.OnDownload();
-  ASSERT_TRUE(WaitForEnd());
+  DownloadSRecords(image);
   EXPECT_TRUE(m_finished);
   const QByteArray compressed = ReadFile(m_dir.filePath(QStringLiteral("Inter.img")));
   ASSERT_GT(compressed.size(), 4);
@@ -195,11 +202,8 @@ TEST_F(DownloadCommandTest, MerquonModeSendsTheConvertedImageUncompressed) {
   StartRouter(QStringLiteral("ready"));
   const QByteArray image = TaggedImage(3000);
   m_values.m_bCompress = true;
-  m_operator.QueueFile(WriteFile("fw.mot", SRecordsOf(image, 0)));
-  m_operator.QueueBaseAddress(QStringLiteral("0"));
-  m_operator.QueueAnswer(true);
-  m_commands.OnDownload();
-  ASSERT_TRUE(WaitForEnd());
+  DownloadSRecords(image);
+  EXPECT_TRUE(m_finished);
   EXPECT_EQ(m_router->ReceivedImage(), image);
   EXPECT_EQ(m_operator.Logs().front(), QStringLiteral("Merquon mode - no compression\r\n"));
   EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Inter.img"))));
