@@ -12,8 +12,11 @@
 //                 before the last slide). Roots and leaves share numbers: the
 //                 parent/previous/next entries belong to the leaves, the
 //                 depth/recent/child-count entries to the roots.
-// Children live in hashed buckets h(q, c) = 2D + q + 16c, doubly linked
-// through previous[] and next[]; the first node's previous is the bucket index.
+// Children live in hashed buckets h(q, c) in 2D .. 2D + kBuckets - 1 (see
+// Bucket), doubly linked through previous[] and next[]; the first node's
+// previous is the bucket index. A node has at most one child per byte, so
+// neither the bucket a child lands in nor its place inside the bucket can
+// change a search's result: the hash only decides how long the walks are.
 // recent[q] of a branch node is a position (leaf form) whose string passes q.
 // Bit 15 of it, the update mark, says that q's ancestors have not yet been
 // given that position; InsertPosition and RemovePosition carry it upwards.
@@ -64,7 +67,20 @@ class MatchFinder {
  private:
   static constexpr unsigned kMark = 0x8000;
   static constexpr unsigned kUnmarked = 0x7FFF;
-  static unsigned Bucket(unsigned q, unsigned c) { return 2 * D + q + (c << (lh5::kDictionaryBits - 9)); }
+  // The bucket heads: the next table's entries from 2D on.
+  static constexpr std::size_t kBuckets = kNextEntries - 2 * D;
+
+  // Bucket of q's child for byte c. q < 2^14 and c < 2^8 form one key; the
+  // golden-ratio multiplier scatters it over 32 bits, and the top bits,
+  // scaled to kBuckets by a multiply and shift, pick the bucket. A plain
+  // q + 16c piles up: branch nodes come from the free list in order, and
+  // text uses few byte values, so many live (q, c) pairs share a sum and a
+  // search walked about 1.7 foreign nodes per bucket on text; scattered, 0.7.
+  static unsigned Bucket(unsigned q, unsigned c) {
+    static_assert(kNodeEntries <= (1u << 14));
+    const std::uint32_t scattered = (q | (c << 14)) * 0x9E3779B1u;
+    return 2 * D + static_cast<unsigned>((std::uint64_t{scattered} * kBuckets) >> 32);
+  }
 
   unsigned FindChild(unsigned q, unsigned c);
   void AddChild(unsigned q, unsigned c, unsigned r);
