@@ -36,12 +36,21 @@ class MatchFinder {
   static constexpr std::size_t kWindowBytes = 2 * D + lh5::kMaxMatch;
   static constexpr std::size_t kNextEntries = 3 * D + 255 * (D / 512 + 1) + 1;
   static constexpr std::size_t kNodeEntries = D + 256;  // branch nodes and roots
+
+  // Per node below D + 256, what the descent reads of a node it passes, side
+  // by side: 4 bytes, as separate recent (16-bit), depth and child count
+  // (8-bit) tables would take.
+  struct NodeData {
+    std::uint16_t recent;     // see above; 0 for roots
+    std::uint8_t depth;       // 1 for roots, 2..255 for branch nodes
+    std::uint8_t childCount;  // 8-bit; roots are counted too but never read
+  };
+  static_assert(sizeof(NodeData) == 4);
   // Bytes of the tree's tables and the window (the heap of the block coder
   // completes the third memory group).
-  static constexpr std::size_t kTableBytes = kWindowBytes + kNodeEntries /*child count*/ +
-                                             kNodeEntries /*depth*/ + 2 * kNextEntries +
-                                             2 * kNodeEntries /*recent*/ + 2 * (2 * D) +
-                                             2 * (2 * D);
+  static constexpr std::size_t kTableBytes = kWindowBytes + sizeof(NodeData) * kNodeEntries +
+                                             2 * kNextEntries + 2 * (2 * D) /*parent*/ +
+                                             2 * (2 * D) /*previous*/;
 
   // Allocates the tables; false when memory is short.
   bool Allocate();
@@ -90,10 +99,8 @@ class MatchFinder {
   void Unlink(unsigned node);
 
   std::unique_ptr<std::uint8_t[]> window_;
-  std::unique_ptr<std::uint8_t[]> childCount_;
-  std::unique_ptr<std::uint8_t[]> depth_;
+  std::unique_ptr<NodeData[]> nodes_;
   std::unique_ptr<std::uint16_t[]> next_;
-  std::unique_ptr<std::uint16_t[]> recent_;
   std::unique_ptr<std::uint16_t[]> parent_;
   std::unique_ptr<std::uint16_t[]> previous_;
   unsigned freeHead_ = 0;
