@@ -15,21 +15,17 @@ std::unique_ptr<T[]> AllocateZeroed(std::size_t count) {
 
 bool MatchFinder::Allocate() {
   window_ = AllocateZeroed<std::uint8_t>(kWindowBytes);
-  childCount_ = AllocateZeroed<std::uint8_t>(kNodeEntries);
-  depth_ = AllocateZeroed<std::uint8_t>(kNodeEntries);
+  nodes_ = AllocateZeroed<NodeData>(kNodeEntries);
   next_ = AllocateZeroed<std::uint16_t>(kNextEntries);
-  recent_ = AllocateZeroed<std::uint16_t>(kNodeEntries);
   parent_ = AllocateZeroed<std::uint16_t>(2 * D);
   previous_ = AllocateZeroed<std::uint16_t>(2 * D);
-  return window_ && childCount_ && depth_ && next_ && recent_ && parent_ && previous_;
+  return window_ && nodes_ && next_ && parent_ && previous_;
 }
 
 void MatchFinder::Release() {
   window_.reset();
-  childCount_.reset();
-  depth_.reset();
+  nodes_.reset();
   next_.reset();
-  recent_.reset();
   parent_.reset();
   previous_.reset();
 }
@@ -41,8 +37,8 @@ void MatchFinder::Reset() {
   std::fill_n(parent_.get(), 2 * D, std::uint16_t{0});
   std::fill_n(next_.get() + 2 * D, kNextEntries - 2 * D, std::uint16_t{0});  // bucket heads
   for (unsigned c = 0; c < 256; ++c) {
-    depth_[D + c] = 1;
-    recent_[D + c] = 0;
+    nodes_[D + c].depth = 1;
+    nodes_[D + c].recent = 0;
   }
   for (unsigned node = 1; node < D; ++node) next_[node] = static_cast<std::uint16_t>(node + 1);
   next_[D - 1] = 0;
@@ -71,7 +67,7 @@ void MatchFinder::AddChild(unsigned q, unsigned c, unsigned r) {
   previous_[r] = static_cast<std::uint16_t>(h);
   next_[h] = static_cast<std::uint16_t>(r);
   parent_[r] = static_cast<std::uint16_t>(q);
-  ++childCount_[q];  // 8-bit; a count of 256 wraps, but only "> 1" after a decrement is read
+  ++nodes_[q].childCount;  // 8-bit; a count of 256 wraps, but only "> 1" after a decrement is read
 }
 
 void MatchFinder::ReplaceInBucket(unsigned old, unsigned n) {
@@ -91,11 +87,9 @@ void MatchFinder::Unlink(unsigned node) {
 void MatchFinder::SplitEdge(unsigned r) {
   const unsigned n = freeHead_;
   freeHead_ = next_[n];
-  childCount_[n] = 0;
+  nodes_[n] = NodeData{static_cast<std::uint16_t>(p), static_cast<std::uint8_t>(matchLength), 0};
   ReplaceInBucket(r, n);
   parent_[n] = parent_[r];
-  depth_[n] = static_cast<std::uint8_t>(matchLength);
-  recent_[n] = static_cast<std::uint16_t>(p);
   const std::uint8_t* window = window_.get();
   AddChild(n, window[matchPosition + matchLength], r);
   AddChild(n, window[p + matchLength], p);
@@ -114,18 +108,18 @@ void MatchFinder::InsertPosition() {
     r = (matchPosition + 1) | D;
     while (parent_[r] == 0) r = next_[r];
     q = parent_[r];
-    while (depth_[q] >= matchLength) {
+    while (nodes_[q].depth >= matchLength) {
       r = q;
       q = parent_[q];
     }
     // The nodes above q are not visited: hand p to the marked chain above q
     // and leave a mark at the first unmarked branch node for later.
     unsigned t = q;
-    while (recent_[t] & kMark) {
-      recent_[t] = static_cast<std::uint16_t>(p);
+    while (nodes_[t].recent & kMark) {
+      nodes_[t].recent = static_cast<std::uint16_t>(p);
       t = parent_[t];
     }
-    if (t < D) recent_[t] = static_cast<std::uint16_t>(p | kMark);
+    if (t < D) nodes_[t].recent = static_cast<std::uint16_t>(p | kMark);
   } else {
     q = D + window[p];
     r = FindChild(q, window[p + 1]);
@@ -144,8 +138,8 @@ void MatchFinder::InsertPosition() {
       limit = lh5::kMaxMatch;
       matchPosition = r;
     } else {
-      limit = depth_[r];
-      matchPosition = recent_[r] & kUnmarked;
+      limit = nodes_[r].depth;
+      matchPosition = nodes_[r].recent & kUnmarked;
     }
     if (matchPosition >= p) matchPosition -= D;
 
@@ -167,7 +161,7 @@ void MatchFinder::InsertPosition() {
       next_[r] = static_cast<std::uint16_t>(p);
       return;
     }
-    recent_[r] = static_cast<std::uint16_t>(p);
+    nodes_[r].recent = static_cast<std::uint16_t>(p);
     q = r;
     r = FindChild(q, window[p + matchLength]);
     if (r == 0) {
@@ -185,31 +179,31 @@ void MatchFinder::RemovePosition() {
   const unsigned r = parent_[leaf];
   parent_[leaf] = 0;
   if (r >= D) return;  // a root stays
-  if (--childCount_[r] > 1) return;
+  if (--nodes_[r].childCount > 1) return;
 
   // r keeps one child and goes. First settle the recent positions that r's
   // ancestors still owe (the marked chain above r), taking the newest of them
   // and r's own, so that no position is lost with r.
-  unsigned t = recent_[r] & kUnmarked;
+  unsigned t = nodes_[r].recent & kUnmarked;
   if (t >= p) t -= D;
   unsigned newest = t;
   unsigned q = parent_[r];
-  while (recent_[q] & kMark) {
-    unsigned u = recent_[q] & kUnmarked;
+  while (nodes_[q].recent & kMark) {
+    unsigned u = nodes_[q].recent & kUnmarked;
     if (u >= p) u -= D;
     if (u > newest) newest = u;
-    recent_[q] = static_cast<std::uint16_t>(newest | D);
+    nodes_[q].recent = static_cast<std::uint16_t>(newest | D);
     q = parent_[q];
   }
   if (q < D) {
-    unsigned u = recent_[q];
+    unsigned u = nodes_[q].recent;
     if (u >= p) u -= D;
     if (u > newest) newest = u;
-    recent_[q] = static_cast<std::uint16_t>(newest | D | kMark);
+    nodes_[q].recent = static_cast<std::uint16_t>(newest | D | kMark);
   }
 
   // t's string passes r, so its byte after r's depth selects the child left.
-  const unsigned c = FindChild(r, window_[t + depth_[r]]);
+  const unsigned c = FindChild(r, window_[t + nodes_[r].depth]);
   Unlink(c);
   ReplaceInBucket(r, c);
   parent_[c] = parent_[r];

@@ -12,8 +12,11 @@
 //                 before the last slide). Roots and leaves share numbers: the
 //                 parent/previous/next entries belong to the leaves, the
 //                 depth/recent/child-count entries to the roots.
-// Children live in hashed buckets h(q, c) = 2D + q + 16c, doubly linked
-// through previous[] and next[]; the first node's previous is the bucket index.
+// Children live in hashed buckets h(q, c) in 2D .. 2D + kBuckets - 1 (see
+// Bucket), doubly linked through previous[] and next[]; the first node's
+// previous is the bucket index. A node has at most one child per byte, so
+// neither the bucket a child lands in nor its place inside the bucket can
+// change a search's result: the hash only decides how long the walks are.
 // recent[q] of a branch node is a position (leaf form) whose string passes q.
 // Bit 15 of it, the update mark, says that q's ancestors have not yet been
 // given that position; InsertPosition and RemovePosition carry it upwards.
@@ -33,12 +36,21 @@ class MatchFinder {
   static constexpr std::size_t kWindowBytes = 2 * D + lh5::kMaxMatch;
   static constexpr std::size_t kNextEntries = 3 * D + 255 * (D / 512 + 1) + 1;
   static constexpr std::size_t kNodeEntries = D + 256;  // branch nodes and roots
+
+  // Per node below D + 256, what the descent reads of a node it passes, side
+  // by side: 4 bytes, as separate recent (16-bit), depth and child count
+  // (8-bit) tables would take.
+  struct NodeData {
+    std::uint16_t recent;     // see above; 0 for roots
+    std::uint8_t depth;       // 1 for roots, 2..255 for branch nodes
+    std::uint8_t childCount;  // 8-bit; roots are counted too but never read
+  };
+  static_assert(sizeof(NodeData) == 4);
   // Bytes of the tree's tables and the window (the heap of the block coder
   // completes the third memory group).
-  static constexpr std::size_t kTableBytes = kWindowBytes + kNodeEntries /*child count*/ +
-                                             kNodeEntries /*depth*/ + 2 * kNextEntries +
-                                             2 * kNodeEntries /*recent*/ + 2 * (2 * D) +
-                                             2 * (2 * D);
+  static constexpr std::size_t kTableBytes = kWindowBytes + sizeof(NodeData) * kNodeEntries +
+                                             2 * kNextEntries + 2 * (2 * D) /*parent*/ +
+                                             2 * (2 * D) /*previous*/;
 
   // Allocates the tables; false when memory is short.
   bool Allocate();
@@ -64,7 +76,20 @@ class MatchFinder {
  private:
   static constexpr unsigned kMark = 0x8000;
   static constexpr unsigned kUnmarked = 0x7FFF;
-  static unsigned Bucket(unsigned q, unsigned c) { return 2 * D + q + (c << (lh5::kDictionaryBits - 9)); }
+  // The bucket heads: the next table's entries from 2D on.
+  static constexpr std::size_t kBuckets = kNextEntries - 2 * D;
+
+  // Bucket of q's child for byte c. q < 2^14 and c < 2^8 form one key; the
+  // golden-ratio multiplier scatters it over 32 bits, and the top bits,
+  // scaled to kBuckets by a multiply and shift, pick the bucket. A plain
+  // q + 16c piles up: branch nodes come from the free list in order, and
+  // text uses few byte values, so many live (q, c) pairs share a sum and a
+  // search walked about 1.7 foreign nodes per bucket on text; scattered, 0.7.
+  static unsigned Bucket(unsigned q, unsigned c) {
+    static_assert(kNodeEntries <= (1u << 14));
+    const std::uint32_t scattered = (q | (c << 14)) * 0x9E3779B1u;
+    return 2 * D + static_cast<unsigned>((std::uint64_t{scattered} * kBuckets) >> 32);
+  }
 
   unsigned FindChild(unsigned q, unsigned c);
   void AddChild(unsigned q, unsigned c, unsigned r);
@@ -74,10 +99,8 @@ class MatchFinder {
   void Unlink(unsigned node);
 
   std::unique_ptr<std::uint8_t[]> window_;
-  std::unique_ptr<std::uint8_t[]> childCount_;
-  std::unique_ptr<std::uint8_t[]> depth_;
+  std::unique_ptr<NodeData[]> nodes_;
   std::unique_ptr<std::uint16_t[]> next_;
-  std::unique_ptr<std::uint16_t[]> recent_;
   std::unique_ptr<std::uint16_t[]> parent_;
   std::unique_ptr<std::uint16_t[]> previous_;
   unsigned freeHead_ = 0;
