@@ -103,7 +103,7 @@ int ConvertFirmware(const ConvertArguments& args) {
 }
 
 int ConvertModule(const ConvertArguments& args) {
-  const std::string output = args.output ? *args.output : "inter.img";
+  const std::string output = args.output ? *args.output : kModuleImageName;
   SRecordConverter converter;
   const std::optional<std::uint32_t> lowAddress =
       converter.ConvertUserModuleFile(*args.source, output);

@@ -61,10 +61,6 @@ class TransferCommands {
   // The image the last dry run prepared, if it got that far.
   const std::optional<PreparedImage>& DryRunResult() const { return m_dryRunResult; }
 
-  // The fixed names of the two intermediate files, in the working directory.
-  static constexpr char kCompressedImageName[] = "Inter.img";
-  static constexpr char kModuleImageName[] = "inter.img";
-
  private:
   bool CheckHostAndPort();
   std::optional<PreparedImage> PrepareFirmware(bool merquonMode);

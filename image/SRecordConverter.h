@@ -16,6 +16,9 @@
 
 namespace zentrova {
 
+// Where a converted user module goes: "inter.img" in the working directory.
+inline constexpr char kModuleImageName[] = "inter.img";
+
 class SRecordConverter {
  public:
   SRecordConverter() = default;  // the members allocate both conversion buffers once
