@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <string_view>
+#include <vector>
 
+#include "cli/ArgumentList.h"
 #include "cli/Commands.h"
 #include "lzh/CompressImage.h"
 
@@ -16,48 +17,37 @@ namespace zentrova {
 
 namespace {
 
-constexpr char kCompressUsage[] = "Usage: zentrova-cli compress SOURCE [--output FILE] [--verbose]\n";
-
-struct CompressArguments {
-  std::string source;
-  std::string output = kCompressedImageName;
-  bool verbose = false;
-};
-
-bool ParseCompressArguments(int argc, char* argv[], CompressArguments& arguments) {
-  bool haveSource = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--verbose") {
-      arguments.verbose = true;
-    } else if (argument == "--output" && i + 1 < argc) {
-      arguments.output = argv[++i];
-    } else if (!argument.starts_with("--") && !haveSource) {
-      arguments.source = argument;
-      haveSource = true;
-    } else {
-      return false;
-    }
-  }
-  return haveSource;
-}
+constexpr char kCompressUsage[] =
+    "Usage: zentrova-cli compress SOURCE [--output FILE] [--verbose]\n"
+    "\n"
+    "Compresses a converted image into the file the Download command sends with\n"
+    "compression on: the \"-lh5-\" stream followed by the trailer \"VUXO\".\n"
+    "\n"
+    "  --output FILE  where it goes (default Inter.img in the working directory)\n"
+    "  --verbose      show the encoder's memory line and progress on standard error\n";
 
 }  // namespace
 
 int RunCompressCommand(int argc, char* argv[]) {
-  CompressArguments arguments;
-  if (!ParseCompressArguments(argc, argv, arguments)) {
+  ArgumentList args(argc, argv, 1);
+  if (args.TakeFlag("--help")) {
+    std::fputs(kCompressUsage, stdout);
+    return 0;
+  }
+  const bool verbose = args.TakeFlag("--verbose");
+  const std::string output = args.TakeValue("--output").value_or(kCompressedImageName);
+  const std::vector<std::string> sources = args.TakePositionals();
+  if (args.HasError() || sources.size() != 1) {
     std::fputs(kCompressUsage, stderr);
     return 2;
   }
+  const std::string& source = sources.front();
   // The memory line and the progress dots go to standard error, so that
   // standard output stays free for the log lines of other commands.
-  const bool written = CompressImage(arguments.source, arguments.output,
-                                     arguments.verbose ? &std::cerr : nullptr);
-  if (arguments.verbose) std::cerr << '\n';
+  const bool written = CompressImage(source, output, verbose ? &std::cerr : nullptr);
+  if (verbose) std::cerr << '\n';
   if (!written) {
-    std::cerr << "zentrova-cli: cannot compress '" << arguments.source << "' into '"
-              << arguments.output << "'\n";
+    std::cerr << "zentrova-cli: cannot compress '" << source << "' into '" << output << "'\n";
     return 1;
   }
   return 0;

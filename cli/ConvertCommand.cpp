@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/ArgumentList.h"
 #include "cli/Commands.h"
 #include "image/HexToUInt.h"
 #include "image/SRecordConverter.h"
@@ -43,32 +45,20 @@ struct ConvertArguments {
   std::optional<std::string> baseAddress;
   bool module = false;
   std::optional<std::string> output;
-  std::optional<std::string> source;
-  bool help = false;
+  std::string source;
 };
 
 // Parses the arguments after "convert"; nullopt on wrong usage.
-std::optional<ConvertArguments> ParseArguments(int argc, char* argv[]) {
+std::optional<ConvertArguments> ParseArguments(ArgumentList& list) {
   ConvertArguments args;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--help") {
-      args.help = true;
-    } else if (arg == "--module") {
-      args.module = true;
-    } else if (arg == "--base-address" && hasValue && !args.baseAddress) {
-      args.baseAddress = argv[++i];
-    } else if (arg == "--output" && hasValue && !args.output) {
-      args.output = argv[++i];
-    } else if (!arg.starts_with("-") && !args.source) {
-      args.source = std::string(arg);
-    } else {
-      return std::nullopt;
-    }
+  args.module = list.TakeFlag("--module");
+  args.baseAddress = list.TakeValue("--base-address");
+  args.output = list.TakeValue("--output");
+  const std::vector<std::string> sources = list.TakePositionals();
+  if (list.HasError() || sources.size() != 1 || args.module == args.baseAddress.has_value()) {
+    return std::nullopt;
   }
-  if (args.help) return args;
-  if (!args.source || args.module == args.baseAddress.has_value()) return std::nullopt;
+  args.source = sources.front();
   return args;
 }
 
@@ -87,17 +77,17 @@ int Fail() {
 }
 
 int ConvertFirmware(const ConvertArguments& args) {
-  if (!args.output && !EndsInMot(*args.source)) {
+  if (!args.output && !EndsInMot(args.source)) {
     std::fprintf(stderr,
                  "zentrova-cli: %s does not end in \".mot\"; name the image with --output\n",
-                 args.source->c_str());
+                 args.source.c_str());
     return 2;
   }
-  const std::string output = args.output ? *args.output : ConvertedImagePath(*args.source);
+  const std::string output = args.output ? *args.output : ConvertedImagePath(args.source);
   const std::uint32_t base =
       HexToUInt(std::string_view(*args.baseAddress).substr(0, kBaseAddressChars));
   SRecordConverter converter;
-  if (converter.ConvertSRecordFile(*args.source, output, base).empty()) return Fail();
+  if (converter.ConvertSRecordFile(args.source, output, base).empty()) return Fail();
   std::printf("%s\n", output.c_str());
   return 0;
 }
@@ -106,7 +96,7 @@ int ConvertModule(const ConvertArguments& args) {
   const std::string output = args.output ? *args.output : kModuleImageName;
   SRecordConverter converter;
   const std::optional<std::uint32_t> lowAddress =
-      converter.ConvertUserModuleFile(*args.source, output);
+      converter.ConvertUserModuleFile(args.source, output);
   if (!lowAddress) return Fail();
   std::printf("%s\nLowest address: %X\n", output.c_str(), static_cast<unsigned>(*lowAddress));
   return 0;
@@ -115,14 +105,15 @@ int ConvertModule(const ConvertArguments& args) {
 }  // namespace
 
 int RunConvertCommand(int argc, char* argv[]) {
-  const std::optional<ConvertArguments> args = ParseArguments(argc, argv);
+  ArgumentList list(argc, argv, 1);
+  if (list.TakeFlag("--help")) {
+    std::fputs(kConvertUsage, stdout);
+    return 0;
+  }
+  const std::optional<ConvertArguments> args = ParseArguments(list);
   if (!args) {
     std::fputs(kConvertUsage, stderr);
     return 2;
-  }
-  if (args->help) {
-    std::fputs(kConvertUsage, stdout);
-    return 0;
   }
   return args->module ? ConvertModule(*args) : ConvertFirmware(*args);
 }

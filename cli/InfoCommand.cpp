@@ -1,9 +1,10 @@
 // zentrova-cli info IMAGE: the firmware version an image carries.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "cli/ArgumentList.h"
 #include "cli/Commands.h"
 #include "image/ImageHeader.h"
 #include "res/Texts.h"
@@ -21,15 +22,17 @@ constexpr char kInfoUsage[] =
 }  // namespace
 
 int RunInfoCommand(int argc, char* argv[]) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  ArgumentList args(argc, argv, 1);
+  if (args.TakeFlag("--help")) {
     std::fputs(kInfoUsage, stdout);
     return 0;
   }
-  if (argc != 2 || argv[1][0] == '-') {
+  const std::vector<std::string> images = args.TakePositionals();
+  if (args.HasError() || images.size() != 1) {
     std::fputs(kInfoUsage, stderr);
     return 2;
   }
-  const std::string path = argv[1];
+  const std::string& path = images.front();
   ImageHeader header;
   if (!header.ReadImageHeader(path, FileShare::Shared)) {
     std::string cause =
