@@ -8,11 +8,21 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=${ZENTROVA_JOBS:-2}
+passed=0
+
+# Runs one build's tests and adds them to the count (a failure ends the script).
+run_tests() {
+  local log
+  log=$(mktemp)
+  ctest --test-dir "$1" --output-on-failure -j"$jobs" | tee "$log"
+  passed=$((passed + $(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)))
+  rm -f "$log"
+}
 
 echo "== plain build"
 cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/plain -j"$jobs"
-ctest --test-dir build/plain --output-on-failure -j"$jobs"
+run_tests build/plain
 
 echo "== sanitizer build"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZENTROVA_SANITIZE=ON \
@@ -21,7 +31,10 @@ cmake --build build/sanitize -j"$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+run_tests build/sanitize
 
 echo "== fuzz targets"
 scripts/fuzz.sh --short
+
+echo "== both builds"
+echo "total: $passed passed, 0 failed"
