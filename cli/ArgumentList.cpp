@@ -1,6 +1,7 @@
 #include "cli/ArgumentList.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -65,6 +66,18 @@ std::vector<std::string> ArgumentList::TakePositionals() {
     }
   }
   return std::exchange(m_args, {});
+}
+
+bool TakeHelp(ArgumentList& args, const char* usage) {
+  if (!args.TakeFlag("--help")) return false;
+  std::fputs(usage, stdout);
+  return true;
+}
+
+int UsageError(const char* usage, const std::string& error) {
+  if (!error.empty()) std::fprintf(stderr, "zentrova-cli: %s\n\n", error.c_str());
+  std::fputs(usage, stderr);
+  return 2;
 }
 
 }  // namespace zentrova

@@ -33,4 +33,12 @@ class ArgumentList {
   std::string m_error;
 };
 
+// Takes "--help": prints `usage` on standard output and gives true when it
+// was asked for.
+bool TakeHelp(ArgumentList& args, const char* usage);
+
+// Wrong usage: prints the error (when there is one) and `usage` on standard
+// error and gives the exit status of wrong usage, 2.
+int UsageError(const char* usage, const std::string& error = {});
+
 }  // namespace zentrova

@@ -17,9 +17,9 @@ QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
 QString TableText(int id) { return QString::fromStdString(LoadString(id)); }
 
 bool IsNakText(const QString& text) {
-  for (int id : {IDS_NAK_COMMAND, IDS_INVALID_FIRMWARE, IDS_NAK_DOWNLOAD_SIZE, IDS_NAK_DIAL,
-                 IDS_NAK_TELNET, IDS_NAK_ERASE, IDS_NAK_IN_PROGRESS, IDS_NAK_WRITE,
-                 IDS_NAK_UNKNOWN}) {
+  for (int id :
+       {IDS_NAK_COMMAND, IDS_INVALID_FIRMWARE, IDS_NAK_DOWNLOAD_SIZE, IDS_NAK_DIAL, IDS_NAK_TELNET,
+        IDS_NAK_ERASE, IDS_NAK_IN_PROGRESS, IDS_NAK_WRITE, IDS_NAK_UNKNOWN}) {
     if (text == TableText(id)) return true;
   }
   return false;
@@ -37,7 +37,10 @@ bool IsFileErrorText(const QString& text) {
 bool IsTerminal(std::FILE* file) { return file && ::isatty(::fileno(file)) == 1; }
 
 CliOperator::CliOperator(CliAnswers answers, std::FILE* out, std::FILE* err, std::FILE* in)
-    : m_answers(std::move(answers)), m_out(out), m_err(err), m_in(in),
+    : m_answers(std::move(answers)),
+      m_out(out),
+      m_err(err),
+      m_in(in),
       m_retriesLeft(m_answers.retries) {}
 
 void CliOperator::AppendLog(const QString& line) {
@@ -71,11 +74,15 @@ void CliOperator::PrintCause(const QString& message) {
     std::fprintf(m_err, "  cause: %s; check the host name, the port and that the router is on.\n",
                  Local(m_transfer->LastConnectError()).constData());
   } else if (IsNakText(message) && m_lastNakCode >= 0) {
-    std::fprintf(m_err, "  cause: the router refused with NAK code 0x%04X; check the image and the "
-                        "router's state.\n", static_cast<unsigned>(m_lastNakCode));
+    std::fprintf(m_err,
+                 "  cause: the router refused with NAK code 0x%04X; check the image and the "
+                 "router's state.\n",
+                 static_cast<unsigned>(m_lastNakCode));
   } else if (IsFileErrorText(message)) {
-    std::fprintf(m_err, "  cause: cannot open %s; check that it exists, is readable and is not "
-                        "in use.\n", Local(m_answers.chosenFile).constData());
+    std::fprintf(m_err,
+                 "  cause: cannot open %s; check that it exists, is readable and is not "
+                 "in use.\n",
+                 Local(m_answers.chosenFile).constData());
   }
 }
 
@@ -149,7 +156,8 @@ void CliOperator::EndProgressLine() {
 void CliOperator::OnFrame(bool sent, const QByteArray& frame, int state) {
   if (!sent && frame.size() == 8 && static_cast<unsigned char>(frame[0]) == 0x52 &&
       static_cast<unsigned char>(frame[1]) == 0x06) {
-    m_lastNakCode = (static_cast<unsigned char>(frame[2]) << 8) | static_cast<unsigned char>(frame[3]);
+    m_lastNakCode =
+        (static_cast<unsigned char>(frame[2]) << 8) | static_cast<unsigned char>(frame[3]);
   }
   if (!m_answers.verbose) return;
   EndProgressLine();

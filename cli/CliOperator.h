@@ -13,11 +13,11 @@ class CTransfer;
 
 // How the command line answers the questions a window would ask.
 struct CliAnswers {
-  QString chosenFile;                     // the file the dialog would return
-  std::optional<QString> baseAddress;     // entered in the Base Address dialog; preset when unset
-  bool confirmWrite = false;              // --yes: OK to "Permanent write! Continue?"
-  int retries = 0;                        // "Retry?" answered Yes this many times, then No
-  bool verbose = false;                   // trace frames on standard error
+  QString chosenFile;                  // the file the dialog would return
+  std::optional<QString> baseAddress;  // entered in the Base Address dialog; preset when unset
+  bool confirmWrite = false;           // --yes: OK to "Permanent write! Continue?"
+  int retries = 0;                     // "Retry?" answered Yes this many times, then No
+  bool verbose = false;                // trace frames on standard error
 };
 
 // The operator of the command line: log lines on standard output without

@@ -30,17 +30,11 @@ constexpr char kCompressUsage[] =
 
 int RunCompressCommand(int argc, char* argv[]) {
   ArgumentList args(argc, argv, 1);
-  if (args.TakeFlag("--help")) {
-    std::fputs(kCompressUsage, stdout);
-    return 0;
-  }
+  if (TakeHelp(args, kCompressUsage)) return 0;
   const bool verbose = args.TakeFlag("--verbose");
   const std::string output = args.TakeValue("--output").value_or(kCompressedImageName);
   const std::vector<std::string> sources = args.TakePositionals();
-  if (args.HasError() || sources.size() != 1) {
-    std::fputs(kCompressUsage, stderr);
-    return 2;
-  }
+  if (args.HasError() || sources.size() != 1) return UsageError(kCompressUsage, args.Error());
   const std::string& source = sources.front();
   // The memory line and the progress dots go to standard error, so that
   // standard output stays free for the log lines of other commands.

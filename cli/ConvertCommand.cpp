@@ -78,10 +78,8 @@ int Fail() {
 
 int ConvertFirmware(const ConvertArguments& args) {
   if (!args.output && !EndsInMot(args.source)) {
-    std::fprintf(stderr,
-                 "zentrova-cli: %s does not end in \".mot\"; name the image with --output\n",
-                 args.source.c_str());
-    return 2;
+    return UsageError(kConvertUsage,
+                      args.source + " does not end in \".mot\"; name the image with --output");
   }
   const std::string output = args.output ? *args.output : ConvertedImagePath(args.source);
   const std::uint32_t base =
@@ -106,15 +104,9 @@ int ConvertModule(const ConvertArguments& args) {
 
 int RunConvertCommand(int argc, char* argv[]) {
   ArgumentList list(argc, argv, 1);
-  if (list.TakeFlag("--help")) {
-    std::fputs(kConvertUsage, stdout);
-    return 0;
-  }
+  if (TakeHelp(list, kConvertUsage)) return 0;
   const std::optional<ConvertArguments> args = ParseArguments(list);
-  if (!args) {
-    std::fputs(kConvertUsage, stderr);
-    return 2;
-  }
+  if (!args) return UsageError(kConvertUsage, list.Error());
   return args->module ? ConvertModule(*args) : ConvertFirmware(*args);
 }
 

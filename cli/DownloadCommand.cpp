@@ -71,11 +71,6 @@ SettingsStore WindowSettings() {
   return SettingsStore(QStringLiteral("zentrova"), SettingsStore::Access::ReadOnly);
 }
 
-int UsageError(const std::string& error, const char* usage) {
-  std::fprintf(stderr, "zentrova-cli: %s\n\n%s", error.c_str(), usage);
-  return 2;
-}
-
 QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
 // What download and module share: connection flags and the answers.
@@ -94,8 +89,8 @@ CommonOptions TakeCommonOptions(ArgumentList& args) {
   options.port = args.TakeNumber("--port", 0, 65535);
   options.yes = args.TakeFlag("--yes");
   options.retries = static_cast<int>(args.TakeNumber("--retries", 0, 1000).value_or(0));
-  options.timeoutSeconds = static_cast<int>(
-      args.TakeNumber("--timeout", 0, 24 * 3600).value_or(kDefaultTimeoutSeconds));
+  options.timeoutSeconds =
+      static_cast<int>(args.TakeNumber("--timeout", 0, 24 * 3600).value_or(kDefaultTimeoutSeconds));
   options.verbose = args.TakeFlag("--verbose");
   return options;
 }
@@ -158,26 +153,24 @@ class CommandSession {
 
 int RunDownloadCommand(int argc, char* argv[]) {
   ArgumentList args(argc, argv, 1);
-  if (args.TakeFlag("--help")) {
-    std::fputs(kDownloadUsage, stdout);
-    return 0;
-  }
+  if (TakeHelp(args, kDownloadUsage)) return 0;
   const CommonOptions common = TakeCommonOptions(args);
   const std::optional<std::string> baseAddress = args.TakeValue("--base-address");
   const bool compress = args.TakeFlag("--compress");
   const bool noCompress = args.TakeFlag("--no-compress");
   const bool dryRun = args.TakeFlag("--dry-run");
   const std::vector<std::string> files = args.TakePositionals();
-  if (args.HasError()) return UsageError(args.Error(), kDownloadUsage);
-  if (files.size() != 1) return UsageError("name one IMAGE", kDownloadUsage);
-  if (compress && noCompress) return UsageError("--compress or --no-compress, not both", kDownloadUsage);
-  if (common.host.isEmpty() && !dryRun) return UsageError("--host is needed", kDownloadUsage);
+  if (args.HasError()) return UsageError(kDownloadUsage, args.Error());
+  if (files.size() != 1) return UsageError(kDownloadUsage, "name one IMAGE");
+  if (compress && noCompress)
+    return UsageError(kDownloadUsage, "--compress or --no-compress, not both");
+  if (common.host.isEmpty() && !dryRun) return UsageError(kDownloadUsage, "--host is needed");
 
   QCoreApplication application(argc, argv);
   const SettingsStore settings = WindowSettings();
   WindowValues values = ConnectionValues(common, settings);
-  values.m_bCompress = compress || (!noCompress && settings.GetProfileInt(
-                                                       kSettingsSection, kCompressValue, 0) != 0);
+  values.m_bCompress =
+      compress || (!noCompress && settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0);
 
   CliAnswers answers = AnswersFrom(common, FromLocal(files.front()));
   if (baseAddress) answers.baseAddress = FromLocal(*baseAddress);
@@ -197,16 +190,13 @@ int RunDownloadCommand(int argc, char* argv[]) {
 
 int RunModuleCommand(int argc, char* argv[]) {
   ArgumentList args(argc, argv, 1);
-  if (args.TakeFlag("--help")) {
-    std::fputs(kModuleUsage, stdout);
-    return 0;
-  }
+  if (TakeHelp(args, kModuleUsage)) return 0;
   const CommonOptions common = TakeCommonOptions(args);
   const std::optional<std::string> address = args.TakeValue("--address");
   const std::vector<std::string> files = args.TakePositionals();
-  if (args.HasError()) return UsageError(args.Error(), kModuleUsage);
-  if (files.size() > 1) return UsageError("name at most one MODULE", kModuleUsage);
-  if (common.host.isEmpty()) return UsageError("--host is needed", kModuleUsage);
+  if (args.HasError()) return UsageError(kModuleUsage, args.Error());
+  if (files.size() > 1) return UsageError(kModuleUsage, "name at most one MODULE");
+  if (common.host.isEmpty()) return UsageError(kModuleUsage, "--host is needed");
 
   QCoreApplication application(argc, argv);
   const SettingsStore settings = WindowSettings();
@@ -218,8 +208,10 @@ int RunModuleCommand(int argc, char* argv[]) {
       address ? FromLocal(*address)
               : settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
   if (values.m_strUserModuleName.isEmpty() || values.m_strUserBaseAddress.isEmpty()) {
-    std::fputs("zentrova-cli: no user module to send: name MODULE and --address, or choose them "
-               "in the window first.\n", stderr);
+    std::fputs(
+        "zentrova-cli: no user module to send: name MODULE and --address, or choose them "
+        "in the window first.\n",
+        stderr);
     return 1;
   }
 

@@ -23,15 +23,9 @@ constexpr char kInfoUsage[] =
 
 int RunInfoCommand(int argc, char* argv[]) {
   ArgumentList args(argc, argv, 1);
-  if (args.TakeFlag("--help")) {
-    std::fputs(kInfoUsage, stdout);
-    return 0;
-  }
+  if (TakeHelp(args, kInfoUsage)) return 0;
   const std::vector<std::string> images = args.TakePositionals();
-  if (args.HasError() || images.size() != 1) {
-    std::fputs(kInfoUsage, stderr);
-    return 2;
-  }
+  if (args.HasError() || images.size() != 1) return UsageError(kInfoUsage, args.Error());
   const std::string& path = images.front();
   ImageHeader header;
   if (!header.ReadImageHeader(path, FileShare::Shared)) {
