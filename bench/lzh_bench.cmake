@@ -1,3 +1,3 @@
-# Compression speed and output size of the -lh5- encoder.
+# Compression and decompression speed and the stream size of the -lh5- coder.
 add_executable(bench_lzh ${CMAKE_CURRENT_LIST_DIR}/lzh_bench.cpp)
 target_link_libraries(bench_lzh PRIVATE zentrova_lzh benchmark::benchmark zentrova_warnings)

@@ -1,7 +1,8 @@
-// Compression of 1,984 KiB corpora (the largest converted image, 0x1F0000
-// bytes) in MB/s, with the stream size as a counter; and the memory a
-// compression holds, from the encoder's own allocation sizes (the tables and
-// the block buffer are allocated once at start and never grow).
+// Compression and decompression of 1,984 KiB corpora (the largest converted
+// image, 0x1F0000 bytes) in MB/s of image bytes, with the stream size as a
+// counter; and the memory a compression holds, from the encoder's own
+// allocation sizes (the tables and the block buffer are allocated once at
+// start and never grow).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "lzh/CompressBytes.h"
+#include "lzh/Decoder.h"
 #include "lzh/Encoder.h"
 
 namespace {
@@ -84,6 +86,40 @@ void BM_CompressRandom(benchmark::State& state) {
   Compress(state, corpus);
 }
 
+// Decoding the stream of `corpus` back into it, with the corpus size as the
+// output limit (as the Download command checks a compressed image). Bytes
+// processed are image bytes, as for compression, so the two rates compare.
+void Decompress(benchmark::State& state, const Bytes& corpus) {
+  const auto stream = zentrova::CompressBytes(corpus);
+  if (!stream || zentrova::DecodeLh5(*stream, corpus.size()).bytes != corpus) {
+    state.SkipWithError("the stream does not decode to the corpus");
+    return;
+  }
+  for (auto _ : state) {
+    const zentrova::DecodeResult result = zentrova::DecodeLh5(*stream, corpus.size());
+    benchmark::DoNotOptimize(result.bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(corpus.size()));
+  state.counters["stream_bytes"] = static_cast<double>(stream->size());
+}
+
+void BM_DecompressExecutable(benchmark::State& state) {
+  static const Bytes corpus = ExecutableCorpus();
+  Decompress(state, corpus);
+}
+void BM_DecompressText(benchmark::State& state) {
+  static const Bytes corpus = TextCorpus();
+  Decompress(state, corpus);
+}
+void BM_DecompressZeros(benchmark::State& state) {
+  static const Bytes corpus(kImageSize, 0);
+  Decompress(state, corpus);
+}
+void BM_DecompressRandom(benchmark::State& state) {
+  static const Bytes corpus = RandomCorpus();
+  Decompress(state, corpus);
+}
+
 // Peak memory of one compression, as the encoder allocates it: the four
 // groups of its memory line (fixed at start, whatever the input size). The
 // in-memory output of CompressBytes comes on top and is not counted.
@@ -104,6 +140,10 @@ BENCHMARK(BM_CompressExecutable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompressText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompressZeros)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompressRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecompressExecutable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecompressText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecompressZeros)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecompressRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncoderMemory)->Iterations(1);
 
 }  // namespace

@@ -1,6 +1,7 @@
 # Compresses arbitrary input; checks that the stream is deterministic, that
-# feeding the input in pieces gives the same stream, and, when libarchive is
-# found, that the stream decodes back to the input.
+# feeding the input in pieces gives the same stream, and that the stream
+# decodes back to the input with our own decoder and, when libarchive is
+# found, with libarchive.
 add_executable(fuzz_lzh_roundtrip ${CMAKE_CURRENT_LIST_DIR}/lzh_fuzz.cpp)
 target_compile_options(fuzz_lzh_roundtrip PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_lzh_roundtrip PRIVATE -fsanitize=fuzzer)

@@ -1,7 +1,7 @@
 // Compresses the input three ways (whole, in uneven pieces, with the smallest
 // block buffer) and checks what can be checked cheaply: the whole and the
 // piecewise streams are identical, and every stream decodes back to the input
-// with libarchive when it is linked.
+// with our own decoder, always, and with libarchive when it is linked.
 
 #include <cstdint>
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lzh/CompressBytes.h"
+#include "lzh/Decoder.h"
 #include "lzh/Encoder.h"
 
 #if ZENTROVA_FUZZ_WITH_LIBARCHIVE
@@ -19,6 +20,14 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Our decoder must give back exactly the input, with the input's size as the
+// output limit, for every stream our encoder writes.
+bool OurDecoderGivesBack(const Bytes& stream, std::span<const std::uint8_t> input) {
+  const zentrova::DecodeResult decoded = zentrova::DecodeLh5(stream, input.size());
+  return decoded.Ok() &&
+         std::equal(decoded.bytes.begin(), decoded.bytes.end(), input.begin(), input.end());
+}
 
 #if ZENTROVA_FUZZ_WITH_LIBARCHIVE
 // False only when libarchive decodes the stream to something else than the
@@ -54,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   smallest.largestBlockBuffer = 4131;
   const auto small = zentrova::CompressBytes(input, smallest);
   if (!small) std::abort();
+  if (!OurDecoderGivesBack(*whole, input) || !OurDecoderGivesBack(*small, input)) std::abort();
 #if ZENTROVA_FUZZ_WITH_LIBARCHIVE
   if (!DecodesBack(*whole, input) || !DecodesBack(*small, input)) std::abort();
 #endif

@@ -31,6 +31,51 @@ constexpr std::size_t kBlockBufferSize = 16384;
 constexpr std::size_t kSmallestBlockBuffer = 4096;
 constexpr std::size_t kFlushMargin = 24;
 
+// Widths of the fields that head a block and its three code tables. A count
+// of 0 announces the single-symbol form: the symbol follows in the same
+// width (for the main code after the 9-bit count, in 9 bits).
+constexpr unsigned kItemCountBits = 16;
+constexpr unsigned kTableCountBits = 5;
+constexpr unsigned kMainCountBits = 9;
+constexpr unsigned kDistanceCountBits = 4;
+static_assert((1u << kTableCountBits) > kTableSymbols &&
+                  (1u << kMainCountBits) > kMainSymbols &&
+                  (1u << kDistanceCountBits) > kDistanceClasses,
+              "every count field holds its alphabet's size");
+
+// The table code's lengths carry a 2-bit count of zero lengths after index
+// 2: the lengths of symbols 3, 4, 5 up to the first non-zero one are skipped.
+constexpr unsigned kTableSkipIndex = 3;
+constexpr unsigned kTableSkipBits = 2;
+
+// Table symbols: 0..2 stand for runs of zero main lengths, 3..18 for a main
+// length of 1..16 (symbol = length + 2).
+constexpr unsigned kTableOneZero = 0;      // one zero length
+constexpr unsigned kTableZeroRun = 1;      // 3..18 zero lengths: run - 3 follows in 4 bits
+constexpr unsigned kTableLongZeroRun = 2;  // 20 or more: run - 20 follows in 9 bits
+constexpr unsigned kTableLengthBase = 2;
+constexpr unsigned kZeroRunBits = 4, kZeroRunMin = 3;
+constexpr unsigned kLongZeroRunBits = 9, kLongZeroRunMin = 20;
+static_assert(kTableSymbols == kTableLengthBase + kMaxCodeLength + 1);
+
+// A code length of 0..6 is sent in 3 bits; 7..16 as 7 (111) followed by one
+// 1 bit per step above 7 and a closing 0 bit.
+constexpr unsigned kLengthFormBits = 3;
+constexpr unsigned kLengthFormEscape = 7;
+
+// Main symbols 256..509 are matches of length symbol - 253.
+constexpr unsigned kFirstMatchSymbol = 256;
+constexpr unsigned kMatchSymbolBias = kFirstMatchSymbol - kMinMatch;  // 253
+static_assert(kMainSymbols - 1 - kMatchSymbolBias == kMaxMatch);
+
+// A match carries its distance d (1..D - 1) as the distance value d - 1. The
+// value's class is its number of significant bits (0..13); a class c >= 2 is
+// followed by the c - 1 bits below the value's implied top bit.
+constexpr unsigned kMaxDistanceValue = kWindowSize - 2;  // 8190
+static_assert(kDistanceClasses - 1 == kDictionaryBits &&
+                  (1u << (kDistanceClasses - 1)) - 1 > kMaxDistanceValue,
+              "the top class reaches one value beyond the window");
+
 static_assert(kMainSymbols == 510);
 static_assert(kMaxMatch - kMinMatch <= 0xFF, "a match length must fit in one buffer byte");
 
