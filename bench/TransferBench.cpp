@@ -25,7 +25,7 @@ class SilentOperator : public zentrova::Operator {
   void ShowFileError(const QString&) override {}
   bool AskOkCancel(const QString&) override { return true; }
   bool AskYesNo(const QString&) override { return false; }
-  std::optional<QString> ChooseFile() override { return std::nullopt; }
+  std::optional<std::string> ChooseFile() override { return std::nullopt; }
   std::optional<QString> AskBaseAddress(const QString&) override { return std::nullopt; }
   void Pause(int) override {}
   QString m_lastBox;
@@ -60,19 +60,19 @@ void BM_DownloadIntoSimulator(benchmark::State& state) {
   for (auto _ : state) {
     if (!listening) break;
     zentrova::CTransfer transfer(op);
-    transfer.m_strImagePath = path;
-    transfer.m_dwImageLength = static_cast<std::uint32_t>(kImageSize);
+    zentrova::TransferRequest request{
+        zentrova::ImageFile(QFile::encodeName(path).toStdString(), zentrova::FileShare::Exclusive),
+        path, static_cast<std::uint32_t>(kImageSize), false, {}};
     bool finished = false;
     QEventLoop loop;
     QObject::connect(&transfer, &zentrova::CTransfer::transferEnded, &loop, [&](bool done) {
       finished = done;
       loop.quit();
     });
-    if (!transfer.ConnectToRouter(QStringLiteral("127.0.0.1"), router->Port())) {
+    if (!transfer.Start(std::move(request), QStringLiteral("127.0.0.1"), router->Port())) {
       state.SkipWithError("cannot connect");
       break;
     }
-    transfer.SendQuery();
     loop.exec();
     if (!finished) {
       state.SkipWithError(qPrintable(QStringLiteral("download failed: ") + op.m_lastBox));

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
 
@@ -56,6 +59,7 @@ void CliOperator::ShowWarning(const QString& text) {
   std::fprintf(m_err, "%s\n", Local(text).constData());
   PrintCause(text);
   std::fflush(m_err);
+  RunNestedLoop();
 }
 
 void CliOperator::ShowFileError(const QString& text) {
@@ -82,7 +86,7 @@ void CliOperator::PrintCause(const QString& message) {
     std::fprintf(m_err,
                  "  cause: cannot open %s; check that it exists, is readable and is not "
                  "in use.\n",
-                 Local(m_answers.chosenFile).constData());
+                 m_answers.chosenFile.c_str());
   }
 }
 
@@ -95,7 +99,20 @@ bool CliOperator::AskOnTerminal(const QString& text, const char* choices, char y
   return answer[0] == yes || answer[0] == (yes - 'a' + 'A');
 }
 
+// A box of the window runs a nested event loop, in which a router reply that
+// is already waiting is handled at once. The command line's boxes are only
+// printed, so they give the loop one turn to the same effect.
+void CliOperator::RunNestedLoop() {
+  if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+}
+
 bool CliOperator::AskOkCancel(const QString& text) {
+  const bool confirmed = AnswerOkCancel(text);
+  RunNestedLoop();
+  return confirmed;
+}
+
+bool CliOperator::AnswerOkCancel(const QString& text) {
   if (m_answers.confirmWrite) {
     std::fprintf(m_err, "%s OK (--yes)\n", Local(text).constData());
     return true;
@@ -115,10 +132,13 @@ bool CliOperator::AskYesNo(const QString& text) {
   return retry;
 }
 
-std::optional<QString> CliOperator::ChooseFile() {
-  if (m_answers.chosenFile.isEmpty()) return std::nullopt;
-  // The window's file dialog hands back a full path.
-  return QFileInfo(m_answers.chosenFile).absoluteFilePath();
+std::optional<std::string> CliOperator::ChooseFile() {
+  if (m_answers.chosenFile.empty()) return std::nullopt;
+  // The window's file dialog hands back a full path. The name stays bytes,
+  // so any name the file system holds reaches the commands unchanged.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(m_answers.chosenFile, error);
+  return error ? m_answers.chosenFile : absolute.lexically_normal().string();
 }
 
 std::optional<QString> CliOperator::AskBaseAddress(const QString& preset) {

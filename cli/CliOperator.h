@@ -13,7 +13,7 @@ class CTransfer;
 
 // How the command line answers the questions a window would ask.
 struct CliAnswers {
-  QString chosenFile;                  // the file the dialog would return
+  std::string chosenFile;              // the file the dialog would return, as given (bytes)
   std::optional<QString> baseAddress;  // entered in the Base Address dialog; preset when unset
   bool confirmWrite = false;           // --yes: OK to "Permanent write! Continue?"
   int retries = 0;                     // "Retry?" answered Yes this many times, then No
@@ -38,7 +38,7 @@ class CliOperator final : public Operator {
   void ShowFileError(const QString& text) override;
   bool AskOkCancel(const QString& text) override;
   bool AskYesNo(const QString& text) override;
-  std::optional<QString> ChooseFile() override;
+  std::optional<std::string> ChooseFile() override;
   std::optional<QString> AskBaseAddress(const QString& preset) override;
   void Pause(int milliseconds) override;
   void OnProgress(std::uint64_t sent, std::uint64_t total) override;
@@ -46,6 +46,8 @@ class CliOperator final : public Operator {
 
  private:
   void EndProgressLine();
+  void RunNestedLoop();
+  bool AnswerOkCancel(const QString& text);
   void PrintCause(const QString& message);
   bool AskOnTerminal(const QString& text, const char* choices, char yes);
 

@@ -9,6 +9,7 @@ namespace zentrova {
 int RunInfoCommand(int argc, char* argv[]);
 int RunConvertCommand(int argc, char* argv[]);
 int RunCompressCommand(int argc, char* argv[]);
+int RunDecompressCommand(int argc, char* argv[]);
 int RunDownloadCommand(int argc, char* argv[]);
 int RunModuleCommand(int argc, char* argv[]);
 

@@ -12,6 +12,7 @@
 #include "cli/ArgumentList.h"
 #include "cli/Commands.h"
 #include "lzh/CompressImage.h"
+#include "res/Texts.h"
 
 namespace zentrova {
 
@@ -38,13 +39,26 @@ int RunCompressCommand(int argc, char* argv[]) {
   const std::string& source = sources.front();
   // The memory line and the progress dots go to standard error, so that
   // standard output stays free for the log lines of other commands.
-  const bool written = CompressImage(source, output, verbose ? &std::cerr : nullptr);
+  const CompressResult result = CompressImage(source, output, verbose ? &std::cerr : nullptr);
   if (verbose) std::cerr << '\n';
-  if (!written) {
-    std::cerr << "zentrova-cli: cannot compress '" << source << "' into '" << output << "'\n";
-    return 1;
+  switch (result.failure) {
+    case CompressFailure::None:
+      return 0;
+    case CompressFailure::OutputIsSource:
+      std::cerr << IntegrityText(Integrity::OutputIsSource, output) << '\n';
+      return 1;
+    case CompressFailure::SourceUnreadable:
+      if (result.error == kErrorNotRegularFile) {
+        std::cerr << IntegrityText(Integrity::NotRegularFile, source) << '\n';
+        return 1;
+      }
+      break;
+    case CompressFailure::EncoderStart:
+    case CompressFailure::OutputUnwritable:
+      break;
   }
-  return 0;
+  std::cerr << "zentrova-cli: cannot compress '" << source << "' into '" << output << "'\n";
+  return 1;
 }
 
 }  // namespace zentrova

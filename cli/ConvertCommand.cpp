@@ -70,9 +70,18 @@ bool EndsInMot(std::string_view path) {
   return true;
 }
 
-int Fail() {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(kCouldNotConvertFile.size()),
-               kCouldNotConvertFile.data());
+// The reason the conversion stopped: the program's own stops say what they
+// are; everything else is "Could not convert file".
+int Fail(const SRecordConverter& converter, const std::string& source, const std::string& output) {
+  using Failure = SRecordConverter::FileFailure;
+  std::string message(kCouldNotConvertFile);
+  if (converter.LastFailure() == Failure::OutputIsSource) {
+    message = IntegrityText(Integrity::OutputIsSource, output);
+  } else if (converter.LastFailure() == Failure::SourceUnreadable &&
+             converter.LastError() == kErrorNotRegularFile) {
+    message = IntegrityText(Integrity::NotRegularFile, source);
+  }
+  std::fprintf(stderr, "%s\n", message.c_str());
   return 1;
 }
 
@@ -85,7 +94,9 @@ int ConvertFirmware(const ConvertArguments& args) {
   const std::uint32_t base =
       HexToUInt(std::string_view(*args.baseAddress).substr(0, kBaseAddressChars));
   SRecordConverter converter;
-  if (converter.ConvertSRecordFile(args.source, output, base).empty()) return Fail();
+  if (converter.ConvertSRecordFile(args.source, output, base).empty()) {
+    return Fail(converter, args.source, output);
+  }
   std::printf("%s\n", output.c_str());
   return 0;
 }
@@ -95,7 +106,7 @@ int ConvertModule(const ConvertArguments& args) {
   SRecordConverter converter;
   const std::optional<std::uint32_t> lowAddress =
       converter.ConvertUserModuleFile(args.source, output);
-  if (!lowAddress) return Fail();
+  if (!lowAddress) return Fail(converter, args.source, output);
   std::printf("%s\nLowest address: %X\n", output.c_str(), static_cast<unsigned>(*lowAddress));
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "cli/ArgumentList.h"
 #include "cli/CliOperator.h"
 #include "cli/Commands.h"
+#include "cli/Interrupts.h"
 #include "commands/TransferCommands.h"
 #include "transfer/CTransfer.h"
 
@@ -105,7 +106,7 @@ WindowValues ConnectionValues(const CommonOptions& options, const SettingsStore&
   return values;
 }
 
-CliAnswers AnswersFrom(const CommonOptions& options, const QString& chosenFile) {
+CliAnswers AnswersFrom(const CommonOptions& options, const std::string& chosenFile) {
   CliAnswers answers;
   answers.chosenFile = chosenFile;
   answers.confirmWrite = options.yes;
@@ -133,10 +134,16 @@ class CommandSession {
 
   TransferCommands& Commands() { return m_commands; }
 
-  // Exit status once the command has run: waits while a transfer runs.
+  // Exit status once the command has run: waits while a transfer runs. An
+  // interrupting signal closes the connection in order and ends the run.
   int Finish() {
     if (m_operator.DownloadEnabled()) return 1;  // stopped before a transfer started
+    const InterruptsToEventLoop interrupts([this](int signal) {
+      if (m_signal == 0) m_signal = signal;
+      m_transfer.CloseConnection();
+    });
     QCoreApplication::exec();
+    if (m_signal != 0) return ExitStatusForSignal(m_signal);
     return m_finished ? 0 : 1;
   }
 
@@ -147,6 +154,7 @@ class CommandSession {
   WindowValues m_values;
   TransferCommands m_commands;
   bool m_finished = false;
+  int m_signal = 0;
 };
 
 }  // namespace
@@ -172,7 +180,7 @@ int RunDownloadCommand(int argc, char* argv[]) {
   values.m_bCompress =
       compress || (!noCompress && settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0);
 
-  CliAnswers answers = AnswersFrom(common, FromLocal(files.front()));
+  CliAnswers answers = AnswersFrom(common, files.front());
   if (baseAddress) answers.baseAddress = FromLocal(*baseAddress);
 
   CommandSession session(common, answers, values);
@@ -181,8 +189,9 @@ int RunDownloadCommand(int argc, char* argv[]) {
   if (dryRun) {
     const auto& prepared = session.Commands().DryRunResult();
     if (!prepared) return 1;
-    std::printf("Would send %s: %u bytes, %s\n", prepared->path.toLocal8Bit().constData(),
-                prepared->length, prepared->versionText.toLocal8Bit().constData());
+    std::printf("Would send %s: %u bytes, %s%s\n", QFile::encodeName(prepared->path).constData(),
+                prepared->length, prepared->versionText.toLocal8Bit().constData(),
+                prepared->compressed ? ", compressed and verified" : "");
     return 0;
   }
   return session.Finish();
@@ -202,12 +211,14 @@ int RunModuleCommand(int argc, char* argv[]) {
   const SettingsStore settings = WindowSettings();
   WindowValues values = ConnectionValues(common, settings);
   values.m_strUserModuleName =
-      files.empty() ? settings.GetProfileString(kSettingsSection, kUserModuleNameValue)
-                    : FromLocal(files.front());
+      files.empty()
+          ? QFile::encodeName(settings.GetProfileString(kSettingsSection, kUserModuleNameValue))
+                .toStdString()
+          : files.front();
   values.m_strUserBaseAddress =
       address ? FromLocal(*address)
               : settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
-  if (values.m_strUserModuleName.isEmpty() || values.m_strUserBaseAddress.isEmpty()) {
+  if (values.m_strUserModuleName.empty() || values.m_strUserBaseAddress.isEmpty()) {
     std::fputs(
         "zentrova-cli: no user module to send: name MODULE and --address, or choose them "
         "in the window first.\n",

@@ -6,6 +6,7 @@
 
 #include "cli/ArgumentList.h"
 #include "cli/Commands.h"
+#include "cli/CompressedFile.h"
 #include "image/ImageHeader.h"
 #include "res/Texts.h"
 
@@ -16,8 +17,11 @@ constexpr char kInfoUsage[] =
     "Usage: zentrova-cli info IMAGE\n"
     "\n"
     "Prints the firmware version in the header of a binary image (the text the\n"
-    "Download command shows). Exits 1 with \"Error in file format\" when the image\n"
-    "lacks the tag \"REV-\" at offset 8, or when it cannot be opened.\n";
+    "Download command shows). For a compressed image (\"-lh5-\" stream and\n"
+    "trailer, as Inter.img) it decodes the image, prints the version of the\n"
+    "decoded header and a second line with both sizes. Exits 1 with \"Error in\n"
+    "file format\" when the image lacks the tag \"REV-\" at offset 8, or when it\n"
+    "cannot be opened.\n";
 
 }  // namespace
 
@@ -27,17 +31,24 @@ int RunInfoCommand(int argc, char* argv[]) {
   const std::vector<std::string> images = args.TakePositionals();
   if (args.HasError() || images.size() != 1) return UsageError(kInfoUsage, args.Error());
   const std::string& path = images.front();
+  ImageFile file(path, FileShare::Shared);
   ImageHeader header;
-  if (!header.ReadImageHeader(path, FileShare::Shared)) {
-    std::string cause =
-        FileErrorText(static_cast<int>(FileErrorCauseFromErrno(header.ReadError())));
-    if (!cause.empty() && cause.back() == '\n') cause.pop_back();
-    std::fprintf(stderr, "zentrova-cli: cannot open %s: %s\n", path.c_str(), cause.c_str());
+  if (!file.IsOpen() || !header.ReadImageHeader(file)) {
+    PrintOpenError(path, file.IsOpen() ? header.ReadError() : file.Error());
     return 1;
   }
   if (!header.HasImageTag()) {
-    std::fprintf(stderr, "%s\n", LoadString(IDS_FILE_FORMAT_ERROR).c_str());
-    return 1;
+    // Not a plain image: perhaps a compressed one, whose header is inside.
+    const std::optional<DecodedFile> decoded = DecodeCompressedFile(file);
+    if (decoded) header.ReadImageHeader(decoded->bytes);
+    if (!decoded || !header.HasImageTag()) {
+      std::fprintf(stderr, "%s\n", LoadString(IDS_FILE_FORMAT_ERROR).c_str());
+      return 1;
+    }
+    std::printf("%s\nCompressed (-lh5-): %llu bytes, %zu bytes decoded\n",
+                header.FormatVersionText().c_str(),
+                static_cast<unsigned long long>(file.Size()), decoded->bytes.size());
+    return 0;
   }
   std::printf("%s\n", header.FormatVersionText().c_str());
   return 0;

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "cli/Commands.h"
+#include "cli/Interrupts.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ constexpr Command kCommands[] = {
     {"info", zentrova::RunInfoCommand, "show the firmware version of an image"},
     {"convert", zentrova::RunConvertCommand, "convert an S-record file into a binary image"},
     {"compress", zentrova::RunCompressCommand, "compress a converted image into Inter.img"},
+    {"decompress", zentrova::RunDecompressCommand,
+     "decode a compressed image back into the converted image"},
     {"download", zentrova::RunDownloadCommand, "write a firmware image into a router"},
     {"module", zentrova::RunModuleCommand, "write a user module into the router's special sector"},
 };
@@ -39,6 +42,7 @@ void PrintUsage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  zentrova::InstallInterruptHandlers();
   if (argc < 2) {
     PrintUsage(stderr);
     return 2;

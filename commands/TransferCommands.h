@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
+#include <string>
 
 #include "app/SettingsStore.h"
+#include "image/ImageFile.h"
 #include "image/ImageHeader.h"
 #include "image/SRecordConverter.h"
 #include "transfer/CTransfer.h"
@@ -25,15 +30,24 @@ struct WindowValues {
   QString m_strHost;
   int m_nPort = 0;
   bool m_bCompress = false;
-  QString m_strUserModuleName;
+  std::string m_strUserModuleName;  // as the file system spells it (bytes)
   QString m_strUserModuleExt;
   QString m_strUserBaseAddress;
 };
+
+// The text shown for a file name: the system's bytes decoded for display.
+QString DisplayPath(const std::string& path);
 
 // The Download command and the three user-module commands. They prepare the
 // image, hand it to the transfer and start it; from then on the router's
 // replies drive the transfer. Everything the person at the screen sees or
 // answers goes through the operator.
+//
+// The image that is sent is the image that was checked: the prepared file is
+// opened once, its length probed and its header read from that open file,
+// and the transfer sends from the same descriptor. A compressed image is
+// decoded again and compared with the converted image before anything is
+// sent.
 class TransferCommands {
  public:
   // Reads the window's controls into the values; false when an entry was
@@ -46,28 +60,53 @@ class TransferCommands {
   void OnDownload();
   void OnUserModuleCommand(int id);
 
-  // What a download would send: the prepared image, its length and, for
-  // firmware, the version text shown to the operator.
-  struct PreparedImage {
-    QString path;
+  // What a dry run found: the image that would be sent.
+  struct DryRunReport {
+    QString path;          // where the image would be (its real place, not the scratch folder)
     std::uint32_t length = 0;
     QString versionText;
+    bool compressed = false;
+    bool verified = false;  // a compressed image decoded back to the converted one
   };
 
   // In a dry run the Download command prepares the image exactly as it
-  // would (conversion, compression, header test, version) and stops before
-  // connecting; host and port are not needed. The command line offers it.
+  // would (conversion, compression, verification, header test, version) and
+  // stops before connecting; host and port are not needed. It writes only
+  // into a scratch folder of its own, removed when the command ends, so no
+  // file the user keeps is touched. The command line offers it.
   void SetDryRun(bool dryRun) { m_dryRun = dryRun; }
-  // The image the last dry run prepared, if it got that far.
-  const std::optional<PreparedImage>& DryRunResult() const { return m_dryRunResult; }
+  const std::optional<DryRunReport>& DryRunResult() const { return m_dryRunResult; }
 
  private:
+  // An image ready to be sent: open, probed, its header tested.
+  struct PreparedImage {
+    ImageFile file;
+    std::string path;
+    std::uint32_t length = 0;
+    QString versionText;
+    bool compressed = false;
+    bool verified = false;
+  };
+  // A converted image: written beside its source and held open.
+  struct ConvertedImage {
+    std::string path;
+    FileDescriptor file;
+  };
+
   bool CheckHostAndPort();
   std::optional<PreparedImage> PrepareFirmware(bool merquonMode);
-  std::optional<QString> ConvertFirmware(const QString& chosenPath);
-  std::optional<std::uint32_t> ProbePreparedImage(const QString& path, FileShare share);
-  void StartTransfer(const PreparedImage& image, bool userModule);
+  std::optional<ConvertedImage> ConvertFirmware(const std::string& chosenPath);
+  std::optional<ImageFile> CompressConverted(std::span<const std::uint8_t> image,
+                                                  bool& verified);
+  // Takes the length of the opened image; stops with the reason when the
+  // file could not be opened or is too large to announce.
+  bool ProbePreparedImage(PreparedImage& image);
+  void StartTransfer(PreparedImage image, bool userModule);
   void Stop(const QString& message = QString());
+  void StopWithFileError(const std::string& path, int error);
+  // Where a file the command writes goes: `path` itself, or in a dry run the
+  // same name in the scratch folder.
+  std::string OutputPath(const std::string& path);
 
   void ChooseUserModule();
   void SetModuleAddress();
@@ -82,7 +121,8 @@ class TransferCommands {
   SRecordConverter m_converter;
   ImageHeader m_header;
   bool m_dryRun = false;
-  std::optional<PreparedImage> m_dryRunResult;
+  std::unique_ptr<QTemporaryDir> m_scratch;  // a dry run's outputs, while it runs
+  std::optional<DryRunReport> m_dryRunResult;
 };
 
 }  // namespace zentrova

@@ -1,5 +1,7 @@
 #include "image/ImageHeader.h"
 
+#include <algorithm>
+
 #include "res/Texts.h"
 
 namespace zentrova {
@@ -8,21 +10,46 @@ namespace {
 constexpr std::size_t kTagOffset = 8;
 constexpr std::array<std::uint8_t, 4> kImageTag = {'R', 'E', 'V', '-'};
 constexpr std::size_t kVersionOffset = 12;
+// The tag and the three version numbers: a shorter file has no header.
+constexpr std::size_t kHeaderFields = kVersionOffset + 3;
+static_assert(kHeaderFields == 15 && kHeaderFields <= ImageHeader::kSize);
 
 }  // namespace
 
 bool ImageHeader::ReadImageHeader(const std::string& path, FileShare share) {
   m_buffer.fill(0);
+  bytesRead_ = 0;
   readError_ = 0;
   ImageFile file(path, share);
-  if (!file.IsOpen() || file.Read(m_buffer) < 0) {
+  if (!file.IsOpen()) {
     readError_ = file.Error();
     return false;
   }
+  return ReadImageHeader(file);
+}
+
+bool ImageHeader::ReadImageHeader(ImageFile& file) {
+  m_buffer.fill(0);
+  bytesRead_ = 0;
+  readError_ = 0;
+  const std::ptrdiff_t count = file.Rewind() ? file.Read(m_buffer) : -1;
+  if (count < 0 || !file.Rewind()) {
+    readError_ = file.Error();
+    return false;
+  }
+  bytesRead_ = static_cast<std::size_t>(count);
   return true;
 }
 
+void ImageHeader::ReadImageHeader(std::span<const std::uint8_t> image) {
+  m_buffer.fill(0);
+  readError_ = 0;
+  bytesRead_ = std::min(image.size(), kSize);
+  std::copy_n(image.begin(), bytesRead_, m_buffer.begin());
+}
+
 bool ImageHeader::HasImageTag() const {
+  if (bytesRead_ < kHeaderFields) return false;
   for (std::size_t i = 0; i < kImageTag.size(); ++i) {
     if (m_buffer[kTagOffset + i] != kImageTag[i]) return false;
   }

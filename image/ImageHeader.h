@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "image/ImageFile.h"
@@ -23,9 +24,15 @@ class ImageHeader {
   // shorter than 15 bytes fails the tag test instead of borrowing bytes from
   // an earlier read.
   bool ReadImageHeader(const std::string& path, FileShare share);
+  // The same from a file already open, from its start; the file is left at
+  // its start again, ready to be sent.
+  bool ReadImageHeader(ImageFile& file);
+  // The same from bytes in memory (a converted image).
+  void ReadImageHeader(std::span<const std::uint8_t> image);
   int ReadError() const { return readError_; }
 
-  // Bytes 8..11 are exactly "REV-".
+  // The header is whole (15 bytes or more were read) and bytes 8..11 are
+  // exactly "REV-". A shorter file has no version to show and fails.
   bool HasImageTag() const;
   // "Firmware version 3.0.1 ." from bytes 12..14.
   std::string FormatVersionText() const;  // in CurrentLanguage()
@@ -35,6 +42,7 @@ class ImageHeader {
 
  private:
   std::array<std::uint8_t, kSize> m_buffer{};
+  std::size_t bytesRead_ = 0;
   int readError_ = 0;
 };
 

@@ -24,11 +24,19 @@ std::optional<ModuleImage> ModuleConversion::Convert(TextInput& input) {
   return ModuleImage{lowAddress_, {buffer_.data() + lowAddress_, highAddress_ - lowAddress_}};
 }
 
+// A record's fields end by character 4 + 2 * 255 (the largest byte count);
+// what follows is never parsed. Keeping only a prefix of each line bounds the
+// memory whatever a line's length, with the same result on every input.
+constexpr std::size_t kLineKept = 1024;
+static_assert(kLineKept >= 4 + 2 * 255, "a whole record of the largest byte count must fit");
+
 bool ModuleConversion::ReadLine(TextInput& input, std::string& line) {
   line.clear();
   int c = input.Get();
   if (c == TextInput::kEnd) return false;
-  for (; c != TextInput::kEnd && c != '\n'; c = input.Get()) line.push_back(static_cast<char>(c));
+  for (; c != TextInput::kEnd && c != '\n'; c = input.Get()) {
+    if (line.size() < kLineKept) line.push_back(static_cast<char>(c));
+  }
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "image/FirmwareConversion.h"
+#include "image/ImageFile.h"
 #include "image/ModuleConversion.h"
 
 namespace zentrova {
@@ -24,15 +25,31 @@ class SRecordConverter {
   SRecordConverter() = default;  // the members allocate both conversion buffers once
 
   // Firmware: converts `sourcePath` relative to `baseAddress` into
-  // `outputPath`. Returns outputPath on success, "" on failure. The output is
-  // created (or truncated) before the first line is read, so a failed
-  // conversion may leave an empty or partly written file behind.
+  // `outputPath`. Returns outputPath on success, "" on failure. The output
+  // appears only when the conversion is complete (written aside, then
+  // renamed): a failed conversion leaves the old output untouched. An output
+  // that is the source itself (under any name) is refused.
+  // `written`, when given, receives the written file open for reading.
   std::string ConvertSRecordFile(const std::string& sourcePath, const std::string& outputPath,
-                                 std::uint32_t baseAddress);
+                                 std::uint32_t baseAddress, FileDescriptor* written = nullptr);
   // User module: converts into `outputPath`; on success returns the lowest
   // data address, else std::nullopt. The output is handled as above.
   std::optional<std::uint32_t> ConvertUserModuleFile(const std::string& sourcePath,
-                                                     const std::string& outputPath);
+                                                     const std::string& outputPath,
+                                                     FileDescriptor* written = nullptr);
+
+  // Why the last conversion from file to file failed.
+  enum class FileFailure {
+    None,
+    SourceUnreadable,  // cannot be opened (errno in LastError()), not a regular file, or a read failed
+    OutputIsSource,    // the output names the source file
+    Rejected,          // a line was rejected
+    OutputUnwritable,  // the output cannot be created or written (errno in LastError())
+  };
+  FileFailure LastFailure() const { return lastFailure_; }
+  int LastError() const { return lastError_; }
+  // The image of the last successful conversion, valid until the next one.
+  std::span<const std::uint8_t> LastImage() const { return lastImage_; }
 
   // The same conversions on text in memory. The image is a view into this
   // object, valid until its next conversion.
@@ -41,8 +58,22 @@ class SRecordConverter {
   std::optional<ModuleImage> ConvertUserModuleText(std::string_view text);
 
  private:
+  // Opens the source, refusing an output that names it; nullopt on failure.
+  std::optional<FileDescriptor> OpenSource(const std::string& sourcePath,
+                                           const std::string& outputPath);
+  // Writes `image` to `outputPath` as a whole; false on failure.
+  bool WriteOutput(const std::string& outputPath, std::span<const std::uint8_t> image,
+                   FileDescriptor* written);
+  void Fail(FileFailure failure, int error = 0) {
+    lastFailure_ = failure;
+    lastError_ = error;
+  }
+
   FirmwareConversion firmware_;
   ModuleConversion module_;
+  FileFailure lastFailure_ = FileFailure::None;
+  int lastError_ = 0;
+  std::span<const std::uint8_t> lastImage_;
 };
 
 // The converted firmware image's path for a chosen S-record path: beside it

@@ -1,82 +1,76 @@
 #include "lzh/CompressImage.h"
 
+#include <unistd.h>
+
 #include <array>
-#include <cstdio>
-#include <filesystem>
+#include <cerrno>
 #include <memory>
 
+#include "image/AtomicFile.h"
+#include "lzh/CompressBytes.h"
 #include "lzh/Encoder.h"
 
 namespace zentrova {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Writes the stream straight into the open output file and remembers a failure.
+// Hands the stream straight to the output file and remembers a failure.
 class FileByteSink final : public ByteSink {
  public:
-  explicit FileByteSink(std::FILE* file) : file_(file) {}
-  void Write(std::span<const std::uint8_t> bytes) override {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
-  }
-  bool Failed() const { return failed_; }
+  explicit FileByteSink(AtomicFile& file) : file_(file) {}
+  void Write(std::span<const std::uint8_t> bytes) override { file_.Write(bytes); }
 
  private:
-  std::FILE* file_;
-  bool failed_ = false;
+  AtomicFile& file_;
 };
 
-// Closes the file and reports whether everything written reached it.
-bool Close(File file) { return std::fclose(file.release()) == 0; }
-
-bool CompressStream(std::FILE* source, std::FILE* output, std::ostream* diagnostics) {
-  FileByteSink sink(output);
-  auto encoder = std::make_unique<Encoder>();
-  EncoderOptions options;
-  options.verbosity = diagnostics != nullptr ? 2 : 0;
-  options.diagnostics = diagnostics;
-  if (!encoder->StartEncoder(sink, options)) return false;
+// Reads the source in large pieces and feeds the encoder; false on a read error.
+bool EncodeSource(int source, Encoder& encoder) {
   std::array<std::uint8_t, 64 * 1024> chunk{};
-  std::size_t read;
-  while ((read = std::fread(chunk.data(), 1, chunk.size(), source)) != 0) {
-    encoder->Encode({chunk.data(), read});
+  for (;;) {
+    const ssize_t got = ::read(source, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    encoder.Encode({chunk.data(), static_cast<std::size_t>(got)});
   }
-  const bool readFailed = std::ferror(source) != 0;
-  encoder->FinishEncoder();
-  return !readFailed && !sink.Failed();
-}
-
-// The file is opened anew, without truncation, and the trailer goes at its end.
-bool AppendTrailer(const std::string& outputPath) {
-  File output(std::fopen(outputPath.c_str(), "r+b"));
-  if (!output) return false;
-  constexpr std::size_t kTrailerSize = sizeof kCompressedImageTrailer - 1;
-  const bool written = std::fseek(output.get(), 0, SEEK_END) == 0 &&
-                       std::fwrite(kCompressedImageTrailer, 1, kTrailerSize, output.get()) ==
-                           kTrailerSize;
-  return Close(std::move(output)) && written;
 }
 
 }  // namespace
 
-bool CompressImage(const std::string& sourcePath, const std::string& outputPath,
-                   std::ostream* diagnostics) {
-  // A folder opens for reading on POSIX but is no image: refuse it before
-  // "Inter.img" is cut to zero length.
-  std::error_code error;
-  if (std::filesystem::is_directory(sourcePath, error)) return false;
-  File source(std::fopen(sourcePath.c_str(), "rb"));
-  if (!source) return false;
-  File output(std::fopen(outputPath.c_str(), "wb"));
-  if (!output) return false;
-  const bool compressed = CompressStream(source.get(), output.get(), diagnostics);
-  source.reset();
-  if (!Close(std::move(output)) || !compressed) return false;
-  return AppendTrailer(outputPath);
+CompressResult CompressImage(const std::string& sourcePath, const std::string& outputPath,
+                             std::ostream* diagnostics, FileDescriptor* written) {
+  int error = 0;
+  const FileDescriptor source = OpenRegularFile(sourcePath, error);
+  if (!source.IsOpen()) return {CompressFailure::SourceUnreadable, error};
+  // Renaming the output over its own source would replace the source.
+  if (NamesSameFile(outputPath, source.Get())) return {CompressFailure::OutputIsSource, 0};
+
+  AtomicFile output(outputPath);
+  if (!output.IsOpen()) return {CompressFailure::OutputUnwritable, output.Error()};
+  FileByteSink sink(output);
+  auto encoder = std::make_unique<Encoder>();  // a few KiB of tables: keep them off the stack
+  EncoderOptions options;
+  options.verbosity = diagnostics != nullptr ? 2 : 0;
+  options.diagnostics = diagnostics;
+  if (!encoder->StartEncoder(sink, options)) return {CompressFailure::EncoderStart, 0};
+  const bool read = EncodeSource(source.Get(), *encoder);
+  encoder->FinishEncoder();
+  if (!read) return {CompressFailure::SourceUnreadable, errno};
+
+  if (!output.Write(std::string_view(kCompressedImageTrailer, kCompressedImageTrailerSize)) ||
+      !output.Commit()) {
+    return {CompressFailure::OutputUnwritable, output.Error()};
+  }
+  if (written != nullptr) *written = output.TakeDescriptor();
+  return {};
+}
+
+std::optional<std::vector<std::uint8_t>> CompressImageBytes(std::span<const std::uint8_t> image) {
+  std::optional<std::vector<std::uint8_t>> file = CompressBytes(image);
+  if (file) file->insert(file->end(), kCompressedImageTrailer,
+                         kCompressedImageTrailer + kCompressedImageTrailerSize);
+  return file;
 }
 
 }  // namespace zentrova

@@ -3,22 +3,48 @@
 // The compressed image file: the "-lh5-" stream of a converted firmware image
 // followed by the 4-byte trailer "VUXO". The router receives this file.
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "image/ImageFile.h"
 
 namespace zentrova {
 
 // The name the Download command gives the compressed image, in the working directory.
 inline constexpr char kCompressedImageName[] = "Inter.img";
 inline constexpr char kCompressedImageTrailer[] = "VUXO";
+inline constexpr std::size_t kCompressedImageTrailerSize = sizeof kCompressedImageTrailer - 1;
 
-// Compresses the file at sourcePath into outputPath (created or cut to zero
-// length) and appends the trailer. `diagnostics` receives the memory line and
-// the progress dots when not null. Returns false on any failure and prints
-// nothing itself: source unreadable (outputPath untouched), outputPath not
-// creatable (untouched), encoder start, a read or write error, or the
-// trailer not written.
-bool CompressImage(const std::string& sourcePath, const std::string& outputPath,
-                   std::ostream* diagnostics = nullptr);
+// Why a compression into a file failed.
+enum class CompressFailure {
+  None,
+  SourceUnreadable,  // cannot be opened (errno in `error`), not a regular file, or a read failed
+  OutputIsSource,    // the output names the source file: it is left untouched
+  EncoderStart,      // the encoder's tables could not be had
+  OutputUnwritable,  // the output cannot be created or written (errno in `error`)
+};
+
+struct CompressResult {
+  CompressFailure failure = CompressFailure::None;
+  int error = 0;
+  explicit operator bool() const { return failure == CompressFailure::None; }
+};
+
+// Compresses the file at sourcePath into outputPath and appends the trailer.
+// The output appears whole or not at all: it is written aside and renamed
+// into place when complete, so a failure or an interruption leaves the old
+// file. `diagnostics` receives the memory line and the progress dots when not
+// null. `written`, when given, receives the written file open for reading.
+CompressResult CompressImage(const std::string& sourcePath, const std::string& outputPath,
+                             std::ostream* diagnostics = nullptr,
+                             FileDescriptor* written = nullptr);
+
+// The whole compressed image file of `image` in memory: stream and trailer.
+// std::nullopt when the encoder cannot start.
+std::optional<std::vector<std::uint8_t>> CompressImageBytes(std::span<const std::uint8_t> image);
 
 }  // namespace zentrova

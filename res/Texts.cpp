@@ -186,6 +186,56 @@ std::string PromptMaxCharacters(int count) {
 
 std::string FailedToLaunchHelp() { return "Failed to launch help."; }
 
+std::string IntegrityText(Integrity text, std::string_view argument, Language language) {
+  struct Pair {
+    std::string_view english;
+    std::string_view japanese;
+  };
+  const Pair pair = [text]() -> Pair {
+    switch (text) {
+      case Integrity::NotRegularFile:
+        return {"%1 is not a regular file: only regular files are read as images.",
+                "%1 は通常のファイルではありません。イメージには通常のファイルだけを使えます。"};
+      case Integrity::OutputIsSource:
+        return {"%1 is the source file itself: choose another output.",
+                "%1 は変換元のファイルそのものです。別の出力先を指定してください。"};
+      case Integrity::ImageTooLarge:
+        return {"%1 is 4 GiB or larger: such an image cannot be sent.",
+                "%1 は4GiB以上あるため送信できません。"};
+      case Integrity::CannotOpenImage:
+        return {"Cannot open the image file %1.", "イメージファイル %1 を開けません。"};
+      case Integrity::CannotWriteFile:
+        return {"Cannot write %1.", "%1 に書き込めません。"};
+      case Integrity::ImageNotOpen:
+        return {"The image file is not open; nothing was sent.",
+                "イメージファイルが開かれていません。何も送信していません。"};
+      case Integrity::ImageChangedSize:
+        return {"The image file changed size after it was checked; nothing was sent.",
+                "確認後にイメージファイルのサイズが変わりました。何も送信していません。"};
+      case Integrity::ImageBecameShorter:
+        return {"The image file became shorter while it was sent.",
+                "送信中にイメージファイルが短くなりました。"};
+      case Integrity::ImageReadFailed:
+        return {"Cannot read the image file: %1", "イメージファイルを読み込めません: %1"};
+      case Integrity::VerifyFailed:
+        return {"%1 does not decode to the converted image; nothing was sent.",
+                "%1 を展開しても変換したイメージと一致しません。何も送信していません。"};
+      case Integrity::CannotVerify:
+        return {"%1 cannot be read back for checking; nothing was sent.",
+                "%1 を確認のために読み込めません。何も送信していません。"};
+      case Integrity::NoReply:
+        return {"No reply from the router within %1 seconds.",
+                "%1 秒以内にルーターから応答がありません。"};
+    }
+    return {};
+  }();
+  return ReplacePercent1(language == Language::Japanese ? pair.japanese : pair.english, argument);
+}
+
+std::string IntegrityText(Integrity text, std::string_view argument) {
+  return IntegrityText(text, argument, CurrentLanguage());
+}
+
 std::string FileErrorText(int cause) {
   static constexpr std::string_view kTexts[] = {
       "No file error\n",

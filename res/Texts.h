@@ -104,6 +104,25 @@ inline constexpr std::string_view kSpecialSectorLine =
     "Specifying special sector for user module\r\n";
 inline constexpr std::string_view kDialError = "Dial-in/dial-out error";
 
+// The program's own stops that keep the image sent the image chosen, in both
+// languages. "%1" stands for a file name or a number.
+enum class Integrity {
+  NotRegularFile,      // a FIFO, device or folder chosen as an image or source
+  OutputIsSource,      // an output that names its own source
+  ImageTooLarge,       // 4 GiB or more: the start frame cannot announce it
+  CannotOpenImage,     // the prepared image cannot be opened
+  CannotWriteFile,     // an output cannot be written
+  ImageNotOpen,        // the transfer was started without its image
+  ImageChangedSize,    // the prepared image changed size before its first byte was sent
+  ImageBecameShorter,  // the image ended before its announced length while it was sent
+  ImageReadFailed,     // "%1" is the system's reason
+  VerifyFailed,        // the compressed image does not decode to the converted one
+  CannotVerify,        // the compressed image cannot be read back
+  NoReply,             // the router stayed silent for "%1" seconds
+};
+std::string IntegrityText(Integrity text, std::string_view argument, Language language);
+std::string IntegrityText(Integrity text, std::string_view argument = {});
+
 // Causes of a failed file open, in the class library's order.
 enum class FileErrorCause : int {
   None = 0,

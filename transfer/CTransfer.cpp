@@ -35,6 +35,21 @@ QString CTransfer::LastConnectError() const { return m_strLastConnectError; }
 
 void CTransfer::Log(const std::string& line) { m_op.AppendLog(QString::fromStdString(line)); }
 
+bool CTransfer::Start(TransferRequest request, const QString& host, int port) {
+  m_fileImage.Hold(std::move(request.image), request.imageLength);
+  m_strImagePath = request.imagePath;
+  m_dwImageLength = request.imageLength;
+  m_bUserModule = request.userModule;
+  m_strUserBaseAddress = request.userBaseAddress;
+  if (!ConnectToRouter(host, port)) {
+    m_fileImage.Close();
+    m_bUserModule = false;
+    return false;
+  }
+  SendQuery();
+  return true;
+}
+
 bool CTransfer::ConnectToRouter(const QString& host, int port) {
   DropConnection();
   m_strHost = host;
@@ -166,8 +181,13 @@ void CTransfer::SendSectorAddress() {
   SendCommand(frame);
 }
 
+void CTransfer::DeliverWaitingReplies() {
+  if (m_pSocket != nullptr) m_pSocket->NotifyIfDataWaiting();
+}
+
 void CTransfer::ConfirmAndStart() {
   const QByteArray frame = StartFrame(m_dwImageLength);
+  DeliverWaitingReplies();
   const bool confirmed = m_op.AskOkCancel(Text(IDS_PERMANENT_WRITE));
   // A reply handled while the box was open may have ended the transfer.
   if (m_pSocket == nullptr) return;
@@ -185,8 +205,10 @@ void CTransfer::ConfirmAndStart() {
 }
 
 void CTransfer::StartImage() {
-  if (!m_fileImage.Open(m_strImagePath)) {
-    ImageFileEnding(QStringLiteral("Cannot open the image file"));
+  // The file was held open since its length was probed; what is sent is
+  // exactly that file, and only if it still has the length announced.
+  if (!m_fileImage.CheckUnchanged()) {
+    ImageFileEnding(m_fileImage.ErrorText());
     return;
   }
   SendBatch();
@@ -198,11 +220,7 @@ void CTransfer::SendBatch() {
     m_buffer.fill('\0');
     const std::int64_t count = m_fileImage.Read(m_buffer.data(), m_buffer.size());
     if (count < 0) {
-      ImageFileEnding(QStringLiteral("Cannot read the image file"));
-      return;
-    }
-    if (count == 0 && m_fileImage.Position() < m_fileImage.Length()) {
-      ImageFileEnding(QStringLiteral("The image file became shorter while it was sent:"));
+      ImageFileEnding(m_fileImage.ErrorText());
       return;
     }
     if (m_pSocket != nullptr) m_pSocket->Send(m_buffer.data(), count);
@@ -243,14 +261,15 @@ void CTransfer::Finish() {
 
 void CTransfer::ErrorEnding(const QStringList& boxes) {
   m_replyTimer.stop();
+  DeliverWaitingReplies();
   ++m_nEndingDepth;
   for (const QString& box : boxes) m_op.ShowWarning(box);
   --m_nEndingDepth;
   if (EndTransfer()) emit transferEnded(false);
 }
 
-void CTransfer::ImageFileEnding(const QString& what) {
-  ErrorEnding({QStringLiteral("%1 %2: %3").arg(what, m_strImagePath, m_fileImage.ErrorText())});
+void CTransfer::ImageFileEnding(const QString& message) {
+  ErrorEnding({QStringLiteral("%1 (%2)").arg(message, m_strImagePath)});
 }
 
 bool CTransfer::EndTransfer() {
@@ -269,7 +288,10 @@ void CTransfer::CloseConnection() {
     m_pSocket->ShutdownAndDrain(kDrainLimitMs);
     DropConnection();
   }
-  if (EndTransfer()) emit transferEnded(false);
+  if (EndTransfer()) {
+    Log(LogLine(LoadString(IDS_DOWNLOAD_CANCELLED)));
+    emit transferEnded(false);
+  }
 }
 
 void CTransfer::DropConnection() {
@@ -290,8 +312,8 @@ void CTransfer::ArmReplyTimer() {
 
 void CTransfer::OnReplyTimeout() {
   if (m_pSocket == nullptr || !m_bRunning) return;
-  ErrorEnding({QStringLiteral("No reply from the router within %1 seconds.")
-                   .arg(m_nReplyTimeoutSeconds)});
+  ErrorEnding({QString::fromStdString(
+      IntegrityText(Integrity::NoReply, std::to_string(m_nReplyTimeoutSeconds)))});
 }
 
 }  // namespace zentrova

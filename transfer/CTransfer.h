@@ -14,6 +14,16 @@ namespace zentrova {
 
 class CClntSocket;
 
+// What a command hands to the transfer: the prepared image, held open since
+// its length was probed, and what the router must be told about it.
+struct TransferRequest {
+  ImageFile image;                // open and locked; exactly `imageLength` bytes of it are sent
+  QString imagePath;              // its name, for messages
+  std::uint32_t imageLength = 0;  // announced in the start frame
+  bool userModule = false;        // a user module goes to the special sector
+  QString userBaseAddress;        // hexadecimal text for the sector frame
+};
+
 // One download into the router: the query, the switch to download mode with
 // its reconnect, the confirmation, the start frame and the image in
 // acknowledged batches, and every ending. Driven only by the router's
@@ -24,17 +34,23 @@ class CTransfer : public QObject {
   explicit CTransfer(Operator& op, QObject* parent = nullptr);
   ~CTransfer() override;
 
-  // The hand-off from a command, read when the transfer needs them.
-  QString m_strImagePath;          // file opened when the router acknowledges the start frame
-  std::uint32_t m_dwImageLength = 0;
-  bool m_bUserModule = false;      // on only for a user-module download
-  QString m_strUserBaseAddress;    // hexadecimal text for the sector frame
+  // Starts a transfer of `request`: connects (asking "Retry?" after each
+  // failure) and sends the query frame; the replies drive the rest. False
+  // when no connection was made: no transfer exists then, and the caller
+  // reports it.
+  bool Start(TransferRequest request, const QString& host, int port);
+  // On only while a user-module transfer runs.
+  bool IsUserModule() const { return m_bUserModule; }
+  // The length announced for the image of the running (or last) transfer.
+  std::uint32_t ImageLength() const { return m_dwImageLength; }
 
   // Connects (asking "Retry?" after each failure, logging the connecting line). True when connected.
   bool ConnectToRouter(const QString& host, int port);
   // Sends the query frame on the new connection; the replies drive the rest.
   void SendQuery();
-  // The orderly close when the window closes: shutdown of the send direction, drain (at most 5 s), connection gone.
+  // The orderly close when the window closes or the program is interrupted:
+  // shutdown of the send direction, drain (at most 5 s), connection gone;
+  // "Download cancelled" is logged when a transfer was running.
   void CloseConnection();
   bool IsConnected() const;
   int m_nTransferState = 1;        // 1..5 as specified
@@ -80,7 +96,9 @@ class CTransfer : public QObject {
   void StartImage();
   // The boxes of an error ending, shown while the connection is still open, then EndTransfer.
   void ErrorEnding(const QStringList& boxes);
-  void ImageFileEnding(const QString& what);
+  void ImageFileEnding(const QString& message);
+  // Lets a reply that is already waiting be handled by the box about to open.
+  void DeliverWaitingReplies();
   void SendCommand(const QByteArray& frame);
   // Closes the connection and lets the object go; m_pSocket is null at once.
   void DropConnection();
@@ -89,6 +107,11 @@ class CTransfer : public QObject {
   void Log(const std::string& line);
 
   Operator& m_op;
+  // The hand-off from the command (see TransferRequest).
+  QString m_strImagePath;
+  std::uint32_t m_dwImageLength = 0;
+  bool m_bUserModule = false;
+  QString m_strUserBaseAddress;
   CClntSocket* m_pSocket = nullptr;
   std::array<char, 8> m_reply{};
   std::array<char, kChunkSize> m_buffer{};

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace zentrova {
 
@@ -34,8 +35,10 @@ class Operator {
   // "Retry?": true for Yes.
   virtual bool AskYesNo(const QString& text) = 0;
 
-  // The file-open dialog: the chosen path, or nothing when cancelled.
-  virtual std::optional<QString> ChooseFile() = 0;
+  // The file-open dialog: the chosen path as the file system spells it
+  // (bytes, not text: any name the file system holds), or nothing when
+  // cancelled.
+  virtual std::optional<std::string> ChooseFile() = 0;
   // The Base Address dialog prefilled with `preset`: the text entered, or
   // nothing when the dialog did not end with OK.
   virtual std::optional<QString> AskBaseAddress(const QString& preset) = 0;

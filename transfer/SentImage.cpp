@@ -1,8 +1,10 @@
 #include "transfer/SentImage.h"
 
-#include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <span>
+
+#include "res/Texts.h"
 
 namespace zentrova {
 
@@ -12,23 +14,38 @@ QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror
 
 }  // namespace
 
-bool SentImage::Open(const QString& path) {
-  m_file.emplace(QFile::encodeName(path).toStdString(), FileShare::Exclusive);
+void SentImage::Hold(ImageFile file, std::uint64_t length) {
+  m_file.emplace(std::move(file));
+  m_length = length;
   m_position = 0;
-  if (!m_file->IsOpen()) {
-    m_errorText = SystemErrorText(m_file->Error());
-    m_file.reset();
+  m_errorText.clear();
+}
+
+bool SentImage::CheckUnchanged() {
+  if (!m_file || !m_file->IsOpen()) {
+    m_errorText = QString::fromStdString(IntegrityText(Integrity::ImageNotOpen));
     return false;
   }
+  const std::int64_t size = m_file->CurrentSize();
+  if (size < 0 || static_cast<std::uint64_t>(size) != m_length || !m_file->Rewind()) {
+    m_errorText = QString::fromStdString(IntegrityText(Integrity::ImageChangedSize));
+    return false;
+  }
+  m_position = 0;
   return true;
 }
 
 std::int64_t SentImage::Read(char* buffer, std::size_t size) {
   if (!m_file) return -1;
+  const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, m_length - m_position));
   const std::ptrdiff_t count =
-      m_file->Read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), size));
+      m_file->Read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), wanted));
   if (count < 0) {
     m_errorText = SystemErrorText(m_file->Error());
+    return -1;
+  }
+  if (static_cast<std::size_t>(count) < wanted) {
+    m_errorText = QString::fromStdString(IntegrityText(Integrity::ImageBecameShorter));
     return -1;
   }
   m_position += static_cast<std::uint64_t>(count);

@@ -9,26 +9,32 @@
 
 namespace zentrova {
 
-// The image file while it is sent: held exclusively so that no other
-// program opens it meanwhile, read strictly from start to end. Its position
-// is the transfer's record of what was sent.
+// The image file while it is sent: the very file the command prepared, held
+// open (and locked) since its length was probed, read strictly from start to
+// end and never past the probed length. Its position is the transfer's record
+// of what was sent.
 class SentImage {
  public:
-  // False with ErrorText() set when the file cannot be opened or is held by
-  // another opener.
-  bool Open(const QString& path);
-  // Reads up to `size` bytes; the count read, or -1 with ErrorText() set.
+  // Takes the prepared file and the length announced for it.
+  void Hold(ImageFile file, std::uint64_t length);
+  // Before the first byte goes out: false with ErrorText() set when the file
+  // is no longer what was probed (its size changed meanwhile).
+  bool CheckUnchanged();
+  // Reads the next min(size, bytes left) bytes; the count read, or -1 with
+  // ErrorText() set on a read error or when the file ends before the
+  // probed length (it became shorter while it was sent).
   std::int64_t Read(char* buffer, std::size_t size);
   void Close() { m_file.reset(); }
 
   bool IsOpen() const { return m_file.has_value(); }
   std::uint64_t Position() const { return m_position; }
-  std::uint64_t Length() const { return m_file ? m_file->Size() : 0; }
-  // The system's text for the last failure.
+  std::uint64_t Length() const { return m_length; }
+  // What went wrong last, for the message.
   QString ErrorText() const { return m_errorText; }
 
  private:
   std::optional<ImageFile> m_file;
+  std::uint64_t m_length = 0;
   std::uint64_t m_position = 0;
   QString m_errorText;
 };

@@ -202,7 +202,9 @@ bool CTransferDlg::OnInitDialog() {
                                                                               : kDefaultPort;
   m_values.m_bCompress = m_settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0;
   m_values.m_strUserBaseAddress = m_settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
-  m_values.m_strUserModuleName = m_settings.GetProfileString(kSettingsSection, kUserModuleNameValue);
+  m_values.m_strUserModuleName =
+      QFile::encodeName(m_settings.GetProfileString(kSettingsSection, kUserModuleNameValue))
+          .toStdString();
   m_values.m_strUserModuleExt = m_settings.GetProfileString(kSettingsSection, kUserModuleExtValue);
   UpdateData(false);
   m_editHost->setFocus();
@@ -371,7 +373,7 @@ bool CTransferDlg::AskYesNo(const QString& text) {
   return RunMessageBox(this, m_settings.ApplicationName(), text, BoxKind::WarningYesNo);
 }
 
-std::optional<QString> CTransferDlg::ChooseFile() {
+std::optional<std::string> CTransferDlg::ChooseFile() {
   // No filter, no default name; the named file need not exist (the commands
   // report a missing one themselves).
   QFileDialog dialog(this);
@@ -379,7 +381,7 @@ std::optional<QString> CTransferDlg::ChooseFile() {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().constFirst();
+  return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
 }
 
 std::optional<QString> CTransferDlg::AskBaseAddress(const QString& preset) {

@@ -82,7 +82,7 @@ class CTransferDlg : public QDialog, public Operator {
   void ShowFileError(const QString& text) override;
   bool AskOkCancel(const QString& text) override;
   bool AskYesNo(const QString& text) override;
-  std::optional<QString> ChooseFile() override;
+  std::optional<std::string> ChooseFile() override;
   std::optional<QString> AskBaseAddress(const QString& preset) override;
   void Pause(int milliseconds) override;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -21,6 +22,9 @@ namespace zentrova::test {
 // A binary image of `size` bytes (at least 15) with the tag and the version.
 QByteArray TaggedImage(int size, std::uint8_t major = 3, std::uint8_t minor = 0,
                        std::uint8_t revision = 1);
+
+// A file name as the commands take it: the system's bytes.
+inline std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 class CommandsTest : public ::testing::Test {
  public:

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <fcntl.h>
 
+#include <span>
+
+#include "lzh/CompressImage.h"
 #include "tests/commands/CommandsFixture.h"
 
 namespace zentrova::test {
@@ -107,7 +110,7 @@ TEST_F(DownloadCommandTest, EveryStopShowsItsMessageAndGivesTheButtonBack) {
     EXPECT_EQ(m_operator.Calls().contains(QStringLiteral("choose-file")), c.fileChosen);
     EXPECT_TRUE(m_operator.DownloadEnabled());
     EXPECT_FALSE(m_transfer.IsConnected());
-    EXPECT_FALSE(m_transfer.m_bUserModule);
+    EXPECT_FALSE(m_transfer.IsUserModule());
     QDir(m_dir.path()).rmdir(QStringLiteral("Inter.img"));
   }
 }
@@ -158,7 +161,7 @@ TEST_F(DownloadCommandTest, BinaryImageRunsTheWholeRoad) {
                    "127.0.0.1 Connecting...", "Download start", "64K bytes sent",
                    "69KBytes downloaded", "Download finished"}));
   EXPECT_EQ(m_router->ReceivedImage(), image);
-  EXPECT_EQ(m_transfer.m_dwImageLength, 70000u);
+  EXPECT_EQ(m_transfer.ImageLength(), 70000u);
   EXPECT_TRUE(m_operator.DownloadEnabled());
 }
 
@@ -191,7 +194,7 @@ TEST_F(DownloadCommandTest, CompressedSRecordImageSendsInterImgWithItsTrailer) {
   EXPECT_TRUE(compressed.endsWith("VUXO"));
   EXPECT_LT(compressed.size(), image.size());
   EXPECT_EQ(m_router->ReceivedImage(), compressed);
-  EXPECT_EQ(m_transfer.m_dwImageLength, static_cast<std::uint32_t>(compressed.size()));
+  EXPECT_EQ(m_transfer.ImageLength(), static_cast<std::uint32_t>(compressed.size()));
   EXPECT_EQ(m_operator.Logs().mid(0, 3),
             Lines({"Normal mode - compression active", "Downloading Inter.img ",
                    "Firmware version 1.2.3 ."}));
@@ -220,18 +223,30 @@ TEST_F(DownloadCommandTest, BaseAddressIsKeptEvenWhenTheConversionFails) {
             QStringLiteral("1f0000"));
 }
 
-TEST_F(DownloadCommandTest, DryRunPreparesWithoutConnecting) {
+TEST_F(DownloadCommandTest, DryRunPreparesAndVerifiesWithoutTouchingTheUsersFiles) {
   m_commands.SetDryRun(true);
   m_values.m_strHost.clear();
   m_values.m_bCompress = true;
-  m_operator.QueueFile(WriteFile("fw.mot", SRecordsOf(TaggedImage(4000, 2, 5, 9), 0)));
+  const QByteArray image = TaggedImage(4000, 2, 5, 9);
+  // A converted image and an "Inter.img" of earlier runs stay as they are.
+  const QString converted = WriteFile("fw.img", "kept");
+  const QString inter = WriteFile("Inter.img", "kept too");
+  m_operator.QueueFile(WriteFile("fw.mot", SRecordsOf(image, 0)));
   m_operator.QueueBaseAddress(QStringLiteral("0"));
   m_commands.OnDownload();
   ASSERT_TRUE(m_commands.DryRunResult().has_value());
-  EXPECT_EQ(m_commands.DryRunResult()->path, QStringLiteral("Inter.img"));
-  EXPECT_EQ(m_commands.DryRunResult()->length,
-            static_cast<std::uint32_t>(ReadFile(m_dir.filePath("Inter.img")).size()));
-  EXPECT_EQ(m_commands.DryRunResult()->versionText, QStringLiteral("Firmware version 2.5.9 ."));
+  const auto& result = *m_commands.DryRunResult();
+  EXPECT_EQ(result.path, QStringLiteral("Inter.img"));
+  const auto compressed = CompressImageBytes(std::span(
+      reinterpret_cast<const std::uint8_t*>(image.constData()), static_cast<std::size_t>(image.size())));
+  ASSERT_TRUE(compressed.has_value());
+  EXPECT_EQ(result.length, compressed->size());
+  EXPECT_TRUE(result.compressed);
+  EXPECT_TRUE(result.verified);
+  EXPECT_EQ(result.versionText, QStringLiteral("Firmware version 2.5.9 ."));
+  EXPECT_EQ(ReadFile(converted), QByteArray("kept"));
+  EXPECT_EQ(ReadFile(inter), QByteArray("kept too"));
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
   EXPECT_FALSE(m_transfer.IsConnected());
   EXPECT_TRUE(m_operator.DownloadEnabled());
 }

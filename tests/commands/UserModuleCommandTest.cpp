@@ -13,7 +13,7 @@ class UserModuleCommandTest : public CommandsTest {
 TEST_F(UserModuleCommandTest, UserModuleAndModuleAddressKeepTheirChoicesInTheSettings) {
   m_operator.QueueFile(QStringLiteral("/modules/net.v2.MOT"));
   m_commands.OnUserModuleCommand(ID_USER_MODULE);
-  EXPECT_EQ(m_values.m_strUserModuleName, QStringLiteral("/modules/net.v2.MOT"));
+  EXPECT_EQ(m_values.m_strUserModuleName, "/modules/net.v2.MOT");
   EXPECT_EQ(m_values.m_strUserModuleExt, QStringLiteral("MOT"));
   EXPECT_EQ(m_settings.GetProfileString(kSettingsSection, kUserModuleNameValue),
             QStringLiteral("/modules/net.v2.MOT"));
@@ -33,21 +33,21 @@ TEST_F(UserModuleCommandTest, UserModuleAndModuleAddressKeepTheirChoicesInTheSet
   m_operator.QueueBaseAddress(std::nullopt);
   m_commands.OnUserModuleCommand(ID_USER_MODULE);
   m_commands.OnUserModuleCommand(ID_MODULE_ADDRESS);
-  EXPECT_EQ(m_values.m_strUserModuleName, QStringLiteral("/modules/net.v2.MOT"));
+  EXPECT_EQ(m_values.m_strUserModuleName, "/modules/net.v2.MOT");
   EXPECT_EQ(m_values.m_strUserBaseAddress, QStringLiteral("not hex"));
 }
 
 TEST_F(UserModuleCommandTest, WithoutModuleOrAddressNothingHappens) {
   m_values.m_strUserBaseAddress = QStringLiteral("8000");
   Download();
-  m_values.m_strUserModuleName = WriteFile("m.img", TaggedImage(100));
+  m_values.m_strUserModuleName = Native(WriteFile("m.img", TaggedImage(100)));
   m_values.m_strUserBaseAddress.clear();
   Download();
   EXPECT_TRUE(m_operator.Calls().isEmpty());
 }
 
 TEST_F(UserModuleCommandTest, SRecordModuleAtAnotherAddressStopsSilently) {
-  m_values.m_strUserModuleName = WriteFile("m.mot", SRecordsOf(TaggedImage(300), 0x8000));
+  m_values.m_strUserModuleName = Native(WriteFile("m.mot", SRecordsOf(TaggedImage(300), 0x8000)));
   m_values.m_strUserBaseAddress = QStringLiteral("4000");
   Download();
   Download();  // converts again, stops again
@@ -60,7 +60,7 @@ TEST_F(UserModuleCommandTest, SRecordModuleAtAnotherAddressStopsSilently) {
 TEST_F(UserModuleCommandTest, SRecordModuleAtItsAddressIsConvertedAndSentAfterTheSector) {
   StartRouter(QStringLiteral("module"));
   const QByteArray module = TaggedImage(3000, 9, 9, 9);
-  m_values.m_strUserModuleName = WriteFile("m.mot", SRecordsOf(module, 0x8000));
+  m_values.m_strUserModuleName = Native(WriteFile("m.mot", SRecordsOf(module, 0x8000)));
   m_values.m_strUserBaseAddress = QStringLiteral("8000z");  // hex digits up to the first other
   m_operator.QueueAnswer(true);
   Download();
@@ -70,13 +70,13 @@ TEST_F(UserModuleCommandTest, SRecordModuleAtItsAddressIsConvertedAndSentAfterTh
   EXPECT_EQ(ReadFile(m_dir.filePath(QStringLiteral("inter.img"))), module);
   EXPECT_TRUE(m_operator.Logs().contains(
       QStringLiteral("Specifying special sector for user module\r\n")));
-  EXPECT_FALSE(m_transfer.m_bUserModule);
+  EXPECT_FALSE(m_transfer.IsUserModule());
 }
 
 TEST_F(UserModuleCommandTest, BinaryModuleIsSentWhateverTheAddress) {
   StartRouter(QStringLiteral("module"));
   const QByteArray module = TaggedImage(1500);
-  m_values.m_strUserModuleName = WriteFile("m.bin", module);
+  m_values.m_strUserModuleName = Native(WriteFile("m.bin", module));
   m_values.m_strUserBaseAddress = QStringLiteral("zz");
   m_operator.QueueAnswer(true);
   Download();
@@ -89,7 +89,7 @@ TEST_F(UserModuleCommandTest, BinaryModuleIsSentWhateverTheAddress) {
 }
 
 TEST_F(UserModuleCommandTest, ModuleWithoutTagStopsSilently) {
-  m_values.m_strUserModuleName = WriteFile("m.bin", QByteArray(500, 'x'));
+  m_values.m_strUserModuleName = Native(WriteFile("m.bin", QByteArray(500, 'x')));
   m_values.m_strUserBaseAddress = QStringLiteral("8000");
   Download();
   EXPECT_TRUE(m_operator.Boxes().isEmpty());
@@ -99,18 +99,18 @@ TEST_F(UserModuleCommandTest, ModuleWithoutTagStopsSilently) {
 TEST_F(UserModuleCommandTest, FailedConnectionClearsTheUserModuleFlag) {
   StartRouter();
   m_router.reset();
-  m_values.m_strUserModuleName = WriteFile("m.bin", TaggedImage(1500));
+  m_values.m_strUserModuleName = Native(WriteFile("m.bin", TaggedImage(1500)));
   m_values.m_strUserBaseAddress = QStringLiteral("8000");
   m_operator.QueueAnswer(false);
   Download();
   EXPECT_EQ(m_operator.Boxes(), (QStringList{"yes-no: Retry?", "warning: Connect error"}));
-  EXPECT_FALSE(m_transfer.m_bUserModule);
+  EXPECT_FALSE(m_transfer.IsUserModule());
   EXPECT_TRUE(m_operator.DownloadEnabled());
 }
 
 TEST_F(UserModuleCommandTest, FirmwareAfterAModuleSendsNoSectorFrame) {
   StartRouter(QStringLiteral("module"));
-  m_values.m_strUserModuleName = WriteFile("m.bin", TaggedImage(1500));
+  m_values.m_strUserModuleName = Native(WriteFile("m.bin", TaggedImage(1500)));
   m_values.m_strUserBaseAddress = QStringLiteral("8000");
   m_operator.QueueAnswer(true);
   Download();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -210,11 +212,14 @@ TEST_F(SRecordConverterTest, OutputNamingTheSourceFailsAndKeepsTheSource) {
   EXPECT_EQ(std::string(left.begin(), left.end()), text);
 }
 
-TEST_F(SRecordConverterTest, FailedConversionLeavesTheOutputTruncated) {
+TEST_F(SRecordConverterTest, FailedConversionLeavesTheOldOutputAndNoTemporary) {
   const std::string output = Write("fw.img", "old content");
   const std::string source = Write("fw.mot", kS5 + "\n");
   EXPECT_EQ(converter_.ConvertSRecordFile(source, output, 0), "");
-  EXPECT_TRUE(ReadBytes(output).empty());
+  EXPECT_EQ(converter_.LastFailure(), SRecordConverter::FileFailure::Rejected);
+  const Bytes left = ReadBytes(output);
+  EXPECT_EQ(std::string(left.begin(), left.end()), "old content");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
 }
 
 TEST(LineParsers, ReturnTheirCodes) {

@@ -1,6 +1,7 @@
 #include "tests/support/ScriptedOperator.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -62,12 +63,13 @@ bool ScriptedOperator::AskOkCancel(const QString& text) { return Ask(QStringLite
 
 bool ScriptedOperator::AskYesNo(const QString& text) { return Ask(QStringLiteral("yes-no: ") + text); }
 
-std::optional<QString> ScriptedOperator::ChooseFile() {
+std::optional<std::string> ScriptedOperator::ChooseFile() {
   m_calls << QStringLiteral("choose-file");
   if (m_files.empty()) return std::nullopt;
-  std::optional<QString> file = m_files.front();
+  const std::optional<QString> file = m_files.front();
   m_files.pop_front();
-  return file;
+  if (!file) return std::nullopt;
+  return QFile::encodeName(*file).toStdString();
 }
 
 std::optional<QString> ScriptedOperator::AskBaseAddress(const QString& preset) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "tests/support/QtPrinters.h"
 #include "transfer/Operator.h"
 
 namespace zentrova::test {
@@ -54,7 +55,7 @@ class ScriptedOperator : public Operator {
   void ShowFileError(const QString& text) override;
   bool AskOkCancel(const QString& text) override;
   bool AskYesNo(const QString& text) override;
-  std::optional<QString> ChooseFile() override;
+  std::optional<std::string> ChooseFile() override;
   std::optional<QString> AskBaseAddress(const QString& preset) override;
   void Pause(int milliseconds) override;  // recorded, not waited
   void OnProgress(std::uint64_t sent, std::uint64_t total) override;

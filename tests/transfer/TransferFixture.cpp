@@ -59,18 +59,19 @@ QString TransferTest::WriteImage(const QByteArray& bytes, const QString& name) {
 }
 
 void TransferTest::HandOff(const QByteArray& image, bool userModule, const QString& baseAddress) {
-  m_transfer->m_strImagePath = WriteImage(image);
-  m_transfer->m_dwImageLength = static_cast<std::uint32_t>(image.size());
-  m_transfer->m_bUserModule = userModule;
-  m_transfer->m_strUserBaseAddress = baseAddress;
+  m_imagePath = WriteImage(image);
+  m_request = TransferRequest{ImageFile(QFile::encodeName(m_imagePath).toStdString(),
+                                        FileShare::Exclusive),
+                              m_imagePath, static_cast<std::uint32_t>(image.size()), userModule,
+                              baseAddress};
 }
 
 bool TransferTest::Start(quint16 port) {
   m_op.EnableDownload(false);  // as the command does before it connects
   m_op.ClearCalls();
-  if (!m_transfer->ConnectToRouter(QStringLiteral("127.0.0.1"), port)) return false;
-  m_transfer->SendQuery();
-  return true;
+  TransferRequest request = std::move(m_request);
+  m_request = TransferRequest{};
+  return m_transfer->Start(std::move(request), QStringLiteral("127.0.0.1"), port);
 }
 
 bool TransferTest::WaitForEnd(int timeoutMs) {
@@ -80,12 +81,11 @@ bool TransferTest::WaitForEnd(int timeoutMs) {
 void TransferTest::ExpectEndedState() const {
   EXPECT_EQ(m_endings, 1);
   EXPECT_FALSE(m_transfer->IsConnected());
-  EXPECT_FALSE(m_transfer->m_bUserModule);
+  EXPECT_FALSE(m_transfer->IsUserModule());
   EXPECT_TRUE(m_op.DownloadEnabled());
-  if (!m_transfer->m_strImagePath.isEmpty()) {
+  if (!m_imagePath.isEmpty() && QFile::exists(m_imagePath)) {
     // Closed: another opener can take the exclusive hold at once.
-    SentImage probe;
-    EXPECT_TRUE(probe.Open(m_transfer->m_strImagePath) || !QFile::exists(m_transfer->m_strImagePath));
+    EXPECT_TRUE(ImageFile(QFile::encodeName(m_imagePath).toStdString(), FileShare::Exclusive).IsOpen());
   }
 }
 

@@ -60,6 +60,8 @@ class TransferTest : public testing::Test {
   static QString Connecting() { return QStringLiteral("log: 127.0.0.1 Connecting...\r\n"); }
 
   QTemporaryDir m_dir;
+  QString m_imagePath;        // the image handed off last
+  TransferRequest m_request;  // handed to the transfer by Start
   ScriptedOperator m_op;
   std::unique_ptr<CTransfer> m_transfer;
   int m_endings = 0;

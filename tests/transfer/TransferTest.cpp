@@ -4,7 +4,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <functional>
 #include <vector>
 
 #include "res/Texts.h"
@@ -180,11 +183,10 @@ TEST_F(SimulatedRouterTest, FirmwareDownloadAfterAUserModuleSendsNoSectorFrame) 
   ASSERT_TRUE(RunAgainst("module"));
   ASSERT_TRUE(WaitForRouter());
   EXPECT_TRUE(m_router->LastDownloadComplete());
-  EXPECT_FALSE(m_transfer->m_bUserModule);
+  EXPECT_FALSE(m_transfer->IsUserModule());
 
   const QByteArray firmware = PatternImage(5000);
-  m_transfer->m_strImagePath = WriteImage(firmware, QStringLiteral("firmware.img"));
-  m_transfer->m_dwImageLength = static_cast<std::uint32_t>(firmware.size());
+  HandOff(firmware);
   m_op.QueueAnswer(true);
   ASSERT_TRUE(RunAgainst("normal"));
   ASSERT_TRUE(WaitForRouter());
@@ -204,33 +206,46 @@ TEST_F(SimulatedRouterTest, EachTransferStartsInTheInitialState) {
   EXPECT_FALSE(m_finished);
 }
 
-TEST_F(SimulatedRouterTest, AnImageFileThatCannotBeOpenedEndsTheTransfer) {
-  const QByteArray image = PatternImage(10);
-  HandOff(image);
-  SentImage holder;  // another opener holds the file exclusively
-  ASSERT_TRUE(holder.Open(m_transfer->m_strImagePath));
-  const QString missing = m_dir.filePath(QStringLiteral("missing.img"));
+TEST_F(SimulatedRouterTest, AnImageChangedAfterItsProbeIsNotSent) {
+  // The file keeps its name and descriptor but not its length: nothing of it
+  // may go out, since the start frame announced another length.
   struct Case {
     const char* name;
-    QString path;
-    QString reason;
+    std::function<void(QFile&)> change;
   };
   const Case kCases[] = {
-      {"missing", missing, QStringLiteral("No such file or directory")},
-      {"held by another opener", m_transfer->m_strImagePath,
-       QStringLiteral("Resource temporarily unavailable")},
+      {"grew", [](QFile& f) { f.open(QIODevice::Append), f.write("more"); }},
+      {"shrank", [](QFile& f) { f.resize(4); }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    m_transfer->m_strImagePath = c.path;
+    HandOff(PatternImage(100));
+    QFile file(m_imagePath);
+    c.change(file);
+    file.close();
     m_op.QueueAnswer(true);
     ASSERT_TRUE(RunAgainst("ready"));
-    EXPECT_EQ(m_op.Calls(),
-              (QStringList{Connecting(), kConfirm, kStartLine,
-                           QStringLiteral("warning: Cannot open the image file %1: %2").arg(c.path, c.reason),
-                           kEnable}));
-    EXPECT_FALSE(m_transfer->IsConnected());
+    const QString box = QString::fromStdString(IntegrityText(Integrity::ImageChangedSize));
+    EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), kConfirm, kStartLine,
+                                         QStringLiteral("warning: %1 (%2)").arg(box, m_imagePath),
+                                         kEnable}));
+    ASSERT_TRUE(WaitForRouter());
+    EXPECT_TRUE(m_router->ReceivedImage().isEmpty());
   }
+}
+
+TEST_F(SimulatedRouterTest, TheHeldImageIsSentEvenWhenItsNameIsReplaced) {
+  const QByteArray image = PatternImage(70000);
+  HandOff(image);
+  // Another run puts a different file under the same name before the start.
+  const QString other = WriteImage(QByteArray(90000, 'x'), QStringLiteral("other.img"));
+  ASSERT_TRUE(QFile::remove(m_imagePath));
+  ASSERT_TRUE(QFile::rename(other, m_imagePath));
+  m_op.QueueAnswer(true);
+  ASSERT_TRUE(RunAgainst("ready"));
+  ASSERT_TRUE(m_finished);
+  ASSERT_TRUE(WaitForRouter());
+  EXPECT_EQ(m_router->ReceivedImage(), image);
 }
 
 TEST_F(SimulatedRouterTest, ClosingWhileTheRouterIsSilentEndsTheTransfer) {
@@ -246,7 +261,8 @@ TEST_F(SimulatedRouterTest, ClosingWhileTheRouterIsSilentEndsTheTransfer) {
   // The router here runs on this thread and cannot answer the shutdown: the
   // drain gives up after its limit.
   EXPECT_LT(clock.elapsed(), 5000 + 1000);
-  EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), kEnable}));
+  EXPECT_EQ(m_op.Calls(),
+            (QStringList{Connecting(), kEnable, QStringLiteral("log: Download cancelled\r\n")}));
   ExpectEndedState();
 }
 
@@ -272,6 +288,23 @@ TEST_F(TransferTest, NakWhileTheConfirmationIsOpenEndsTheTransferBeforeAnythingI
     // The box's own event loop handles the reply.
     SpinUntil([this] { return m_endings > 0; }, 5000);
   });
+  ASSERT_TRUE(Start(peer.Port()));
+  ASSERT_TRUE(WaitForEnd());
+  SpinFor(100);
+  EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), kConfirm, Warning("Invalid firmware"), kEnable}));
+  ExpectEndedState();
+  EXPECT_EQ(peer.Frames(), QList<QByteArray>{QueryFrame()});
+}
+
+TEST_F(TransferTest, NakWaitingBehindStatusTwoIsHandledWhileTheConfirmationIsOpen) {
+  // Status 2 and a NAK in one segment: the NAK is already waiting when the
+  // confirmation opens, and the box's loop handles it at once. Answering OK
+  // afterwards sends nothing.
+  ScriptedPeer peer([](ScriptedPeer& p, const QByteArray& frame) {
+    if (frame == QueryFrame()) p.Send(StatusFrame(2) + NakFrame(0x0040));
+  });
+  HandOff(PatternImage(10));
+  m_op.QueueAnswer(true, [] { QCoreApplication::processEvents(); });
   ASSERT_TRUE(Start(peer.Port()));
   ASSERT_TRUE(WaitForEnd());
   SpinFor(100);

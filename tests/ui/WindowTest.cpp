@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -100,7 +101,7 @@ TEST_F(WindowTest, UserModuleSettingsAreLoadedWhenTheWindowOpens) {
   settings->WriteProfileString(kSettingsSection, kUserModuleExtValue, "mot");
   Open();
   EXPECT_EQ(window->m_values.m_strUserBaseAddress, QStringLiteral("8000"));
-  EXPECT_EQ(window->m_values.m_strUserModuleName, QStringLiteral("/m/mod.mot"));
+  EXPECT_EQ(window->m_values.m_strUserModuleName, "/m/mod.mot");
   EXPECT_EQ(window->m_values.m_strUserModuleExt, QStringLiteral("mot"));
 }
 
@@ -278,7 +279,7 @@ TEST_F(WindowTest, FileDialogAcceptsANameThatDoesNotExist) {
     dialog->selectFile(missing);
     QMetaObject::invokeMethod(dialog, "accept");
   });
-  EXPECT_EQ(window->ChooseFile(), std::optional<QString>(missing));
+  EXPECT_EQ(window->ChooseFile(), std::optional<std::string>(QFile::encodeName(missing).toStdString()));
 
   answers.Next<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
   EXPECT_EQ(window->ChooseFile(), std::nullopt);

@@ -1,0 +1,75 @@
+// zentrova-cli decompress FILE [--output FILE]: a compressed image back into
+// the converted image it was made from.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/ArgumentList.h"
+#include "cli/Commands.h"
+#include "cli/CompressedFile.h"
+#include "image/AtomicFile.h"
+#include "res/Texts.h"
+
+namespace zentrova {
+namespace {
+
+constexpr char kDecompressUsage[] =
+    "Usage: zentrova-cli decompress FILE [--output OUTPUT]\n"
+    "\n"
+    "Decodes a compressed image (the \"-lh5-\" stream followed by the trailer\n"
+    "\"VUXO\", as Inter.img) back into the image it was made from. The trailer is\n"
+    "checked and stripped; a damaged stream is refused with the reason.\n"
+    "\n"
+    "  --output OUTPUT  where the image goes (default: FILE with \".decoded.img\"\n"
+    "                   in place of \".img\")\n";
+
+// "Inter.img" -> "Inter.decoded.img"; a name without ".img" gets the suffix.
+std::string DefaultOutput(const std::string& source) {
+  constexpr std::string_view kImg = ".img";
+  std::string stem = source;
+  if (stem.size() > kImg.size()) {
+    std::string tail = stem.substr(stem.size() - kImg.size());
+    for (char& c : tail) c = static_cast<char>(c | 0x20);
+    if (tail == kImg) stem.resize(stem.size() - kImg.size());
+  }
+  return stem + ".decoded.img";
+}
+
+}  // namespace
+
+int RunDecompressCommand(int argc, char* argv[]) {
+  ArgumentList args(argc, argv, 1);
+  if (TakeHelp(args, kDecompressUsage)) return 0;
+  const std::optional<std::string> outputOption = args.TakeValue("--output");
+  const std::vector<std::string> sources = args.TakePositionals();
+  if (args.HasError() || sources.size() != 1) return UsageError(kDecompressUsage, args.Error());
+  const std::string& source = sources.front();
+  const std::string output = outputOption.value_or(DefaultOutput(source));
+
+  ImageFile file(source, FileShare::Shared);
+  if (!file.IsOpen()) {
+    PrintOpenError(source, file.Error());
+    return 1;
+  }
+  if (NamesSameFile(output, file.Descriptor())) {
+    std::fprintf(stderr, "%s\n", IntegrityText(Integrity::OutputIsSource, output).c_str());
+    return 1;
+  }
+  std::string reason;
+  const std::optional<DecodedFile> decoded = DecodeCompressedFile(file, &reason);
+  if (!decoded) {
+    std::fprintf(stderr, "zentrova-cli: %s is not a valid compressed image: %s\n",
+                 source.c_str(), reason.c_str());
+    return 1;
+  }
+  AtomicFile written(output);
+  if (!written.Write(decoded->bytes) || !written.Commit()) {
+    std::fprintf(stderr, "%s\n", IntegrityText(Integrity::CannotWriteFile, output).c_str());
+    return 1;
+  }
+  std::printf("%s\n", output.c_str());
+  return 0;
+}
+
+}  // namespace zentrova

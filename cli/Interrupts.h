@@ -1,0 +1,38 @@
+#pragma once
+
+// SIGINT and SIGTERM for zentrova-cli. While the image is prepared (no event
+// loop runs) the program removes the temporary files of this run and exits
+// at once: nothing has been sent, and no half-written file is left. While a
+// transfer runs, the signal is handed to the event loop, which closes the
+// connection in order and reports the transfer cancelled.
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <functional>
+#include <memory>
+
+namespace zentrova {
+
+// The exit status for a run ended by `signal` (130 for SIGINT, 143 for SIGTERM).
+constexpr int ExitStatusForSignal(int signal) { return 128 + signal; }
+
+// Installs the handlers for the rest of the process. Call once, early.
+void InstallInterruptHandlers();
+
+// While one exists, a signal is delivered to `onSignal` on the event loop
+// instead of ending the program at once.
+class InterruptsToEventLoop : public QObject {
+ public:
+  explicit InterruptsToEventLoop(std::function<void(int signal)> onSignal);
+  ~InterruptsToEventLoop() override;
+  InterruptsToEventLoop(const InterruptsToEventLoop&) = delete;
+  InterruptsToEventLoop& operator=(const InterruptsToEventLoop&) = delete;
+
+ private:
+  void OnReadable();
+
+  std::function<void(int)> m_onSignal;
+  std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+}  // namespace zentrova
