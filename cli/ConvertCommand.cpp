@@ -34,8 +34,9 @@ constexpr char kConvertUsage[] =
     "                      working directory.\n"
     "  --output FILE       where the image goes.\n"
     "\n"
-    "On failure prints \"Could not convert file\" and exits 1; a failed conversion may\n"
-    "leave an empty or partly written output file behind.\n";
+    "The output appears only when the conversion is complete: a failed conversion\n"
+    "leaves an existing output as it was. An output that is SOURCE itself (by any\n"
+    "name) is refused. On failure prints \"Could not convert file\" and exits 1.\n";
 
 // The base address text is read as the window reads it: the first 15
 // characters at most, then hexadecimal digits up to the first other character.

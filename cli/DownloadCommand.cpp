@@ -126,6 +126,9 @@ class CommandSession {
         m_commands(m_operator, m_settings, m_transfer, m_values, [] { return true; }) {
     m_operator.SetTransfer(&m_transfer);
     m_transfer.SetReplyTimeout(options.timeoutSeconds);
+    // Until a transfer runs, a signal ends the program at once (nothing was
+    // sent); from then on the connection is closed in order.
+    QObject::connect(&m_transfer, &CTransfer::transferStarted, [this] { m_interrupts.Enable(); });
     QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](bool finished) {
       m_finished = finished;
       QCoreApplication::quit();
@@ -138,10 +141,6 @@ class CommandSession {
   // interrupting signal closes the connection in order and ends the run.
   int Finish() {
     if (m_operator.DownloadEnabled()) return 1;  // stopped before a transfer started
-    const InterruptsToEventLoop interrupts([this](int signal) {
-      if (m_signal == 0) m_signal = signal;
-      m_transfer.CloseConnection();
-    });
     QCoreApplication::exec();
     if (m_signal != 0) return ExitStatusForSignal(m_signal);
     return m_finished ? 0 : 1;
@@ -155,6 +154,10 @@ class CommandSession {
   TransferCommands m_commands;
   bool m_finished = false;
   int m_signal = 0;
+  InterruptsToEventLoop m_interrupts{[this](int signal) {
+    if (m_signal == 0) m_signal = signal;
+    m_transfer.CloseConnection();
+  }};
 };
 
 }  // namespace

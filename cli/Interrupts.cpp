@@ -43,7 +43,10 @@ InterruptsToEventLoop::InterruptsToEventLoop(std::function<void(int)> onSignal)
   if (g_pipe[0] < 0) return;  // no pipe: signals keep ending the program at once
   m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
   connect(m_notifier.get(), &QSocketNotifier::activated, this, &InterruptsToEventLoop::OnReadable);
-  g_toEventLoop = 1;
+}
+
+void InterruptsToEventLoop::Enable() {
+  if (m_notifier) g_toEventLoop = 1;
 }
 
 InterruptsToEventLoop::~InterruptsToEventLoop() { g_toEventLoop = 0; }

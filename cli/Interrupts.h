@@ -19,11 +19,13 @@ constexpr int ExitStatusForSignal(int signal) { return 128 + signal; }
 // Installs the handlers for the rest of the process. Call once, early.
 void InstallInterruptHandlers();
 
-// While one exists, a signal is delivered to `onSignal` on the event loop
-// instead of ending the program at once.
+// Once enabled, and while it exists, a signal is delivered to `onSignal` on
+// the event loop instead of ending the program at once.
 class InterruptsToEventLoop : public QObject {
  public:
   explicit InterruptsToEventLoop(std::function<void(int signal)> onSignal);
+  // From now on: a transfer is running and must be closed in order.
+  void Enable();
   ~InterruptsToEventLoop() override;
   InterruptsToEventLoop(const InterruptsToEventLoop&) = delete;
   InterruptsToEventLoop& operator=(const InterruptsToEventLoop&) = delete;

@@ -1,6 +1,7 @@
 #include "sim/RouterSimulator.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -289,8 +290,9 @@ void RouterSimulator::OnNewConnection() {
 void RouterSimulator::SessionEnded(bool complete) {
   m_bLastComplete = complete;
   if (!m_strSavePath.isEmpty()) {
-    QFile file(m_strSavePath);
-    if (file.open(QIODevice::WriteOnly) && file.write(m_image) == m_image.size()) {
+    // Written aside and renamed into place: a reader never sees half a file.
+    QSaveFile file(m_strSavePath);
+    if (file.open(QIODevice::WriteOnly) && file.write(m_image) == m_image.size() && file.commit()) {
       Report(QStringLiteral("saved %1 bytes to %2").arg(m_image.size()).arg(m_strSavePath));
     } else {
       Report(QStringLiteral("cannot save to %1: %2").arg(m_strSavePath, file.errorString()));

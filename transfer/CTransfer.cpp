@@ -82,6 +82,7 @@ void CTransfer::SendQuery() {
     m_bRunning = true;
     m_nTransferState = kStateInitial;
     m_bLastBatch = false;
+    emit transferStarted();
   }
   SendCommand(QueryFrame());
 }

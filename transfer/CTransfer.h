@@ -78,6 +78,8 @@ class CTransfer : public QObject {
   static constexpr int kDrainLimitMs = 5000;
 
  signals:
+  // Emitted when the starter's query goes out: from here on a transfer runs.
+  void transferStarted();
   // Emitted at every ending of a started transfer; `finished` is true only for "Download finished".
   void transferEnded(bool finished);
 

@@ -9,78 +9,13 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include "tests/cli/CliFixture.h"
 #include "tests/support/SRecordText.h"
 
+namespace zentrova::test {
 namespace {
 
-QString Program(const char* name) {
-  return QDir(qEnvironmentVariable("ZENTROVA_BIN_DIR")).filePath(QString::fromLatin1(name));
-}
-
-QByteArray TaggedImage(int size) {
-  QByteArray image(size, '\0');
-  for (int i = 15; i < size; ++i) image[i] = static_cast<char>(i % 253);
-  image.replace(8, 4, "REV-");
-  image[12] = 3;
-  image[13] = 0;
-  image[14] = 1;
-  return image;
-}
-
-struct Result {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-class CliDownloadTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
-  void TearDown() override {
-    if (m_router.state() != QProcess::NotRunning) {
-      m_router.kill();
-      m_router.waitForFinished();
-    }
-  }
-
-  // Starts `zentrova-router-sim --once` on a free port; gives the port.
-  QString StartRouter(const QString& scenario) {
-    m_router.setWorkingDirectory(m_dir.path());
-    m_router.start(Program("zentrova-router-sim"),
-                   {"--listen", "127.0.0.1:0", "--once", "--scenario", scenario, "--save",
-                    m_dir.filePath("received.img")});
-    EXPECT_TRUE(m_router.waitForStarted());
-    EXPECT_TRUE(m_router.waitForReadyRead(5000));
-    const QString first = QString::fromUtf8(m_router.readLine()).trimmed();
-    return first.section(u':', -1);
-  }
-
-  Result Cli(const QStringList& arguments) {
-    QProcess cli;
-    cli.setWorkingDirectory(m_dir.path());
-    cli.start(Program("zentrova-cli"), arguments);
-    cli.closeWriteChannel();
-    EXPECT_TRUE(cli.waitForFinished(60000));
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-            QString::fromUtf8(cli.readAllStandardError())};
-  }
-
-  QString Write(const QString& name, const QByteArray& content) {
-    QFile file(m_dir.filePath(name));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return file.fileName();
-  }
-
-  QByteArray Read(const QString& name) {
-    QFile file(m_dir.filePath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-
-  QTemporaryDir m_dir;
-  QProcess m_router;
-};
+using CliDownloadTest = CliTest;
 
 TEST_F(CliDownloadTest, BinaryImageIsFlashedWithTheWindowsLogLines) {
   const QByteArray image = TaggedImage(150000);
@@ -218,3 +153,4 @@ TEST_F(CliDownloadTest, ModuleIsWrittenIntoTheSpecialSector) {
 }
 
 }  // namespace
+}  // namespace zentrova::test

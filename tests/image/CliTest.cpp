@@ -131,7 +131,7 @@ TEST_F(CliTest, ConvertFailuresAndWrongUsage) {
   }
   const CliRun help = Run("convert --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("partly written"), std::string::npos);
+  EXPECT_NE(help.out.find("leaves an existing output as it was"), std::string::npos);
 }
 
 }  // namespace

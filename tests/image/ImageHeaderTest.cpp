@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -49,6 +50,8 @@ TEST_F(ImageHeaderTest, TagMustStandExactlyAtOffsetEight) {
   const Case cases[] = {
       {"tag and version", Header("REV-") + std::string(2000, 'x'), true},
       {"exactly 15 bytes", Header("REV-"), true},
+      {"14 bytes: the last version number missing", Header("REV-").substr(0, 14), false},
+      {"12 bytes: the tag and no version", Header("REV-").substr(0, 12), false},
       {"lower case", Header("rev-"), false},
       {"underscore for hyphen", Header("REV_"), false},
       {"tag one byte late", Header(" REV-"), false},
@@ -123,6 +126,17 @@ TEST_F(ImageHeaderTest, ProbeTakesTheSizeOrTheCauseOfTheFailure) {
     EXPECT_FALSE(header_.ReadImageHeader(c.path, FileShare::Shared));
     EXPECT_EQ(FileErrorCauseFromErrno(header_.ReadError()), c.cause);
     EXPECT_FALSE(header_.HasImageTag());
+  }
+}
+
+TEST_F(ImageHeaderTest, FifosAndDevicesAreRefusedWithoutWaitingForAWriter) {
+  const std::string fifo = PathOf("fifo.img");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    const ImageFile file(path, FileShare::Shared);  // would block in open(2) on the FIFO
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Error(), kErrorNotRegularFile);
   }
 }
 

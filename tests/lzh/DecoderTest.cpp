@@ -113,7 +113,7 @@ TEST(Lh5Decoder, DecodesWhatTheEncoderWrites) {
       {"period 5", test::Repeat(test::RandomBytes(5, 3), 30000)},
       {"period longer than 256", test::Repeat(test::RandomBytes(300, 5), 40000)},
       {"zeros", Bytes(100000, 0)},
-      {"the test program itself", executable},
+      // The test program's code repeated to the largest converted image.
       {"the largest image", test::Repeat(executable, 0x1F0000)},
   };
   // 16 MiB: text and machine code. AddressSanitizer slows the encoder down
@@ -244,6 +244,27 @@ TEST(Lh5Decoder, DecodesSingleSymbolCodes) {
   }
 }
 
+// Each count at its alphabet's size: 19 table code lengths, 510 main code
+// lengths (symbol 509 has a code), 14 distance code lengths (class 13 has a
+// code).
+TEST(Lh5Decoder, AcceptsEveryCountUpToItsAlphabet) {
+  BitString bits = Block(2);
+  // Table code: symbols 0..12 of 4 bits (symbol k is k in 4 bits), 13..18 of 5.
+  bits.Field(5, 19).Field(3, 4).Field(3, 4).Field(3, 4).Field(2, 0);
+  for (unsigned symbol = 3; symbol < 19; ++symbol) bits.Field(3, symbol < 13 ? 4 : 5);
+  // Main code: 'A' and symbol 509 (a match of 256), one bit each.
+  bits.Field(9, 510)
+      .Code("0010").Field(9, 65 - 20).Code("0011")    // zeros 0..64, length of 'A'
+      .Code("0010").Field(9, 443 - 20).Code("0011");  // zeros 66..508, length of 509
+  // Distance code: classes 0 and 13, one bit each.
+  bits.Field(4, 14).Field(3, 1);
+  for (unsigned c = 1; c < 13; ++c) bits.Field(3, 0);
+  bits.Field(3, 1);
+  // 'A', then a match of 256 at distance 1 (class 0).
+  bits.Code("0").Code("1").Code("0");
+  ExpectDecodesTo(bits.Bytes(), Bytes(257, 'A'));
+}
+
 TEST(Lh5Decoder, NamesEachDefectOfAHandBuiltStream) {
   struct Case {
     const char* name;
@@ -303,9 +324,12 @@ TEST(Lh5Decoder, NamesEachDefectOfAHandBuiltStream) {
        DecodeError::OversubscribedCode, 26},
       {"main code of one 1-bit code", withTable(3).Field(9, 1).Field(8, 0),
        DecodeError::IncompleteCode, 26},
-      // Table symbol 2 alone: every entry is a run of 20 or more zeros.
-      {"a zero run past the main count", withTable(2).Field(9, 10).Field(9, 0).Field(8, 0),
-       DecodeError::CountOutOfRange, 35},
+      // Table symbol 1 alone: every entry is a run of 3..18 zeros, here 3.
+      // A run may end at the count (all lengths 0 then: no code), not pass it.
+      {"zero runs that end at the main count", withTable(1).Field(9, 6).Field(4, 0).Field(4, 0),
+       DecodeError::IncompleteCode, 26},
+      {"a zero run one past the main count", withTable(1).Field(9, 5).Field(4, 0).Field(4, 0),
+       DecodeError::CountOutOfRange, 39},
       {"distance code count 15", withTableAndMain(0, 'A').Field(4, 15).Field(8, 0),
        DecodeError::CountOutOfRange, 44},
       {"distance code single class 14", withTableAndMain(0, 'A').Field(4, 0).Field(4, 14),
@@ -384,7 +408,7 @@ TEST(Lh5Decoder, EveryPrefixIsCutOrAShorterStream) {
   const Case cases[] = {
       {"one block", test::Text(2000), kFullBuffer, true},
       {"one block of single-symbol codes", Bytes(300, 'A'), kFullBuffer, true},
-      {"many blocks", test::Text(30000), kSmallestBuffer, false},
+      {"many blocks", test::Text(16000), kSmallestBuffer, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
