@@ -42,14 +42,19 @@ constexpr char kDownloadUsage[] =
     "                       attempts (default 0)\n"
     "  --timeout SECONDS    give up when the router stays silent this long while a\n"
     "                       reply is awaited (default 60; 0 waits forever)\n"
-    "  --dry-run            prepare the image and tell what would be sent, without\n"
-    "                       connecting\n"
+    "  --dry-run            prepare the image (convert, compress, verify) and tell\n"
+    "                       what would be sent, without connecting; writes only\n"
+    "                       into a scratch folder that it removes\n"
     "  --verbose            trace every frame on standard error\n"
     "\n"
     "Log lines go to standard output, messages to standard error. Settings are\n"
     "read from the window program's store and never written.\n"
+    "The image sent is the one checked: the file is held open from its header test\n"
+    "to its last byte and sent only while it keeps its length; a compressed image is\n"
+    "decoded again and compared with the converted one before anything is sent.\n"
     "Exit status: 0 when the download finished, 1 for any stop, refusal, error or\n"
-    "cancel, 2 for wrong usage.\n";
+    "cancel, 2 for wrong usage, 130/143 when ended by SIGINT/SIGTERM (a running\n"
+    "transfer is closed in order and logged \"Download cancelled\").\n";
 
 constexpr char kModuleUsage[] =
     "Usage: zentrova-cli module --host HOST [--port N] [--address HEX] [--yes]\n"

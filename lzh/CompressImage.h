@@ -1,7 +1,7 @@
 #pragma once
 
-// The compressed image file: the "-lh5-" stream of a converted firmware image
-// followed by the 4-byte trailer "VUXO". The router receives this file.
+// Writing the compressed image file (see CompressedImageFile.h) that the
+// router receives.
 
 #include <cstdint>
 #include <optional>
@@ -11,13 +11,9 @@
 #include <vector>
 
 #include "image/ImageFile.h"
+#include "lzh/CompressedImageFile.h"
 
 namespace zentrova {
-
-// The name the Download command gives the compressed image, in the working directory.
-inline constexpr char kCompressedImageName[] = "Inter.img";
-inline constexpr char kCompressedImageTrailer[] = "VUXO";
-inline constexpr std::size_t kCompressedImageTrailerSize = sizeof kCompressedImageTrailer - 1;
 
 // Why a compression into a file failed.
 enum class CompressFailure {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "lzh/BitReader.h"
-#include "lzh/CompressImage.h"
+#include "lzh/CompressedImageFile.h"
 #include "lzh/HuffmanDecoder.h"
 #include "lzh/Lh5Format.h"
 
@@ -174,7 +174,7 @@ bool StreamDecoder::ReadDistanceCode() {
     distance_.BuildSingle(symbol);
     return EndOfField(at);
   }
-  if (n >= lh5::kDistanceClasses) return Fail(DecodeError::CountOutOfRange, at);
+  if (n > lh5::kDistanceClasses) return Fail(DecodeError::CountOutOfRange, at);
   std::array<std::uint8_t, lh5::kDistanceClasses> lengths{};
   for (unsigned i = 0; i < n; ++i) {
     if (!ReadLengthForm(lengths[i])) return false;
