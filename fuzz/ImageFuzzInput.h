@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "res/ConversionTexts.h"
 
 namespace zentrova::fuzz {
 
@@ -42,6 +45,25 @@ inline std::string DirtyText(std::uint32_t address) {
 // Stops the run when an invariant breaks.
 inline void Require(bool condition) {
   if (!condition) std::abort();
+}
+
+// A conversion of `text` fails exactly when it reports a rejection, and the
+// rejection points into the text and has words in both languages.
+inline void RequireReport(bool converted, const std::optional<LineRejection>& rejection,
+                          std::string_view text) {
+  Require(converted != rejection.has_value());
+  if (!rejection) return;
+  std::size_t lines = 1;
+  for (const char c : text) lines += c == '\n' ? 1 : 0;
+  if (rejection->reason == RejectReason::NoDataRecord) {
+    Require(rejection->lineNumber == 0 && rejection->column == 0);
+  } else {
+    Require(rejection->lineNumber >= 1 && rejection->lineNumber <= lines);
+    Require(rejection->column >= 1 && rejection->column <= text.size() + 1);
+  }
+  Require(rejection->recordType >= -1 && rejection->recordType <= 9);
+  Require(!RejectionText(*rejection, Language::English).empty());
+  Require(!RejectionText(*rejection, Language::Japanese).empty());
 }
 
 }  // namespace zentrova::fuzz

@@ -1,6 +1,7 @@
 // The whole user-module conversion on any text: it stays inside its buffers,
-// its image lies within the buffer from its lowest address on, and the image
-// does not depend on what the converter converted before.
+// its image lies within the buffer from its lowest address on, a failure says
+// where and why, and neither the image nor the failure depends on what the
+// converter converted before.
 
 #include <vector>
 
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   const auto image = plain.ConvertUserModuleText(text);
+  fuzz::RequireReport(image.has_value(), plain.LastRejection(), text);
   if (image) {
     fuzz::Require(std::size_t{image->lowAddress} + image->bytes.size() <=
                   ModuleConversion::kBufferSize);
@@ -24,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Require(dirtied.ConvertUserModuleText(fuzz::DirtyText(0)).has_value());
   const auto again = dirtied.ConvertUserModuleText(text);
   fuzz::Require(again.has_value() == image.has_value());
+  fuzz::Require(dirtied.LastRejection() == plain.LastRejection());
   if (again) {
     fuzz::Require(again->lowAddress == image->lowAddress);
     fuzz::Require(std::vector(again->bytes.begin(), again->bytes.end()) == first);

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::BaseAndText input = fuzz::SplitBase(data, size);
   conversion.Begin(input.base);
   const LineResult result = conversion.ParseSRecordLine(input.text);
-  fuzz::Require(result != LineResult::Accepted ||
+  fuzz::Require(result != kAccepted ||
                 conversion.Image().size() <= FirmwareConversion::kBufferSize);
   return 0;
 }

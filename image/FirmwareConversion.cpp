@@ -12,30 +12,74 @@ void FirmwareConversion::Begin(std::uint32_t baseAddress) {
   baseAddress_ = baseAddress;
   imageEnd_ = baseAddress;
   lineLength_ = 0;
+  pieceLine_ = 1;
+  pieceColumn_ = 1;
+  splitBefore_ = LineSplit::None;
+  splitAfter_ = LineSplit::None;
+  lastRejection_.reset();
 }
 
 std::optional<std::span<const std::uint8_t>> FirmwareConversion::Convert(
     TextInput& input, std::uint32_t baseAddress) {
   Begin(baseAddress);
   while (ReadSRecordLine(input) != 0) {
-    if (ParseSRecordLine(Line()) != LineResult::Accepted) return std::nullopt;
+    const LineResult result = ParseSRecordLine(Line());
+    if (result != kAccepted) {
+      Reject(*result, input);
+      return std::nullopt;
+    }
   }
-  if (input.Failed()) return std::nullopt;
+  if (input.Failed()) {
+    Reject(RejectReason::SourceUnreadable, input);
+    return std::nullopt;
+  }
   return Image();
+}
+
+void FirmwareConversion::Reject(RejectReason reason, TextInput& input) {
+  if (input.Failed()) {
+    // The text was cut where the read failed: that is the fault, not the text.
+    lastRejection_ = LineRejection{.lineNumber = input.Line(),
+                                   .column = input.Column(),
+                                   .reason = RejectReason::SourceUnreadable};
+    return;
+  }
+  // An empty line with nothing but blank lines after it is the common slip of
+  // a line end after the last record; reading on to tell costs no more than
+  // those blank lines.
+  if (reason == RejectReason::Blank && splitBefore_ == LineSplit::None &&
+      splitAfter_ == LineSplit::None && input.RestIsBlank()) {
+    reason = RejectReason::BlankAtEnd;
+  }
+  lastRejection_ = LineRejection{.lineNumber = pieceLine_,
+                                 .column = pieceColumn_,
+                                 .recordType = RecordTypeDigit(Line()),
+                                 .reason = reason,
+                                 .splitBefore = splitBefore_,
+                                 .splitAfter = splitAfter_};
 }
 
 // One line per call, with the firmware reader's own rules: at most 1023
 // characters are read; a 0xFF byte is dropped (the end of the input reads as
 // one, so reads past the end drop too); LF, CR or TAB ends the line. A line
 // longer than 1023 characters therefore comes back in pieces, and an empty line
-// comes back as a line (count 1) that the parser rejects.
+// comes back as a line (count 1) that the parser rejects. Each piece notes
+// where it starts in the source and what cut its line before it.
 std::size_t FirmwareConversion::ReadSRecordLine(TextInput& input) {
   constexpr int kDropped = 0xFF;
+  pieceLine_ = input.Line();
+  pieceColumn_ = input.Column();
+  splitBefore_ = splitAfter_;
   std::size_t stored = 0;
+  bool ended = false;
   for (std::size_t reads = 0; reads < kLineSize - 1; ++reads) {
     const int c = input.Get();
-    if (c == TextInput::kEnd || c == kDropped) continue;
+    ended = c == TextInput::kEnd;
+    if (ended || c == kDropped) continue;
     if (c == '\n' || c == '\r' || c == '\t') {
+      splitAfter_ = c == '\n'   ? LineSplit::None
+                    : c == '\r' ? LineSplit::CarriageReturn
+                                : LineSplit::Tab;
       m_szLine[stored] = '\0';
       lineLength_ = stored;
       return stored + 1;
@@ -43,29 +87,36 @@ std::size_t FirmwareConversion::ReadSRecordLine(TextInput& input) {
     m_szLine[stored++] = static_cast<char>(c);
   }
   // No line end within the reads: the text is what was stored, no more (the
-  // bytes behind it are a previous line's and belong to no record).
+  // bytes behind it are a previous line's and belong to no record). Unless
+  // the input ended, the rest of the line comes as the next piece.
+  splitAfter_ = ended ? LineSplit::None : LineSplit::LengthLimit;
   lineLength_ = stored;
   return stored;
 }
 
 LineResult FirmwareConversion::ParseSRecordLine(std::string_view line) {
   const RecordType record = ReadRecordType(line);
-  if (record.result != LineResult::Accepted) return record.result;
-  if (record.type >= 4 && record.type <= 6) return LineResult::ForbiddenType;
-  if (!IsDataRecordType(record.type)) return LineResult::Accepted;  // 0, 7, 8, 9
+  if (record.result != kAccepted) return record.result;
+  if (record.type >= 4 && record.type <= 6) return RejectReason::TypeNotAccepted;
+  if (!IsDataRecordType(record.type)) return kAccepted;  // 0, 7, 8, 9
 
-  const std::optional<DataRecord> data = ReadDataRecord(line, record.type);
-  if (!data) return LineResult::Malformed;
+  DataRecord data;
+  if (const LineResult malformed = ReadDataRecord(line, record.type, data)) return malformed;
   // Unsigned on purpose: an address below the base wraps to a huge offset and
   // fails the range test like one beyond the buffer.
-  const std::uint32_t offset = data->address - baseAddress_;
-  if (std::uint64_t{offset} + data->count > kBufferSize) return LineResult::OutOfRange;
+  const std::uint32_t offset = data.address - baseAddress_;
+  if (std::uint64_t{offset} + data.count > kBufferSize) {
+    // A record that starts inside the buffer runs past its end; one that
+    // starts outside lies below the base when its address does.
+    const bool below = offset >= kBufferSize && data.address < baseAddress_;
+    return below ? RejectReason::BelowBase : RejectReason::BeyondImage;
+  }
 
-  data->CopyData(buffer_.data() + offset);
-  dirtyEnd_ = std::max(dirtyEnd_, offset + data->count);
+  data.CopyData(buffer_.data() + offset);
+  dirtyEnd_ = std::max(dirtyEnd_, offset + data.count);
   // The image ends where the last data record ends, not at the highest end.
-  imageEnd_ = data->address + data->count;
-  return LineResult::Accepted;
+  imageEnd_ = data.address + data.count;
+  return kAccepted;
 }
 
 std::span<const std::uint8_t> FirmwareConversion::Image() const {

@@ -28,8 +28,13 @@ class FirmwareConversion {
 
   // Converts all of `input` relative to `baseAddress`. The image, a view into
   // this object's buffer, stays valid until the next conversion. nullopt when
-  // a line is rejected or the input cannot be read.
+  // a line is rejected or the input cannot be read; LastRejection() then says
+  // which line and why.
   std::optional<std::span<const std::uint8_t>> Convert(TextInput& input, std::uint32_t baseAddress);
+  // Why the last Convert failed: the first rejected line (a failed read
+  // overrides whatever the text read so far made of it). Empty after a
+  // Convert that succeeded.
+  const std::optional<LineRejection>& LastRejection() const { return lastRejection_; }
 
   // The steps of Convert, for the fuzz targets and tests.
   // Starts a conversion: zeroes every byte the previous one wrote, so no byte
@@ -41,14 +46,25 @@ class FirmwareConversion {
   std::size_t ReadSRecordLine(TextInput& input);
   // The characters the last ReadSRecordLine stored.
   std::string_view Line() const { return {m_szLine.data(), lineLength_}; }
+  // Accepts `line` into the image, or says why it is rejected.
   LineResult ParseSRecordLine(std::string_view line);
   // Base address up to the end of the last data record accepted.
   std::span<const std::uint8_t> Image() const;
 
  private:
+  // Records why Convert stops at the text in the line buffer.
+  void Reject(RejectReason reason, TextInput& input);
+
   std::vector<std::uint8_t> buffer_;  // index: address minus base address
   std::array<char, kLineSize> m_szLine{};
   std::size_t lineLength_ = 0;
+  // Where the text in the line buffer starts in the source, what cut its line
+  // before it, and what ended it (the cut before the next piece).
+  std::size_t pieceLine_ = 1;
+  std::size_t pieceColumn_ = 1;
+  LineSplit splitBefore_ = LineSplit::None;
+  LineSplit splitAfter_ = LineSplit::None;
+  std::optional<LineRejection> lastRejection_;
   std::uint32_t baseAddress_ = 0;
   std::uint32_t imageEnd_ = 0;  // end address of the last data record, or the base
   std::uint32_t dirtyEnd_ = 0;  // every byte at or above this offset is zero

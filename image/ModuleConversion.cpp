@@ -12,15 +12,37 @@ void ModuleConversion::Begin() {
   }
   lowAddress_ = kBufferSize;
   highAddress_ = 0;
+  lastRejection_.reset();
 }
 
 std::optional<ModuleImage> ModuleConversion::Convert(TextInput& input) {
   Begin();
-  while (ReadLine(input, line_)) {
-    if (ParseUserModuleLine(line_) != LineResult::Accepted) return std::nullopt;
+  for (std::size_t lineNumber = input.Line(); ReadLine(input, line_); lineNumber = input.Line()) {
+    const LineResult result = ParseUserModuleLine(line_);
+    if (input.Failed()) break;  // the line was cut where the read failed
+    if (result != kAccepted) {
+      RejectReason reason = *result;
+      // An empty line with nothing but blank lines after it is the common
+      // slip of a line end after the last record.
+      if (reason == RejectReason::Blank && input.RestIsBlank()) reason = RejectReason::BlankAtEnd;
+      lastRejection_ = LineRejection{.lineNumber = lineNumber,
+                                     .column = 1,
+                                     .recordType = RecordTypeDigit(line_),
+                                     .reason = reason};
+      return std::nullopt;
+    }
+  }
+  if (input.Failed()) {
+    lastRejection_ = LineRejection{.lineNumber = input.Line(),
+                                   .column = input.Column(),
+                                   .reason = RejectReason::SourceUnreadable};
+    return std::nullopt;
   }
   // No data record leaves the low address above the high one.
-  if (input.Failed() || lowAddress_ > highAddress_) return std::nullopt;
+  if (lowAddress_ > highAddress_) {
+    lastRejection_ = LineRejection{.reason = RejectReason::NoDataRecord};
+    return std::nullopt;
+  }
   return ModuleImage{lowAddress_, {buffer_.data() + lowAddress_, highAddress_ - lowAddress_}};
 }
 
@@ -42,18 +64,18 @@ bool ModuleConversion::ReadLine(TextInput& input, std::string& line) {
 
 LineResult ModuleConversion::ParseUserModuleLine(std::string_view line) {
   const RecordType record = ReadRecordType(line);
-  if (record.result != LineResult::Accepted) return record.result;
-  if (!IsDataRecordType(record.type)) return LineResult::Accepted;  // 0, 4..9 are ignored
+  if (record.result != kAccepted) return record.result;
+  if (!IsDataRecordType(record.type)) return kAccepted;  // 0, 4..9 are ignored
 
-  const std::optional<DataRecord> data = ReadDataRecord(line, record.type);
-  if (!data) return LineResult::Malformed;
-  const std::uint64_t end = std::uint64_t{data->address} + data->count;
-  if (end > kBufferSize) return LineResult::OutOfRange;
+  DataRecord data;
+  if (const LineResult malformed = ReadDataRecord(line, record.type, data)) return malformed;
+  const std::uint64_t end = std::uint64_t{data.address} + data.count;
+  if (end > kBufferSize) return RejectReason::OutsideModuleBuffer;
 
-  lowAddress_ = std::min(lowAddress_, data->address);
+  lowAddress_ = std::min(lowAddress_, data.address);
   highAddress_ = std::max(highAddress_, static_cast<std::uint32_t>(end));
-  data->CopyData(buffer_.data() + data->address);
-  return LineResult::Accepted;
+  data.CopyData(buffer_.data() + data.address);
+  return kAccepted;
 }
 
 }  // namespace zentrova

@@ -30,17 +30,24 @@ class ModuleConversion {
 
   // Converts all of `input`. The image, a view into this object's buffer,
   // stays valid until the next conversion. nullopt when a line is rejected,
-  // the input cannot be read or no data record was accepted.
+  // the input cannot be read or no data record was accepted; LastRejection()
+  // then says which line and why.
   std::optional<ModuleImage> Convert(TextInput& input);
+  // Why the last Convert failed: the first rejected line (a failed read
+  // overrides whatever the text read so far made of it), or NoDataRecord
+  // with line 0. Empty after a Convert that succeeded.
+  const std::optional<LineRejection>& LastRejection() const { return lastRejection_; }
 
   // The steps of Convert, for the fuzz targets and tests.
-  // Starts a conversion: zeroes the stretch the previous one wrote and resets
-  // the low and high addresses to 0x100000 and 0.
+  // Starts a conversion: zeroes the stretch the previous one wrote, resets
+  // the low and high addresses to 0x100000 and 0 and forgets the last
+  // rejection.
   void Begin();
   // Reads the next line into `line` by the usual text rules: LF ends it (CR LF
   // has become LF), a lone CR stays in it, no length limit, a last line
   // without LF counts. False when the input is exhausted.
   static bool ReadLine(TextInput& input, std::string& line);
+  // Accepts `line` into the image, or says why it is rejected.
   LineResult ParseUserModuleLine(std::string_view line);
   std::uint32_t LowAddress() const { return lowAddress_; }
   std::uint32_t HighAddress() const { return highAddress_; }
@@ -48,6 +55,7 @@ class ModuleConversion {
  private:
   std::vector<std::uint8_t> buffer_;  // index: the address itself
   std::string line_;                  // reused from line to line
+  std::optional<LineRejection> lastRejection_;
   // Every write lies in [lowAddress_, highAddress_): both move before a store.
   std::uint32_t lowAddress_ = kBufferSize;
   std::uint32_t highAddress_ = 0;

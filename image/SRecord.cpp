@@ -11,24 +11,33 @@ constexpr std::size_t kAddressPosition = 4;
 }  // namespace
 
 RecordType ReadRecordType(std::string_view line) {
-  if (line.empty() || line[0] != 'S') return {LineResult::NotARecord, 0};
-  if (line.size() < 2 || line[1] < '0' || line[1] > '9') return {LineResult::TypeNotDigit, 0};
-  return {LineResult::Accepted, line[1] - '0'};
+  if (line.empty()) return {RejectReason::Blank, 0};
+  if (line[0] != 'S') return {RejectReason::NotARecord, 0};
+  if (line.size() < 2 || line[1] < '0' || line[1] > '9') return {RejectReason::TypeNotDigit, 0};
+  return {kAccepted, line[1] - '0'};
 }
 
-std::optional<DataRecord> ReadDataRecord(std::string_view line, int type) {
-  if (line.size() < kAddressPosition) return std::nullopt;
+int RecordTypeDigit(std::string_view line) {
+  const RecordType record = ReadRecordType(line);
+  return record.result == kAccepted ? record.type : -1;
+}
+
+LineResult ReadDataRecord(std::string_view line, int type, DataRecord& record) {
+  if (line.size() < kAddressPosition) return RejectReason::LineCutShort;
   const std::uint32_t byteCount = HexToUInt(line.substr(kCountPosition, 2));
   // Types 1, 2, 3 carry 2, 3, 4 address bytes.
   const auto addressBytes = static_cast<std::uint32_t>(type + 1);
-  if (byteCount < addressBytes + 1) return std::nullopt;
+  if (byteCount < addressBytes + 1) return RejectReason::CountTooSmall;
   // N is two digits, so 4 + 2 N stays far below any overflow.
-  if (line.size() < kAddressPosition + 2 * std::size_t{byteCount}) return std::nullopt;
+  if (line.size() < kAddressPosition + 2 * std::size_t{byteCount}) {
+    return RejectReason::LineCutShort;
+  }
 
   const std::size_t addressDigits = 2 * std::size_t{addressBytes};
-  const std::uint32_t count = byteCount - addressBytes - 1;
-  return DataRecord{HexToUInt(line.substr(kAddressPosition, addressDigits)), count,
-                    line.substr(kAddressPosition + addressDigits, 2 * std::size_t{count})};
+  record.address = HexToUInt(line.substr(kAddressPosition, addressDigits));
+  record.count = byteCount - addressBytes - 1;
+  record.data = line.substr(kAddressPosition + addressDigits, 2 * std::size_t{record.count});
+  return kAccepted;
 }
 
 void DataRecord::CopyData(std::uint8_t* out) const {

@@ -17,41 +17,46 @@
 #include <optional>
 #include <string_view>
 
+// RejectReason and LineRejection: the conversions' report of why they failed.
+// They live with their texts in res/, which image/ links (see there).
+#include "res/ConversionTexts.h"
+
 namespace zentrova {
 
-// What a line parser made of one line. The values are the parsers' codes;
-// they never leave a conversion, which reports only success or failure.
-enum class LineResult : int {
-  Accepted = 0,
-  NotARecord = -1,     // position 0 is not "S" (an empty line included)
-  ForbiddenType = -2,  // types 4, 5, 6 in a firmware file
-  TypeNotDigit = -3,   // position 1 is not 0..9
-  OutOfRange = -4,     // the data would fall outside the conversion buffer
-  Malformed = -5,      // byte count below address + checksum, or the line too short for it
-};
+// What a line parser made of one line: nothing when it accepted the line,
+// else the reason it rejected it. Only the reasons about one line occur here:
+// Blank, NotARecord, TypeNotDigit, TypeNotAccepted, CountTooSmall,
+// LineCutShort, BelowBase, BeyondImage, OutsideModuleBuffer.
+using LineResult = std::optional<RejectReason>;
+inline constexpr LineResult kAccepted = std::nullopt;
 
-// The type digit 0..9 of `line`, or the result that rejects the line.
+// The type digit 0..9 of `line`, or the result that rejects the line: Blank
+// for an empty line, NotARecord, TypeNotDigit.
 struct RecordType {
   LineResult result;
-  int type;  // valid when result is Accepted
+  int type;  // valid when result is kAccepted
 };
 RecordType ReadRecordType(std::string_view line);
+
+// The type digit of `line` as a rejection reports it: 0..9, or -1.
+int RecordTypeDigit(std::string_view line);
 
 inline bool IsDataRecordType(int type) { return type >= 1 && type <= 3; }
 
 // The fields of a data record (type 1, 2 or 3).
 struct DataRecord {
-  std::uint32_t address;
-  std::uint32_t count;    // data bytes: N minus the address bytes minus 1
-  std::string_view data;  // exactly 2 * count characters of `line`
+  std::uint32_t address = 0;
+  std::uint32_t count = 0;  // data bytes: N minus the address bytes minus 1
+  std::string_view data;    // exactly 2 * count characters of `line`
 
   // Decodes the data into `out`, which holds at least `count` bytes.
   void CopyData(std::uint8_t* out) const;
 };
 
-// Reads the fields of a data record of `type`; nullopt when it is malformed:
-// fewer than 4 characters, N smaller than the address bytes plus the checksum
-// byte, or fewer than 4 + 2 N characters (the checksum's digits included).
-std::optional<DataRecord> ReadDataRecord(std::string_view line, int type);
+// Reads the fields of a data record of `type` into `record`. Rejects a
+// malformed record: CountTooSmall when N is smaller than the address bytes
+// plus the checksum byte; LineCutShort when the line has fewer than 4
+// characters or fewer than 4 + 2 N (the checksum's digits included).
+LineResult ReadDataRecord(std::string_view line, int type, DataRecord& record);
 
 }  // namespace zentrova

@@ -44,7 +44,7 @@ std::string SRecordConverter::ConvertSRecordFile(const std::string& sourcePath,
   TextInput input(source->Get());
   const auto image = firmware_.Convert(input, baseAddress);
   if (!image) {
-    Fail(input.Failed() ? FileFailure::SourceUnreadable : FileFailure::Rejected);
+    FailConversion(firmware_.LastRejection(), input);
     return {};
   }
   if (!WriteOutput(outputPath, *image, written)) return {};
@@ -58,22 +58,48 @@ std::optional<std::uint32_t> SRecordConverter::ConvertUserModuleFile(
   TextInput input(source->Get());
   const std::optional<ModuleImage> image = module_.Convert(input);
   if (!image) {
-    Fail(input.Failed() ? FileFailure::SourceUnreadable : FileFailure::Rejected);
+    FailConversion(module_.LastRejection(), input);
     return std::nullopt;
   }
   if (!WriteOutput(outputPath, image->bytes, written)) return std::nullopt;
   return image->lowAddress;
 }
 
+void SRecordConverter::FailConversion(const std::optional<LineRejection>& rejection,
+                                      const TextInput& input) {
+  // The rejection, not the input's state, decides: a conversion may read on
+  // after a rejected line to describe it, and that read may fail as well.
+  const bool unreadable = rejection && rejection->reason == RejectReason::SourceUnreadable;
+  Fail(unreadable ? FileFailure::SourceUnreadable : FileFailure::Rejected,
+       unreadable ? input.Error() : 0);
+  lastRejection_ = rejection;
+}
+
 std::optional<std::span<const std::uint8_t>> SRecordConverter::ConvertSRecordText(
     std::string_view text, std::uint32_t baseAddress) {
+  lastImage_ = {};
   TextInput input(text);
-  return firmware_.Convert(input, baseAddress);
+  const auto image = firmware_.Convert(input, baseAddress);
+  if (image) {
+    Fail(FileFailure::None);
+    lastImage_ = *image;
+  } else {
+    FailConversion(firmware_.LastRejection(), input);
+  }
+  return image;
 }
 
 std::optional<ModuleImage> SRecordConverter::ConvertUserModuleText(std::string_view text) {
+  lastImage_ = {};
   TextInput input(text);
-  return module_.Convert(input);
+  const std::optional<ModuleImage> image = module_.Convert(input);
+  if (image) {
+    Fail(FileFailure::None);
+    lastImage_ = image->bytes;
+  } else {
+    FailConversion(module_.LastRejection(), input);
+  }
+  return image;
 }
 
 std::string ConvertedImagePath(const std::string& chosenPath) {

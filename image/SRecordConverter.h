@@ -38,21 +38,28 @@ class SRecordConverter {
                                                      const std::string& outputPath,
                                                      FileDescriptor* written = nullptr);
 
-  // Why the last conversion from file to file failed.
+  // Why the last conversion failed (None after a success). The conversions on
+  // text in memory fail only as Rejected.
   enum class FileFailure {
     None,
-    SourceUnreadable,  // cannot be opened (errno in LastError()), not a regular file, or a read failed
+    SourceUnreadable,  // cannot be opened (errno in LastError()), not a regular file, or a read
+                       // failed (errno in LastError(), the place in LastRejection())
     OutputIsSource,    // the output names the source file
-    Rejected,          // a line was rejected
+    Rejected,          // a line was rejected, or a user module has no data record (LastRejection())
     OutputUnwritable,  // the output cannot be created or written (errno in LastError())
   };
   FileFailure LastFailure() const { return lastFailure_; }
   int LastError() const { return lastError_; }
+  // What the last conversion, from file or from text, made of its source when
+  // it failed there: set when LastFailure() is Rejected, and when it is
+  // SourceUnreadable because a read failed part-way (reason SourceUnreadable,
+  // the line where reading stopped). Empty otherwise.
+  const std::optional<LineRejection>& LastRejection() const { return lastRejection_; }
   // The image of the last successful conversion, valid until the next one.
   std::span<const std::uint8_t> LastImage() const { return lastImage_; }
 
   // The same conversions on text in memory. The image is a view into this
-  // object, valid until its next conversion.
+  // object, valid until its next conversion; LastImage() gives it as well.
   std::optional<std::span<const std::uint8_t>> ConvertSRecordText(std::string_view text,
                                                                   std::uint32_t baseAddress);
   std::optional<ModuleImage> ConvertUserModuleText(std::string_view text);
@@ -67,12 +74,16 @@ class SRecordConverter {
   void Fail(FileFailure failure, int error = 0) {
     lastFailure_ = failure;
     lastError_ = error;
+    lastRejection_.reset();
   }
+  // Takes over a failed conversion's rejection of the source in `input`.
+  void FailConversion(const std::optional<LineRejection>& rejection, const TextInput& input);
 
   FirmwareConversion firmware_;
   ModuleConversion module_;
   FileFailure lastFailure_ = FileFailure::None;
   int lastError_ = 0;
+  std::optional<LineRejection> lastRejection_;
   std::span<const std::uint8_t> lastImage_;
 };
 

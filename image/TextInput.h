@@ -3,9 +3,11 @@
 // The source of an S-record conversion, read byte by byte the way a C runtime
 // reads a file opened in text mode: a CR LF pair reads as one LF, and a Ctrl-Z
 // (0x1A) ends the input. Reads a file through a fixed buffer of its own, or
-// text already in memory, so a conversion allocates nothing per byte.
+// text already in memory, so a conversion allocates nothing per byte. Keeps
+// count of lines and columns, so a conversion can say where it stopped.
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace zentrova {
@@ -32,13 +34,31 @@ class TextInput {
     }
     if (c == '\r' && NextIs('\n')) {
       ++next_;
+      StartLine();
       return '\n';
+    }
+    if (c == '\n') {
+      StartLine();
+    } else {
+      ++column_;
     }
     return c;
   }
 
+  // Where the next character stands, as an editor counts: its line from 1
+  // (LF ends a line, CR LF counts once, a lone CR does not) and its column
+  // from 1 (every byte of the line counts one).
+  std::size_t Line() const { return line_; }
+  std::size_t Column() const { return column_; }
+
+  // Reads on while the characters are line ends, blanks or TABs. True when
+  // that reaches the end of the input and reading did not fail.
+  bool RestIsBlank();
+
   // True when reading the file failed: the input then ended early.
   bool Failed() const { return failed_; }
+  // The errno value of the failed read; 0 while none failed.
+  int Error() const { return error_; }
 
  private:
   static constexpr int kCtrlZ = 0x1A;
@@ -53,12 +73,19 @@ class TextInput {
   }
   // Reads the next stretch of the file into buffer_; false at its end.
   bool Refill();
+  void StartLine() {
+    ++line_;
+    column_ = 1;
+  }
 
   int fd_ = -1;  // -1 for text in memory
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   bool ended_ = false;
   bool failed_ = false;
+  int error_ = 0;
+  std::size_t line_ = 1;
+  std::size_t column_ = 1;
   std::array<char, 16384> buffer_;
 };
 

@@ -1,19 +1,32 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "image/FirmwareConversion.h"
 #include "image/ModuleConversion.h"
 #include "image/SRecordConverter.h"
+#include "image/TextInput.h"
 #include "tests/support/SRecordText.h"
 #include "tests/image/TestFiles.h"
 
 namespace zentrova {
+
+// Rejections as their fields, so a failed comparison shows which one differs.
+void PrintTo(const LineRejection& r, std::ostream* os) {
+  *os << "{line " << r.lineNumber << ", column " << r.column << ", type " << r.recordType
+      << ", reason " << static_cast<int>(r.reason) << ", split before "
+      << static_cast<int>(r.splitBefore) << ", after " << static_cast<int>(r.splitAfter) << "}";
+}
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -100,6 +113,8 @@ TEST_F(SRecordConverterTest, FirmwareFilesConvertByTheirRecordsAndLineRules) {
        kDeadBeef},
       {"only S0 and S9 give an empty image", kS0 + "\n" + kS9 + "\n", 0x1000, Bytes{}},
       {"record without data bytes", "S1031000EC\n", 0x1000, Bytes{}},
+      {"offsets wrap past address 0xFFFFFFFF", DataRecordLine(3, 0, kDeadBeef) + "\n", 0xFFFFFFFC,
+       Concat({0, 0, 0, 0}, kDeadBeef)},
       {"trailing empty line fails", at1000 + "\n\n", 0x1000, std::nullopt},
       {"TAB inside a line fails", at1000.substr(0, 12) + "\t" + at1000.substr(12) + "\n", 0x1000,
        std::nullopt},
@@ -174,6 +189,161 @@ TEST_F(SRecordConverterTest, ModuleFilesConvertByTheirRecordsAndLineRules) {
   }
 }
 
+// A rejection of the text that starts its line and runs to the line end.
+LineRejection Whole(std::size_t line, int type, RejectReason reason) {
+  return {line, line == 0 ? 0u : 1u, type, reason, LineSplit::None, LineSplit::None};
+}
+
+class SRecordRejectionTest : public SRecordConverterTest {
+ protected:
+  // Checks the report of a conversion that failed on its text.
+  void ExpectRejected(const LineRejection& expected) {
+    EXPECT_EQ(converter_.LastFailure(), SRecordConverter::FileFailure::Rejected);
+    EXPECT_EQ(converter_.LastError(), 0);
+    EXPECT_EQ(converter_.LastRejection(), expected);
+  }
+};
+
+TEST_F(SRecordRejectionTest, FirmwareNamesTheLineWhereTheRejectedTextStands) {
+  using R = RejectReason;
+  using S = LineSplit;
+  const std::string at1000 = DataRecordLine(1, 0x1000, Ramp(0x10, 16));  // 44 characters
+  std::string sixLines = kS0 + "\n";
+  for (int i = 0; i < 5; ++i) sixLines += at1000 + "\n";
+  const std::size_t afterRecord = at1000.size() + 2;  // the column behind a record and one TAB
+
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint32_t base;
+    LineRejection expected;
+  };
+  const Case cases[] = {
+      {"S5 record", kS0 + "\n" + kS5 + "\n" + kS9 + "\n", 0x1000, Whole(2, 5, R::TypeNotAccepted)},
+      {"S5 record after CR LF line ends", kS0 + "\r\n" + at1000 + "\r\n" + kS5 + "\r\n", 0x1000,
+       Whole(3, 5, R::TypeNotAccepted)},
+      {"blank line at the end", at1000 + "\n\n", 0x1000, Whole(2, -1, R::BlankAtEnd)},
+      {"blank lines, blanks and CR LF at the end", at1000 + "\r\n\r\n \t\r\n\r\n", 0x1000,
+       Whole(2, -1, R::BlankAtEnd)},
+      {"blank line between records", at1000 + "\n\n" + at1000 + "\n", 0x1000,
+       Whole(2, -1, R::Blank)},
+      {"TAB behind the record of line 7", sixLines + at1000 + "\t; note\n" + kS9 + "\n", 0x1000,
+       {7, afterRecord, -1, R::NotARecord, S::Tab, S::None}},
+      {"TAB inside the record of line 7", sixLines + at1000.substr(0, 12) + "\t" +
+                                              at1000.substr(12) + "\n",
+       0x1000, {7, 1, 1, R::LineCutShort, S::None, S::Tab}},
+      {"TAB at the end of line 7", sixLines + at1000 + "\t\n", 0x1000,
+       {7, afterRecord, -1, R::Blank, S::Tab, S::None}},
+      {"lone CR behind a record", at1000 + "\r" + "; note\n", 0x1000,
+       {1, afterRecord, -1, R::NotARecord, S::CarriageReturn, S::None}},
+      {"line longer than 1023 characters", kS0 + "\n" + at1000 + std::string(1100, 'x') + "\n",
+       0x1000, {2, 1024, -1, R::NotARecord, S::LengthLimit, S::None}},
+      {"line of exactly 1023 characters", at1000 + std::string(1023 - at1000.size(), 'x') + "\n",
+       0x1000, {1, 1024, -1, R::Blank, S::LengthLimit, S::None}},
+      {"0xFF bytes count as characters of the line",
+       "\xff\xff" + at1000 + "\t" + kS5 + "\n", 0x1000,
+       {1, afterRecord + 2, 5, R::TypeNotAccepted, S::Tab, S::None}},
+      {"not a record", kS0 + "\nhello\n", 0, Whole(2, -1, R::NotARecord)},
+      {"type not a digit", kS0 + "\nSX030000FC\n", 0, Whole(2, -1, R::TypeNotDigit)},
+      {"byte count too small", "S1021000ED\n", 0x1000, Whole(1, 1, R::CountTooSmall)},
+      {"line cut before its checksum", at1000.substr(0, at1000.size() - 2) + "\n", 0x1000,
+       Whole(1, 1, R::LineCutShort)},
+      {"last line cut short, no line end", kS0 + "\n" + at1000.substr(0, 20), 0x1000,
+       Whole(2, 1, R::LineCutShort)},
+      {"address one below the base", DataRecordLine(2, 0x0FFF, {0x01}) + "\n", 0x1000,
+       Whole(1, 2, R::BelowBase)},
+      {"record beyond the buffer", DataRecordLine(3, 0x1F0000, {0x01}) + "\n", 0,
+       Whole(1, 3, R::BeyondImage)},
+      {"record crossing the end of the buffer", DataRecordLine(3, 0x1F0FFE, kDeadBeef) + "\n",
+       0x1000, Whole(1, 3, R::BeyondImage)},
+      // With the base at 0xFFFFF000 the buffer holds addresses 0xFFFFF000 and
+      // up and, wrapped, 0 to 0x1EF000.
+      {"crossing the end of a buffer that wraps", DataRecordLine(3, 0x1EEFFE, kDeadBeef) + "\n",
+       0xFFFFF000, Whole(1, 3, R::BeyondImage)},
+      {"below a buffer that wraps", DataRecordLine(3, 0x200000, kDeadBeef) + "\n", 0xFFFFF000,
+       Whole(1, 3, R::BelowBase)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ConvertFirmware(c.text, c.base), std::nullopt);
+    ExpectRejected(c.expected);
+  }
+}
+
+TEST_F(SRecordRejectionTest, ModuleNamesTheRejectedLine) {
+  using R = RejectReason;
+  const std::string at4000 = DataRecordLine(1, 0x4000, Ramp(0x40, 16));
+  struct Case {
+    const char* name;
+    std::string text;
+    LineRejection expected;
+  };
+  const Case cases[] = {
+      {"only S0 and S9", kS0 + "\n" + kS9 + "\n", Whole(0, -1, R::NoDataRecord)},
+      {"empty file", "", Whole(0, -1, R::NoDataRecord)},
+      {"record beyond the buffer", kS0 + "\n" + DataRecordLine(3, 0x100000, {0x77}) + "\n",
+       Whole(2, 3, R::OutsideModuleBuffer)},
+      {"record crossing the buffer end", DataRecordLine(3, 0xFFFFF, {1, 2}) + "\n",
+       Whole(1, 3, R::OutsideModuleBuffer)},
+      {"blank line at the end", at4000 + "\n\n", Whole(2, -1, R::BlankAtEnd)},
+      {"blank line between records", at4000 + "\n\n" + at4000 + "\n", Whole(2, -1, R::Blank)},
+      {"a lone CR does not end a line", at4000 + "\r" + kS5 + "\nSX\n",
+       Whole(2, -1, R::TypeNotDigit)},
+      {"CR LF ends a line once", at4000 + "\r\n" + kS9 + "\r\nhello\r\n",
+       Whole(3, -1, R::NotARecord)},
+      {"a line longer than what is kept counts once",
+       at4000 + std::string(3000, 'x') + "\n" + kS0 + "\nSX\n", Whole(3, -1, R::TypeNotDigit)},
+      {"byte count too small", "S3041000EC\n", Whole(1, 3, R::CountTooSmall)},
+      {"line cut before its checksum", at4000.substr(0, at4000.size() - 1) + "\n",
+       Whole(1, 1, R::LineCutShort)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ConvertModule(c.text), std::nullopt);
+    ExpectRejected(c.expected);
+  }
+}
+
+TEST(SRecordReadFailure, IsReportedWhereReadingStopped) {
+  // Reading a folder fails at once.
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  const LineRejection expected{1, 1, -1, RejectReason::SourceUnreadable, LineSplit::None,
+                               LineSplit::None};
+  FirmwareConversion firmware;
+  TextInput firmwareInput(folder);
+  EXPECT_FALSE(firmware.Convert(firmwareInput, 0).has_value());
+  EXPECT_EQ(firmwareInput.Error(), EISDIR);
+  EXPECT_EQ(firmware.LastRejection(), expected);
+  ModuleConversion module;
+  TextInput moduleInput(folder);
+  EXPECT_FALSE(module.Convert(moduleInput).has_value());
+  EXPECT_EQ(module.LastRejection(), expected);
+  ::close(folder);
+}
+
+TEST_F(SRecordRejectionTest, SuccessAndOtherFailuresClearTheRejection) {
+  const std::string good = DataRecordLine(1, 0, kDeadBeef) + "\n";
+  ASSERT_FALSE(ConvertFirmware(kS5 + "\n", 0).has_value());
+  ASSERT_TRUE(converter_.LastRejection().has_value());
+  ASSERT_TRUE(ConvertFirmware(good, 0).has_value());
+  EXPECT_EQ(converter_.LastFailure(), SRecordConverter::FileFailure::None);
+  EXPECT_FALSE(converter_.LastRejection().has_value());
+
+  ASSERT_FALSE(ConvertModule("\n").has_value());
+  ASSERT_TRUE(converter_.LastRejection().has_value());
+  EXPECT_FALSE(converter_.ConvertUserModuleFile(PathOf("missing.mot"), PathOf("out.img")));
+  EXPECT_EQ(converter_.LastFailure(), SRecordConverter::FileFailure::SourceUnreadable);
+  EXPECT_FALSE(converter_.LastRejection().has_value());
+
+  // The conversions of text report the same way.
+  EXPECT_FALSE(converter_.ConvertSRecordText(good + "\n", 0).has_value());
+  EXPECT_EQ(converter_.LastFailure(), SRecordConverter::FileFailure::Rejected);
+  EXPECT_EQ(converter_.LastRejection(), Whole(2, -1, RejectReason::BlankAtEnd));
+  EXPECT_TRUE(converter_.ConvertUserModuleText(good).has_value());
+  EXPECT_FALSE(converter_.LastRejection().has_value());
+}
+
 TEST_F(SRecordConverterTest, SecondConversionMatchesAFreshConverter) {
   // A fills far and wide (and fails at its end); B leaves gaps where A wrote.
   const std::string firmwareA = DataRecordLine(1, 0x0000, Ramp(0xA0, 32)) + "\n" +
@@ -226,6 +396,7 @@ TEST_F(SRecordConverterTest, FailedConversionLeavesTheOldOutputAndNoTemporary) {
 }
 
 TEST(LineParsers, ReturnTheirCodes) {
+  using R = RejectReason;
   struct Case {
     const char* name;
     std::string line;
@@ -233,29 +404,30 @@ TEST(LineParsers, ReturnTheirCodes) {
     LineResult module;
   };
   const Case cases[] = {
-      {"empty line", "", LineResult::NotARecord, LineResult::NotARecord},
-      {"lower-case s", "s9030000FC", LineResult::NotARecord, LineResult::NotARecord},
-      {"S alone", "S", LineResult::TypeNotDigit, LineResult::TypeNotDigit},
-      {"type letter", "SA030000FC", LineResult::TypeNotDigit, LineResult::TypeNotDigit},
-      {"S0", kS0, LineResult::Accepted, LineResult::Accepted},
-      {"S9 without fields", "S9", LineResult::Accepted, LineResult::Accepted},
-      {"S4", "S4", LineResult::ForbiddenType, LineResult::Accepted},
-      {"S5", kS5, LineResult::ForbiddenType, LineResult::Accepted},
-      {"S6", "S6030000FC", LineResult::ForbiddenType, LineResult::Accepted},
-      {"data record", DataRecordLine(1, 0x1000, kDeadBeef), LineResult::Accepted,
-       LineResult::Accepted},
-      {"below the base", DataRecordLine(1, 0x0FFF, kDeadBeef), LineResult::OutOfRange,
-       LineResult::Accepted},
-      {"beyond both buffers", DataRecordLine(3, 0x01F01000, kDeadBeef), LineResult::OutOfRange,
-       LineResult::OutOfRange},
-      {"S1 without byte count", "S1", LineResult::Malformed, LineResult::Malformed},
-      {"S3 byte count 4", "S3041000EC", LineResult::Malformed, LineResult::Malformed},
-      {"byte count beyond the line", "S1FF1000AABBCC", LineResult::Malformed,
-       LineResult::Malformed},
-      {"non-hex data digit reads as the digits before it", "S1051000AZ", LineResult::Malformed,
-       LineResult::Malformed},
-      {"non-hex digits inside a long enough line", "S1051000AZ0000", LineResult::Accepted,
-       LineResult::Accepted},
+      {"empty line", "", R::Blank, R::Blank},
+      {"lower-case s", "s9030000FC", R::NotARecord, R::NotARecord},
+      {"blank before the S", " S9030000FC", R::NotARecord, R::NotARecord},
+      {"S alone", "S", R::TypeNotDigit, R::TypeNotDigit},
+      {"type letter", "SA030000FC", R::TypeNotDigit, R::TypeNotDigit},
+      {"S0", kS0, kAccepted, kAccepted},
+      {"S9 without fields", "S9", kAccepted, kAccepted},
+      {"S4", "S4", R::TypeNotAccepted, kAccepted},
+      {"S5", kS5, R::TypeNotAccepted, kAccepted},
+      {"S6", "S6030000FC", R::TypeNotAccepted, kAccepted},
+      {"data record", DataRecordLine(1, 0x1000, kDeadBeef), kAccepted, kAccepted},
+      {"below the base", DataRecordLine(1, 0x0FFF, kDeadBeef), R::BelowBase, kAccepted},
+      {"beyond both buffers", DataRecordLine(3, 0x01F01000, kDeadBeef), R::BeyondImage,
+       R::OutsideModuleBuffer},
+      {"crossing the end of the firmware buffer", DataRecordLine(3, 0x1F0FFE, kDeadBeef),
+       R::BeyondImage, R::OutsideModuleBuffer},
+      {"S1 without byte count", "S1", R::LineCutShort, R::LineCutShort},
+      {"S1 with half a byte count", "S1F", R::LineCutShort, R::LineCutShort},
+      {"S3 byte count 4", "S3041000EC", R::CountTooSmall, R::CountTooSmall},
+      {"S1 byte count 0", "S1001000EC", R::CountTooSmall, R::CountTooSmall},
+      {"byte count beyond the line", "S1FF1000AABBCC", R::LineCutShort, R::LineCutShort},
+      {"non-hex data digit reads as the digits before it", "S1051000AZ", R::LineCutShort,
+       R::LineCutShort},
+      {"non-hex digits inside a long enough line", "S1051000AZ0000", kAccepted, kAccepted},
   };
   FirmwareConversion firmware;
   ModuleConversion module;

@@ -1,0 +1,168 @@
+#include "res/CauseTexts.h"
+
+
+namespace zentrova {
+
+namespace {
+
+struct Pair {
+  std::string_view english;
+  std::string_view japanese;
+};
+
+Pair Texts(CauseText text) {
+  switch (text) {
+    case CauseText::Cancelled:
+      return {"the permanent write was not confirmed", "書き込みが確認されませんでした"};
+    case CauseText::Closed:
+      return {"the transfer was closed before the router acknowledged the whole image",
+              "ルーターがイメージ全体を受け取る前に転送を終了しました"};
+    case CauseText::ShortReply:
+      return {"the router sent %1 byte(s) where an 8-byte reply was due: %2",
+              "8バイトの応答が来るはずのところ、ルーターから %1 バイトしか届きませんでした: %2"};
+    case CauseText::ReadFailed:
+      return {"the connection failed while a reply was due: %1",
+              "応答を待っている間に接続が失敗しました: %1"};
+    case CauseText::RouterClosed:
+      return {"the router closed the connection where a reply was due",
+              "応答が来るはずのところでルーターが接続を切りました"};
+    case CauseText::UnexpectedAck:
+      return {"the router acknowledged in transfer state %1, where a status reply was due",
+              "状態応答が来るはずの転送状態 %1 で、ルーターが確認応答を返しました"};
+    case CauseText::UnknownStatus:
+      return {"the router sent a status reply of no known kind: %1",
+              "ルーターから未知の状態応答が届きました: %1"};
+    case CauseText::Nak:
+      return {"the router refused with NAK code 0x%1",
+              "ルーターが NAK コード 0x%1 で拒否しました"};
+    case CauseText::UnknownClass:
+      return {"the router's reply is of no known class: %1",
+              "ルーターの応答の種類が不明です: %1"};
+    case CauseText::NoReply:
+      return {"the router sent no reply within %1 seconds",
+              "%1 秒以内にルーターから応答がありませんでした"};
+    case CauseText::ReconnectFailed:
+      return {"the router did not take the connection again after switching to download mode: %1",
+              "ダウンロードモードへの切り替え後、ルーターに再接続できませんでした: %1"};
+    case CauseText::TooManySwitches:
+      return {"the router asked for download mode %1 times in one download",
+              "1回のダウンロードでルーターが %1 回ダウンロードモードを要求しました"};
+    case CauseText::ImageChanged:
+      return {"%1 changed its length after it was checked; nothing of it was sent",
+              "%1 は確認後に長さが変わりました。何も送信していません"};
+    case CauseText::ImageReadFailed:
+      return {"%1 could not be read while it was sent: %2", "%1 を送信中に読み込めませんでした: %2"};
+    case CauseText::HostMissing:
+      return {"no host name or IP address was given",
+              "ホスト名またはIPアドレスが指定されていません"};
+    case CauseText::PortInvalid:
+      return {"port 0 cannot be connected to", "ポート 0 には接続できません"};
+    case CauseText::ConnectFailed:
+      return {"the connection was not made: %1", "接続できませんでした: %1"};
+    case CauseText::SocketUnavailable:
+      return {"no socket could be created: %1", "ソケットを作成できませんでした: %1"};
+    case CauseText::FileUnreadable:
+      return {"cannot open %1: %2", "%1 を開けません: %2"};
+    case CauseText::NotRegularFile:
+      return {"%1 is not a regular file (a FIFO, device or folder)",
+              "%1 は通常のファイルではありません(FIFO、デバイスまたはフォルダー)"};
+    case CauseText::OutputIsSource:
+      return {"%1 is the source file itself", "%1 は変換元のファイルそのものです"};
+    case CauseText::ImageTooLarge:
+      return {"%1 is 4 GiB or larger; the start frame cannot announce such a length",
+              "%1 は4GiB以上あり、開始フレームでその長さを通知できません"};
+    case CauseText::NoImageTag:
+      return {"%1 has no image tag \"REV-\" at offset 8",
+              "%1 のオフセット8にイメージタグ \"REV-\" がありません"};
+    case CauseText::ConversionRejected:
+      return {"%1, %2", "%1、%2"};
+    case CauseText::ConversionUnreadable:
+      return {"cannot read %1: %2", "%1 を読み込めません: %2"};
+    case CauseText::OutputUnwritable:
+      return {"cannot write %1: %2", "%1 に書き込めません: %2"};
+    case CauseText::CompressionFailed:
+      return {"the compressor could not get the memory for its tables",
+              "圧縮処理に必要なメモリを確保できませんでした"};
+    case CauseText::VerifyFailed:
+      return {"%1 does not decode to the converted image; nothing was sent",
+              "%1 を展開しても変換したイメージと一致しません。何も送信していません"};
+    case CauseText::ModuleAddressMismatch:
+      return {"the module starts at %1, but the address given is %2",
+              "モジュールの先頭アドレスは %1 ですが、指定されたアドレスは %2 です"};
+
+    case CauseText::HintRouterBusy:
+      return {"check that no other program is talking to the router, then try again",
+              "他のプログラムがルーターと通信していないか確認してから、もう一度試してください"};
+    case CauseText::HintCheckConnection:
+      return {"check the host name, the port and that the router is on",
+              "ホスト名、ポート番号、ルーターの電源を確認してください"};
+    case CauseText::HintCheckFile:
+      return {"check that the file exists, is readable and is not in use",
+              "ファイルが存在し、読み込み可能で、使用中でないことを確認してください"};
+    case CauseText::HintNakInvalidFirmware:
+      return {"check that the image is firmware for this router",
+              "このルーター用のファームウェアか確認してください"};
+    case CauseText::HintNakDialIn:
+      return {"end the dial-in/dial-out connection, then try again",
+              "ダイヤルイン/ダイヤルアウト接続を終了してから、もう一度試してください"};
+    case CauseText::HintNakTelnet:
+      return {"close the router's telnet session, then try again",
+              "ルーターのtelnetセッションを閉じてから、もう一度試してください"};
+    case CauseText::HintNakInProgress:
+      return {"wait until the other download ends", "他のダウンロードが終わるまで待ってください"};
+    case CauseText::HintNakFlash:
+      return {"restart the router and try again; if it persists, the flash may be faulty",
+              "ルーターを再起動してもう一度試してください。続く場合はフラッシュの故障の可能性があります"};
+    case CauseText::HintNakSize:
+      return {"check that the image fits this router", "イメージがこのルーターに合うか確認してください"};
+    case CauseText::HintRaiseTimeout:
+      return {"check the router, or allow more time with --timeout",
+              "ルーターを確認するか、--timeout で待ち時間を延ばしてください"};
+    case CauseText::HintRestartRouter:
+      return {"restart the router, then try again", "ルーターを再起動してから、もう一度試してください"};
+    case CauseText::HintDoNotChangeImage:
+      return {"leave the image file unchanged until the download ends",
+              "ダウンロードが終わるまでイメージファイルを変更しないでください"};
+    case CauseText::HintChooseFirmware:
+      return {"choose a firmware image, or an S-record file ending in \".mot\"",
+              "ファームウェアイメージか、拡張子 \".mot\" のSレコードファイルを選んでください"};
+    case CauseText::HintCheckFolder:
+      return {"check the folder's permissions and free space",
+              "フォルダーの書き込み権限と空き容量を確認してください"};
+    case CauseText::HintReportFault:
+      return {"this is a fault of the program: please report it with the image",
+              "プログラムの不具合です。イメージを添えて報告してください"};
+    case CauseText::HintModuleAddress:
+      return {"give the address %1, or check the module",
+              "アドレス %1 を指定するか、モジュールを確認してください"};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string FormatCauseText(CauseText text, std::initializer_list<std::string_view> arguments,
+                            Language language) {
+  return FormatCauseText(text, std::span<const std::string_view>(arguments.begin(), arguments.size()),
+                         language);
+}
+
+std::string FormatCauseText(CauseText text, std::span<const std::string_view> values,
+                            Language language) {
+  const Pair pair = Texts(text);
+  const std::string_view pattern = language == Language::Japanese ? pair.japanese : pair.english;
+  std::string result;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+    if (pattern[i] == '%' && next >= '1' && next <= '9') {
+      const auto index = static_cast<std::size_t>(next - '1');
+      if (index < values.size()) result.append(values[index]);
+      ++i;
+    } else {
+      result.push_back(pattern[i]);
+    }
+  }
+  return result;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,72 @@
+#pragma once
+
+// The words for why a command or a transfer ended: the command line's
+// "cause:" and "hint:" lines and the details of the window's boxes, in
+// English and Japanese. "%1", "%2" stand for the values filled in.
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "res/Language.h"
+
+namespace zentrova {
+
+enum class CauseText {
+  Cancelled,
+  Closed,
+  ShortReply,            // %1 bytes, %2 the bytes in hex
+  ReadFailed,            // %1 the system's words
+  RouterClosed,
+  UnexpectedAck,         // %1 the transfer state
+  UnknownStatus,         // %1 the reply in hex
+  Nak,                   // %1 the code in hex
+  UnknownClass,          // %1 the reply in hex
+  NoReply,               // %1 seconds
+  ReconnectFailed,       // %1 the system's words
+  TooManySwitches,       // %1 the count
+  ImageChanged,          // %1 the file
+  ImageReadFailed,       // %1 the file, %2 the system's words
+  HostMissing,
+  PortInvalid,
+  ConnectFailed,         // %1 the system's words
+  SocketUnavailable,     // %1 the system's words
+  FileUnreadable,        // %1 the file, %2 the system's words
+  NotRegularFile,        // %1 the file
+  OutputIsSource,        // %1 the file
+  ImageTooLarge,         // %1 the file
+  NoImageTag,            // %1 the file
+  ConversionRejected,    // %1 the file, %2 the rejected line in words
+  ConversionUnreadable,  // %1 the file, %2 the system's words
+  OutputUnwritable,      // %1 the file, %2 the system's words
+  CompressionFailed,
+  VerifyFailed,          // %1 the file
+  ModuleAddressMismatch, // %1 the module's lowest address, %2 the address given
+
+  // Hints.
+  HintRouterBusy,
+  HintCheckConnection,
+  HintCheckFile,
+  HintNakInvalidFirmware,
+  HintNakDialIn,
+  HintNakTelnet,
+  HintNakInProgress,
+  HintNakFlash,
+  HintNakSize,
+  HintRaiseTimeout,
+  HintRestartRouter,
+  HintDoNotChangeImage,
+  HintChooseFirmware,
+  HintCheckFolder,
+  HintReportFault,
+  HintModuleAddress,     // %1 the module's lowest address
+};
+
+// The text of `text` with "%1", "%2", ... replaced by `arguments` in order.
+std::string FormatCauseText(CauseText text, std::span<const std::string_view> arguments,
+                            Language language);
+std::string FormatCauseText(CauseText text, std::initializer_list<std::string_view> arguments,
+                            Language language);
+
+}  // namespace zentrova
