@@ -65,8 +65,8 @@ void BM_DownloadIntoSimulator(benchmark::State& state) {
         path, static_cast<std::uint32_t>(kImageSize), false, {}};
     bool finished = false;
     QEventLoop loop;
-    QObject::connect(&transfer, &zentrova::CTransfer::transferEnded, &loop, [&](bool done) {
-      finished = done;
+    QObject::connect(&transfer, &zentrova::CTransfer::transferEnded, &loop, [&](const zentrova::Outcome& outcome) {
+      finished = outcome.Succeeded();
       loop.quit();
     });
     if (!transfer.Start(std::move(request), QStringLiteral("127.0.0.1"), router->Port())) {

@@ -45,11 +45,11 @@ int RunCompressCommand(int argc, char* argv[]) {
     case CompressFailure::None:
       return 0;
     case CompressFailure::OutputIsSource:
-      std::cerr << IntegrityText(Integrity::OutputIsSource, output) << '\n';
+      std::cerr << NoticeText(Notice::OutputIsSource, output) << '\n';
       return 1;
     case CompressFailure::SourceUnreadable:
       if (result.error == kErrorNotRegularFile) {
-        std::cerr << IntegrityText(Integrity::NotRegularFile, source) << '\n';
+        std::cerr << NoticeText(Notice::NotRegularFile, source) << '\n';
         return 1;
       }
       break;

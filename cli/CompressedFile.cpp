@@ -25,7 +25,7 @@ std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, std::string* er
 
 void PrintOpenError(const std::string& path, int error) {
   if (error == kErrorNotRegularFile) {
-    std::fprintf(stderr, "%s\n", IntegrityText(Integrity::NotRegularFile, path).c_str());
+    std::fprintf(stderr, "%s\n", NoticeText(Notice::NotRegularFile, path).c_str());
     return;
   }
   std::string cause = FileErrorText(static_cast<int>(FileErrorCauseFromErrno(error)));

@@ -77,10 +77,10 @@ int Fail(const SRecordConverter& converter, const std::string& source, const std
   using Failure = SRecordConverter::FileFailure;
   std::string message(kCouldNotConvertFile);
   if (converter.LastFailure() == Failure::OutputIsSource) {
-    message = IntegrityText(Integrity::OutputIsSource, output);
+    message = NoticeText(Notice::OutputIsSource, output);
   } else if (converter.LastFailure() == Failure::SourceUnreadable &&
              converter.LastError() == kErrorNotRegularFile) {
-    message = IntegrityText(Integrity::NotRegularFile, source);
+    message = NoticeText(Notice::NotRegularFile, source);
   }
   std::fprintf(stderr, "%s\n", message.c_str());
   return 1;

@@ -53,7 +53,7 @@ int RunDecompressCommand(int argc, char* argv[]) {
     return 1;
   }
   if (NamesSameFile(output, file.Descriptor())) {
-    std::fprintf(stderr, "%s\n", IntegrityText(Integrity::OutputIsSource, output).c_str());
+    std::fprintf(stderr, "%s\n", NoticeText(Notice::OutputIsSource, output).c_str());
     return 1;
   }
   std::string reason;
@@ -65,7 +65,7 @@ int RunDecompressCommand(int argc, char* argv[]) {
   }
   AtomicFile written(output);
   if (!written.Write(decoded->bytes) || !written.Commit()) {
-    std::fprintf(stderr, "%s\n", IntegrityText(Integrity::CannotWriteFile, output).c_str());
+    std::fprintf(stderr, "%s\n", NoticeText(Notice::CannotWriteFile, output).c_str());
     return 1;
   }
   std::printf("%s\n", output.c_str());

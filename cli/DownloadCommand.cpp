@@ -134,8 +134,8 @@ class CommandSession {
     // Until a transfer runs, a signal ends the program at once (nothing was
     // sent); from then on the connection is closed in order.
     QObject::connect(&m_transfer, &CTransfer::transferStarted, [this] { m_interrupts.Enable(); });
-    QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](bool finished) {
-      m_finished = finished;
+    QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](const Outcome& outcome) {
+      m_finished = outcome.Succeeded();
       QCoreApplication::quit();
     });
   }

@@ -25,8 +25,8 @@ QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
-QString Text(Integrity text, const std::string& path) {
-  return Text(IntegrityText(text, DisplayPath(path).toStdString()));
+QString Text(Notice text, const std::string& path) {
+  return Text(NoticeText(text, DisplayPath(path).toStdString()));
 }
 
 std::uint32_t AddressFromText(const QString& text) {
@@ -57,16 +57,29 @@ TransferCommands::TransferCommands(Operator& op, SettingsStore& settings, CTrans
       m_values(values),
       m_readControls(std::move(readControls)) {}
 
-void TransferCommands::Stop(const QString& message) {
+void TransferCommands::Stop(const Outcome& outcome, const QString& message) {
+  m_lastOutcome = outcome;
+  m_operator.SetCause(outcome);
   if (!message.isEmpty()) m_operator.ShowWarning(message);
   m_operator.EnableDownload(true);
 }
 
+void TransferCommands::Stop(Ending ending, const std::string& path, const QString& message) {
+  Outcome outcome = MakeOutcome(ending);
+  outcome.path = DisplayPath(path);
+  Stop(outcome, message);
+}
+
 void TransferCommands::StopWithFileError(const std::string& path, int error) {
   if (error == kErrorNotRegularFile) {
-    Stop(Text(Integrity::NotRegularFile, path));
+    Stop(Ending::NotRegularFile, path, Text(Notice::NotRegularFile, path));
     return;
   }
+  Outcome outcome = MakeOutcome(Ending::FileUnreadable);
+  outcome.path = DisplayPath(path);
+  outcome.error = error;
+  m_lastOutcome = outcome;
+  m_operator.SetCause(outcome);
   m_operator.ShowFileError(Text(FileErrorText(static_cast<int>(FileErrorCauseFromErrno(error)))));
   m_operator.EnableDownload(true);
 }
@@ -74,11 +87,11 @@ void TransferCommands::StopWithFileError(const std::string& path, int error) {
 bool TransferCommands::CheckHostAndPort() {
   if (m_dryRun) return true;
   if (m_values.m_strHost.isEmpty()) {
-    Stop(Text(LoadString(IDS_HOST_NAME_ERROR)));
+    Stop(MakeOutcome(Ending::HostMissing), Text(LoadString(IDS_HOST_NAME_ERROR)));
     return false;
   }
   if (m_values.m_nPort == 0) {
-    Stop(Text(LoadString(IDS_BAD_PORT)));
+    Stop(MakeOutcome(Ending::PortInvalid), Text(LoadString(IDS_BAD_PORT)));
     return false;
   }
   return true;
@@ -94,6 +107,7 @@ std::string TransferCommands::OutputPath(const std::string& path) {
 
 void TransferCommands::OnDownload() {
   m_dryRunResult.reset();
+  m_lastOutcome = MakeOutcome(Ending::Stopped);
   if (!m_readControls()) return;
   m_operator.ClearLog();
 
@@ -124,7 +138,7 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
     bool merquonMode) {
   const std::optional<std::string> chosen = m_operator.ChooseFile();
   if (!chosen) {
-    Stop();
+    Stop(MakeOutcome(Ending::Stopped));
     return std::nullopt;
   }
 
@@ -142,7 +156,7 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
     if (m_values.m_bCompress) {
       m_header.ReadImageHeader(uncompressed);
       if (!m_header.HasImageTag()) {
-        Stop();
+        Stop(Ending::NoImageTag, image.path);  // the compression step stops without a box
         return std::nullopt;
       }
       if (!merquonMode) {
@@ -167,7 +181,7 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
     return std::nullopt;
   }
   if (!m_header.HasImageTag()) {
-    Stop(Text(LoadString(IDS_FILE_FORMAT_ERROR)));
+    Stop(Ending::NoImageTag, image.path, Text(LoadString(IDS_FILE_FORMAT_ERROR)));
     return std::nullopt;
   }
   image.versionText = Text(m_header.FormatVersionText());
@@ -183,7 +197,7 @@ std::optional<TransferCommands::ConvertedImage> TransferCommands::ConvertFirmwar
   const QString preset = m_settings.GetProfileString(kSettingsSection, kBaseAddressValue);
   const std::optional<QString> entered = m_operator.AskBaseAddress(preset);
   if (!entered) {
-    Stop();
+    Stop(MakeOutcome(Ending::Stopped));
     return std::nullopt;
   }
   const std::uint32_t baseAddress = AddressFromText(*entered);
@@ -193,15 +207,7 @@ std::optional<TransferCommands::ConvertedImage> TransferCommands::ConvertFirmwar
   if (m_converter.ConvertSRecordFile(chosenPath, OutputPath(converted.path), baseAddress,
                                      &converted.file)
           .empty()) {
-    using Failure = SRecordConverter::FileFailure;
-    if (m_converter.LastFailure() == Failure::OutputIsSource) {
-      Stop(Text(Integrity::OutputIsSource, converted.path));
-    } else if (m_converter.LastFailure() == Failure::SourceUnreadable &&
-               m_converter.LastError() == kErrorNotRegularFile) {
-      Stop(Text(Integrity::NotRegularFile, chosenPath));
-    } else {
-      Stop(Text(kCouldNotConvertFile));
-    }
+    StopAfterConversion(chosenPath, converted.path, Text(kCouldNotConvertFile));
     return std::nullopt;
   }
   return converted;
@@ -212,26 +218,34 @@ std::optional<TransferCommands::ConvertedImage> TransferCommands::ConvertFirmwar
 // with the converted image. Gives the held file, or nothing after a stop.
 std::optional<ImageFile> TransferCommands::CompressConverted(
     std::span<const std::uint8_t> image, bool& verified) {
+  // The compression step stops without a box of its own, except where the
+  // image could not be checked.
   const std::optional<std::vector<std::uint8_t>> compressed = CompressImageBytes(image);
   if (!compressed) {
-    Stop();
+    Stop(MakeOutcome(Ending::CompressionFailed));
     return std::nullopt;
   }
   AtomicFile output(OutputPath(kCompressedImageName));
   if (!output.Write(*compressed) || !output.Commit()) {
-    Stop();  // the compression step stops without a message of its own
+    Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
+    outcome.path = QString::fromLatin1(kCompressedImageName);
+    outcome.error = output.Error();
+    Stop(outcome);
     return std::nullopt;
   }
   ImageFile written(output.TakeDescriptor(), FileShare::Exclusive);
   const std::optional<std::vector<std::uint8_t>> readBack = written.ReadAll(compressed->size());
   if (!readBack) {
-    Stop(Text(Integrity::CannotVerify, kCompressedImageName));
+    Outcome outcome = MakeOutcome(Ending::FileUnreadable);
+    outcome.path = QString::fromLatin1(kCompressedImageName);
+    outcome.error = written.Error();
+    Stop(outcome, Text(Notice::CannotVerify, kCompressedImageName));
     return std::nullopt;
   }
   const DecodeResult decoded = DecompressImage(*readBack, image.size());
   if (!decoded.Ok() ||
       !std::equal(decoded.bytes.begin(), decoded.bytes.end(), image.begin(), image.end())) {
-    Stop(Text(Integrity::VerifyFailed, kCompressedImageName));
+    Stop(Ending::VerifyFailed, kCompressedImageName, Text(Notice::VerifyFailed, kCompressedImageName));
     return std::nullopt;
   }
   verified = true;
@@ -244,7 +258,7 @@ bool TransferCommands::ProbePreparedImage(PreparedImage& image) {
     return false;
   }
   if (image.file.Size() > kLargestImage) {
-    Stop(Text(Integrity::ImageTooLarge, image.path));
+    Stop(Ending::ImageTooLarge, image.path, Text(Notice::ImageTooLarge, image.path));
     return false;
   }
   image.length = static_cast<std::uint32_t>(image.file.Size());
@@ -255,7 +269,9 @@ void TransferCommands::StartTransfer(PreparedImage image, bool userModule) {
   TransferRequest request{std::move(image.file), DisplayPath(image.path), image.length,
                           userModule, m_values.m_strUserBaseAddress};
   if (!m_transfer.Start(std::move(request), m_values.m_strHost, m_values.m_nPort)) {
-    Stop(Text(LoadString(IDS_CONNECT_ERROR)));
+    Outcome outcome = MakeOutcome(Ending::ConnectFailed);
+    outcome.systemText = m_transfer.LastConnectError();
+    Stop(outcome, Text(LoadString(IDS_CONNECT_ERROR)));
   }
 }
 
@@ -297,6 +313,7 @@ void TransferCommands::SetModuleAddress() {
 }
 
 void TransferCommands::DownloadUserModule() {
+  m_lastOutcome = MakeOutcome(Ending::Stopped);
   if (m_values.m_strUserModuleName.empty() || m_values.m_strUserBaseAddress.isEmpty()) return;
   if (!m_readControls()) return;
   m_operator.ClearLog();
@@ -321,8 +338,17 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareUserModu
     FileDescriptor converted;
     const std::optional<std::uint32_t> lowAddress =
         m_converter.ConvertUserModuleFile(image.path, kModuleImageName, &converted);
-    if (!lowAddress || *lowAddress != AddressFromText(m_values.m_strUserBaseAddress)) {
-      Stop();
+    if (!lowAddress) {
+      StopAfterConversion(image.path, kModuleImageName, QString());
+      return std::nullopt;
+    }
+    const std::uint32_t expected = AddressFromText(m_values.m_strUserBaseAddress);
+    if (*lowAddress != expected) {
+      Outcome outcome = MakeOutcome(Ending::ModuleAddressMismatch);
+      outcome.path = DisplayPath(image.path);
+      outcome.number = *lowAddress;
+      outcome.expected = expected;
+      Stop(outcome);
       return std::nullopt;
     }
     image.path = kModuleImageName;
@@ -331,10 +357,47 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareUserModu
     m_header.ReadImageHeader(image.file);
   }
   if (!m_header.HasImageTag()) {
-    Stop();
+    Stop(Ending::NoImageTag, image.path);  // no box: the module is simply not sent
     return std::nullopt;
   }
   return image;
+}
+
+void TransferCommands::DescribeRejection(Outcome& outcome) const {
+  outcome.ending = Ending::ConversionRejected;
+  outcome.rejection = m_converter.LastRejection();
+}
+
+// A conversion from file to file failed: the program's own stops show their
+// box, every other failure `message` (which may be none), each with its cause.
+void TransferCommands::StopAfterConversion(const std::string& source, const std::string& output,
+                                           const QString& message) {
+  using Failure = SRecordConverter::FileFailure;
+  Outcome outcome = MakeOutcome(Ending::ConversionRejected);
+  outcome.path = DisplayPath(source);
+  switch (m_converter.LastFailure()) {
+    case Failure::OutputIsSource:
+      Stop(Ending::OutputIsSource, output, Text(Notice::OutputIsSource, output));
+      return;
+    case Failure::SourceUnreadable:
+      if (m_converter.LastError() == kErrorNotRegularFile) {
+        Stop(Ending::NotRegularFile, source, Text(Notice::NotRegularFile, source));
+        return;
+      }
+      outcome.ending = Ending::ConversionUnreadable;
+      outcome.error = m_converter.LastError();
+      break;
+    case Failure::OutputUnwritable:
+      outcome.ending = Ending::OutputUnwritable;
+      outcome.path = DisplayPath(output);
+      outcome.error = m_converter.LastError();
+      break;
+    case Failure::Rejected:
+    case Failure::None:
+      DescribeRejection(outcome);
+      break;
+  }
+  Stop(outcome, message);
 }
 
 }  // namespace zentrova

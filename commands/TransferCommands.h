@@ -76,6 +76,8 @@ class TransferCommands {
   // file the user keeps is touched. The command line offers it.
   void SetDryRun(bool dryRun) { m_dryRun = dryRun; }
   const std::optional<DryRunReport>& DryRunResult() const { return m_dryRunResult; }
+  // How the last command ended when it stopped before a transfer started.
+  const Outcome& LastOutcome() const { return m_lastOutcome; }
 
  private:
   // An image ready to be sent: open, probed, its header tested.
@@ -102,7 +104,14 @@ class TransferCommands {
   // file could not be opened or is too large to announce.
   bool ProbePreparedImage(PreparedImage& image);
   void StartTransfer(PreparedImage image, bool userModule);
-  void Stop(const QString& message = QString());
+  // Ends the command before any transfer: the cause goes to the operator,
+  // then the box (when there is one), then the Download button comes back.
+  void Stop(const Outcome& outcome, const QString& message = QString());
+  void Stop(Ending ending, const std::string& path, const QString& message = QString());
+  void StopAfterConversion(const std::string& source, const std::string& output,
+                           const QString& message);
+  // Fills the rejected line's words into a ConversionRejected outcome.
+  void DescribeRejection(Outcome& outcome) const;
   void StopWithFileError(const std::string& path, int error);
   // Where a file the command writes goes: `path` itself, or in a dry run the
   // same name in the scratch folder.
@@ -123,6 +132,7 @@ class TransferCommands {
   bool m_dryRun = false;
   std::unique_ptr<QTemporaryDir> m_scratch;  // a dry run's outputs, while it runs
   std::optional<DryRunReport> m_dryRunResult;
+  Outcome m_lastOutcome;
 };
 
 }  // namespace zentrova

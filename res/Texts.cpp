@@ -186,44 +186,47 @@ std::string PromptMaxCharacters(int count) {
 
 std::string FailedToLaunchHelp() { return "Failed to launch help."; }
 
-std::string IntegrityText(Integrity text, std::string_view argument, Language language) {
+std::string NoticeText(Notice text, std::string_view argument, Language language) {
   struct Pair {
     std::string_view english;
     std::string_view japanese;
   };
   const Pair pair = [text]() -> Pair {
     switch (text) {
-      case Integrity::NotRegularFile:
+      case Notice::NotRegularFile:
         return {"%1 is not a regular file: only regular files are read as images.",
                 "%1 は通常のファイルではありません。イメージには通常のファイルだけを使えます。"};
-      case Integrity::OutputIsSource:
+      case Notice::OutputIsSource:
         return {"%1 is the source file itself: choose another output.",
                 "%1 は変換元のファイルそのものです。別の出力先を指定してください。"};
-      case Integrity::ImageTooLarge:
+      case Notice::ImageTooLarge:
         return {"%1 is 4 GiB or larger: such an image cannot be sent.",
                 "%1 は4GiB以上あるため送信できません。"};
-      case Integrity::CannotOpenImage:
+      case Notice::CannotOpenImage:
         return {"Cannot open the image file %1.", "イメージファイル %1 を開けません。"};
-      case Integrity::CannotWriteFile:
+      case Notice::CannotWriteFile:
         return {"Cannot write %1.", "%1 に書き込めません。"};
-      case Integrity::ImageNotOpen:
+      case Notice::ImageNotOpen:
         return {"The image file is not open; nothing was sent.",
                 "イメージファイルが開かれていません。何も送信していません。"};
-      case Integrity::ImageChangedSize:
+      case Notice::ImageChangedSize:
         return {"The image file changed size after it was checked; nothing was sent.",
                 "確認後にイメージファイルのサイズが変わりました。何も送信していません。"};
-      case Integrity::ImageBecameShorter:
+      case Notice::ImageBecameShorter:
         return {"The image file became shorter while it was sent.",
                 "送信中にイメージファイルが短くなりました。"};
-      case Integrity::ImageReadFailed:
+      case Notice::ImageReadFailed:
         return {"Cannot read the image file: %1", "イメージファイルを読み込めません: %1"};
-      case Integrity::VerifyFailed:
+      case Notice::VerifyFailed:
         return {"%1 does not decode to the converted image; nothing was sent.",
                 "%1 を展開しても変換したイメージと一致しません。何も送信していません。"};
-      case Integrity::CannotVerify:
+      case Notice::CannotVerify:
         return {"%1 cannot be read back for checking; nothing was sent.",
                 "%1 を確認のために読み込めません。何も送信していません。"};
-      case Integrity::NoReply:
+      case Notice::TooManySwitches:
+        return {"The router asked for download mode more than %1 times; the download stopped.",
+                "ルーターが %1 回を超えてダウンロードモードを要求したため、ダウンロードを中止しました。"};
+      case Notice::NoReply:
         return {"No reply from the router within %1 seconds.",
                 "%1 秒以内にルーターから応答がありません。"};
     }
@@ -232,8 +235,8 @@ std::string IntegrityText(Integrity text, std::string_view argument, Language la
   return ReplacePercent1(language == Language::Japanese ? pair.japanese : pair.english, argument);
 }
 
-std::string IntegrityText(Integrity text, std::string_view argument) {
-  return IntegrityText(text, argument, CurrentLanguage());
+std::string NoticeText(Notice text, std::string_view argument) {
+  return NoticeText(text, argument, CurrentLanguage());
 }
 
 std::string FileErrorText(int cause) {

@@ -104,9 +104,10 @@ inline constexpr std::string_view kSpecialSectorLine =
     "Specifying special sector for user module\r\n";
 inline constexpr std::string_view kDialError = "Dial-in/dial-out error";
 
-// The program's own stops that keep the image sent the image chosen, in both
-// languages. "%1" stands for a file name or a number.
-enum class Integrity {
+// The boxes of the program's own stops (those that keep the image sent the
+// image chosen, and the bounds a script relies on), in both languages. "%1"
+// stands for a file name or a number.
+enum class Notice {
   NotRegularFile,      // a FIFO, device or folder chosen as an image or source
   OutputIsSource,      // an output that names its own source
   ImageTooLarge,       // 4 GiB or more: the start frame cannot announce it
@@ -119,9 +120,10 @@ enum class Integrity {
   VerifyFailed,        // the compressed image does not decode to the converted one
   CannotVerify,        // the compressed image cannot be read back
   NoReply,             // the router stayed silent for "%1" seconds
+  TooManySwitches,     // the router asked for download mode more than "%1" times
 };
-std::string IntegrityText(Integrity text, std::string_view argument, Language language);
-std::string IntegrityText(Integrity text, std::string_view argument = {});
+std::string NoticeText(Notice text, std::string_view argument, Language language);
+std::string NoticeText(Notice text, std::string_view argument = {});
 
 // Causes of a failed file open, in the class library's order.
 enum class FileErrorCause : int {

@@ -82,6 +82,7 @@ void CTransfer::SendQuery() {
     m_bRunning = true;
     m_nTransferState = kStateInitial;
     m_bLastBatch = false;
+    m_nSwitches = 0;
     emit transferStarted();
   }
   SendCommand(QueryFrame());
@@ -104,12 +105,12 @@ void CTransfer::OnSocketReceive() {
   if (m_nEndingDepth > 0 && socket->bytesAvailable() == 0) return;
 
   const qint64 count = socket->Receive(m_reply.data(), kFrameSize);
-  m_op.OnFrame(false, QByteArray(m_reply.data(), count > 0 ? static_cast<int>(count) : 0),
-               m_nTransferState);
+  const QByteArray bytes(m_reply.data(), count > 0 ? static_cast<int>(count) : 0);
+  m_op.OnFrame(false, bytes, m_nTransferState);
   const ClassifiedReply reply = ClassifyReply(m_reply.data(), count);
   switch (reply.reply) {
     case Reply::Short:
-      ErrorEnding({Text(IDS_ERROR_TOOMANY)});
+      ErrorEnding({Text(IDS_ERROR_TOOMANY)}, ShortReplyOutcome(*socket, bytes, count));
       break;
     case Reply::Ack:
       OnAck();
@@ -128,17 +129,20 @@ void CTransfer::OnSocketReceive() {
       ConfirmAndStart();
       break;
     case Reply::UnknownStatus:
-      ErrorEnding({Text(IDS_ERROR_CHECK_CODE)});
+      ErrorEnding({Text(IDS_ERROR_CHECK_CODE)}, ReplyOutcome(Ending::UnknownStatus, bytes));
       break;
-    case Reply::Nak:
+    case Reply::Nak: {
+      Outcome outcome = ReplyOutcome(Ending::Nak, bytes);
+      outcome.nakCode = reply.nakCode;
       if (reply.nakKind == NakKind::DialInUse) {
-        ErrorEnding({Text(IDS_NAK_DIAL), QString::fromUtf8(kDialError)});
+        ErrorEnding({Text(IDS_NAK_DIAL), QString::fromUtf8(kDialError)}, outcome);
       } else {
-        ErrorEnding({Text(NakMessageId(reply.nakKind))});
+        ErrorEnding({Text(NakMessageId(reply.nakKind))}, outcome);
       }
       break;
+    }
     case Reply::UnknownClass:
-      ErrorEnding({Text(IDS_ERROR_CMD_CODE)});
+      ErrorEnding({Text(IDS_ERROR_CMD_CODE)}, ReplyOutcome(Ending::UnknownClass, bytes));
       break;
   }
   // Two replies may have come in one segment: the second one is not
@@ -164,12 +168,21 @@ void CTransfer::OnAck() {
       }
       return;
     default:  // 1 initial, 3 sector requested: the router should have sent a status
-      ErrorEnding({Text(IDS_WARN_RETCODE)});
+      ErrorEnding({Text(IDS_WARN_RETCODE)}, ReplyOutcome(Ending::UnexpectedAck, AckFrame()));
       return;
   }
 }
 
 void CTransfer::SendSwitch() {
+  if (m_nSwitchLimit > 0 && ++m_nSwitches > m_nSwitchLimit) {
+    Outcome outcome = MakeOutcome(Ending::TooManySwitches);
+    outcome.state = m_nTransferState;
+    outcome.number = static_cast<std::uint64_t>(m_nSwitches);
+    ErrorEnding({QString::fromStdString(
+                    NoticeText(Notice::TooManySwitches, std::to_string(m_nSwitchLimit)))},
+                outcome);
+    return;
+  }
   m_nTransferState = kStateSwitchRequested;
   Log(LogLine(LoadString(IDS_DOWNLOAD_MODE)));
   SendCommand(SwitchFrame());
@@ -193,9 +206,11 @@ void CTransfer::ConfirmAndStart() {
   // A reply handled while the box was open may have ended the transfer.
   if (m_pSocket == nullptr) return;
   if (!confirmed) {
+    const Outcome outcome = MakeOutcome(Ending::Cancelled);
+    m_op.SetCause(outcome);
     if (EndTransfer()) {
       Log(LogLine(LoadString(IDS_DOWNLOAD_CANCELLED)));
-      emit transferEnded(false);
+      emit transferEnded(outcome);
     }
     return;
   }
@@ -209,7 +224,7 @@ void CTransfer::StartImage() {
   // The file was held open since its length was probed; what is sent is
   // exactly that file, and only if it still has the length announced.
   if (!m_fileImage.CheckUnchanged()) {
-    ImageFileEnding(m_fileImage.ErrorText());
+    ImageFileEnding(m_fileImage.ErrorText(), Ending::ImageChanged);
     return;
   }
   SendBatch();
@@ -221,7 +236,7 @@ void CTransfer::SendBatch() {
     m_buffer.fill('\0');
     const std::int64_t count = m_fileImage.Read(m_buffer.data(), m_buffer.size());
     if (count < 0) {
-      ImageFileEnding(m_fileImage.ErrorText());
+      ImageFileEnding(m_fileImage.ErrorText(), Ending::ImageReadFailed);
       return;
     }
     if (m_pSocket != nullptr) m_pSocket->Send(m_buffer.data(), count);
@@ -245,8 +260,12 @@ void CTransfer::Reconnect() {
     SendQuery();
     return;
   }
+  Outcome outcome = MakeOutcome(Ending::ReconnectFailed);
+  outcome.state = m_nTransferState;
+  outcome.systemText = m_strLastConnectError;
+  m_op.SetCause(outcome);
   m_op.ShowWarning(Text(IDS_CONNECT_ERROR));
-  if (EndTransfer()) emit transferEnded(false);
+  if (EndTransfer()) emit transferEnded(outcome);
 }
 
 void CTransfer::Finish() {
@@ -257,20 +276,48 @@ void CTransfer::Finish() {
   m_fileImage.Close();
   m_op.ShowWarning(Text(IDS_FINISHED_BOX));
   Log(LogLine(LoadString(IDS_FINISHED_LOG)));
-  if (EndTransfer()) emit transferEnded(true);
+  Outcome outcome = MakeOutcome(Ending::Finished);
+  outcome.state = m_nTransferState;
+  if (EndTransfer()) emit transferEnded(outcome);
 }
 
-void CTransfer::ErrorEnding(const QStringList& boxes) {
+void CTransfer::ErrorEnding(const QStringList& boxes, Outcome outcome) {
   m_replyTimer.stop();
+  if (outcome.state == 0) outcome.state = m_nTransferState;
   DeliverWaitingReplies();
   ++m_nEndingDepth;
-  for (const QString& box : boxes) m_op.ShowWarning(box);
+  for (const QString& box : boxes) {
+    m_op.SetCause(outcome);
+    m_op.ShowWarning(box);
+  }
   --m_nEndingDepth;
-  if (EndTransfer()) emit transferEnded(false);
+  if (EndTransfer()) emit transferEnded(outcome);
 }
 
-void CTransfer::ImageFileEnding(const QString& message) {
-  ErrorEnding({QStringLiteral("%1 (%2)").arg(message, m_strImagePath)});
+void CTransfer::ImageFileEnding(const QString& message, Ending ending) {
+  Outcome outcome = MakeOutcome(ending);
+  outcome.path = m_strImagePath;
+  outcome.systemText = message;
+  ErrorEnding({QStringLiteral("%1 (%2)").arg(message, m_strImagePath)}, outcome);
+}
+
+Outcome CTransfer::ReplyOutcome(Ending ending, const QByteArray& reply) const {
+  Outcome outcome = MakeOutcome(ending);
+  outcome.reply = reply;
+  outcome.state = m_nTransferState;
+  return outcome;
+}
+
+Outcome CTransfer::ShortReplyOutcome(const CClntSocket& socket, const QByteArray& reply,
+                                     qint64 count) const {
+  // A read of nothing on a connection the router has closed is its close,
+  // not a reply; a failed read carries the system's words.
+  if (count == 0 && socket.state() != QAbstractSocket::ConnectedState) {
+    return ReplyOutcome(Ending::RouterClosed, reply);
+  }
+  Outcome outcome = ReplyOutcome(Ending::ShortReply, reply);
+  if (count < 0) outcome.systemText = socket.errorString();
+  return outcome;
 }
 
 bool CTransfer::EndTransfer() {
@@ -291,7 +338,9 @@ void CTransfer::CloseConnection() {
   }
   if (EndTransfer()) {
     Log(LogLine(LoadString(IDS_DOWNLOAD_CANCELLED)));
-    emit transferEnded(false);
+    Outcome outcome = MakeOutcome(Ending::Closed);
+    outcome.state = m_nTransferState;
+    emit transferEnded(outcome);
   }
 }
 
@@ -313,8 +362,11 @@ void CTransfer::ArmReplyTimer() {
 
 void CTransfer::OnReplyTimeout() {
   if (m_pSocket == nullptr || !m_bRunning) return;
+  Outcome outcome = MakeOutcome(Ending::NoReply);
+  outcome.number = static_cast<std::uint64_t>(m_nReplyTimeoutSeconds);
   ErrorEnding({QString::fromStdString(
-      IntegrityText(Integrity::NoReply, std::to_string(m_nReplyTimeoutSeconds)))});
+                  NoticeText(Notice::NoReply, std::to_string(m_nReplyTimeoutSeconds)))},
+              outcome);
 }
 
 }  // namespace zentrova

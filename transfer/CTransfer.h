@@ -9,6 +9,7 @@
 
 #include "transfer/SentImage.h"
 #include "transfer/Operator.h"
+#include "transfer/Outcome.h"
 
 namespace zentrova {
 
@@ -58,6 +59,10 @@ class CTransfer : public QObject {
   // A front end that must not wait forever (the command line): end the transfer with a clear message
   // and the error ending when no reply came within `seconds` while one is awaited; 0 (the default) waits forever.
   void SetReplyTimeout(int seconds);
+  // A front end that must not loop forever (the command line): end the
+  // transfer when the router asks for download mode more than `limit` times
+  // in one download; 0 (the default) sets no limit.
+  void SetSwitchLimit(int limit) { m_nSwitchLimit = limit > 0 ? limit : 0; }
   // The system's text for the last failed connection attempt (refused, host not found, ...), for the command line.
   QString LastConnectError() const;
 
@@ -80,8 +85,9 @@ class CTransfer : public QObject {
  signals:
   // Emitted when the starter's query goes out: from here on a transfer runs.
   void transferStarted();
-  // Emitted at every ending of a started transfer; `finished` is true only for "Download finished".
-  void transferEnded(bool finished);
+  // Emitted at every ending of a started transfer, with how and why it ended
+  // (Ending::Finished only for "Download finished").
+  void transferEnded(const zentrova::Outcome& outcome);
 
  private:
   void SendSwitch();
@@ -97,8 +103,10 @@ class CTransfer : public QObject {
   void Finish();
   void StartImage();
   // The boxes of an error ending, shown while the connection is still open, then EndTransfer.
-  void ErrorEnding(const QStringList& boxes);
-  void ImageFileEnding(const QString& message);
+  void ErrorEnding(const QStringList& boxes, Outcome outcome);
+  void ImageFileEnding(const QString& message, Ending ending);
+  Outcome ReplyOutcome(Ending ending, const QByteArray& reply) const;
+  Outcome ShortReplyOutcome(const CClntSocket& socket, const QByteArray& reply, qint64 count) const;
   // Lets a reply that is already waiting be handled by the box about to open.
   void DeliverWaitingReplies();
   void SendCommand(const QByteArray& frame);
@@ -127,6 +135,8 @@ class CTransfer : public QObject {
   int m_nEndingDepth = 0;   // inside the boxes of an error ending
   QTimer m_replyTimer;
   int m_nReplyTimeoutSeconds = 0;
+  int m_nSwitchLimit = 0;
+  int m_nSwitches = 0;  // switch frames sent in this download
   QString m_strLastConnectError;
 };
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "transfer/Outcome.h"
+
 namespace zentrova {
 
 // Everything the transfer and the commands need from the person at the
@@ -42,6 +44,11 @@ class Operator {
   // The Base Address dialog prefilled with `preset`: the text entered, or
   // nothing when the dialog did not end with OK.
   virtual std::optional<QString> AskBaseAddress(const QString& preset) = 0;
+
+  // Why the next box is shown, or why the command stops without one. Front
+  // ends that explain (the command line's cause line, a box's details) keep
+  // it for the next box; the box text itself stays as it is.
+  virtual void SetCause(const Outcome& outcome) { static_cast<void>(outcome); }
 
   // Blocks for `milliseconds` without taking input.
   virtual void Pause(int milliseconds) = 0;

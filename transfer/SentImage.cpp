@@ -23,12 +23,12 @@ void SentImage::Hold(ImageFile file, std::uint64_t length) {
 
 bool SentImage::CheckUnchanged() {
   if (!m_file || !m_file->IsOpen()) {
-    m_errorText = QString::fromStdString(IntegrityText(Integrity::ImageNotOpen));
+    m_errorText = QString::fromStdString(NoticeText(Notice::ImageNotOpen));
     return false;
   }
   const std::int64_t size = m_file->CurrentSize();
   if (size < 0 || static_cast<std::uint64_t>(size) != m_length || !m_file->Rewind()) {
-    m_errorText = QString::fromStdString(IntegrityText(Integrity::ImageChangedSize));
+    m_errorText = QString::fromStdString(NoticeText(Notice::ImageChangedSize));
     return false;
   }
   m_position = 0;
@@ -45,7 +45,7 @@ std::int64_t SentImage::Read(char* buffer, std::size_t size) {
     return -1;
   }
   if (static_cast<std::size_t>(count) < wanted) {
-    m_errorText = QString::fromStdString(IntegrityText(Integrity::ImageBecameShorter));
+    m_errorText = QString::fromStdString(NoticeText(Notice::ImageBecameShorter));
     return -1;
   }
   m_position += static_cast<std::uint64_t>(count);

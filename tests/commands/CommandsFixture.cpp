@@ -26,9 +26,10 @@ void CommandsTest::SetUp() {
       .clear();
   m_values.m_strHost = QStringLiteral("127.0.0.1");
   m_values.m_nPort = 2222;
-  QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](bool finished) {
+  QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](const Outcome& outcome) {
     m_ended = true;
-    m_finished = finished;
+    m_finished = outcome.Succeeded();
+    m_outcome = outcome;
   });
 }
 

@@ -53,6 +53,7 @@ class CommandsTest : public ::testing::Test {
   std::unique_ptr<RouterSimulator> m_router;
   bool m_ended = false;
   bool m_finished = false;
+  Outcome m_outcome;  // of the transfer that ended last
 };
 
 }  // namespace zentrova::test

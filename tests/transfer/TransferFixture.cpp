@@ -44,9 +44,10 @@ void ScriptedPeer::CloseConnection() {
 }
 
 TransferTest::TransferTest() : m_transfer(std::make_unique<CTransfer>(m_op)) {
-  QObject::connect(m_transfer.get(), &CTransfer::transferEnded, [this](bool finished) {
+  QObject::connect(m_transfer.get(), &CTransfer::transferEnded, [this](const Outcome& outcome) {
     ++m_endings;
-    m_finished = finished;
+    m_finished = outcome.Succeeded();
+    m_outcome = outcome;
   });
 }
 

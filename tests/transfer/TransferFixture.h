@@ -66,6 +66,7 @@ class TransferTest : public testing::Test {
   std::unique_ptr<CTransfer> m_transfer;
   int m_endings = 0;
   bool m_finished = false;
+  Outcome m_outcome;  // of the ending met last
 };
 
 }  // namespace zentrova::test

@@ -70,7 +70,7 @@ TEST_F(WholeDownloadTest, EnterChooseAndConfirmFlashesTheImage) {
   EXPECT_FALSE(Download()->isEnabled());  // the transfer has started
 
   ASSERT_TRUE(ended->count() > 0 || ended->wait(30000));
-  EXPECT_TRUE(ended->first().first().toBool());
+  EXPECT_TRUE(ended->first().first().value<Outcome>().Succeeded());
   EXPECT_EQ(version.text, QStringLiteral("Firmware version 3.0.12 ."));
   EXPECT_EQ(confirm.text, QStringLiteral("Permanent write! Continue?"));
   EXPECT_EQ(confirm.buttons, QMessageBox::Ok | QMessageBox::Cancel);
@@ -104,7 +104,7 @@ TEST_F(WholeDownloadTest, EscapeDuringTransferClosesTheConnectionAndTheWindow) {
   QTest::keyClick(Host(), Qt::Key_Escape);
 
   ASSERT_EQ(ended->count(), 1);
-  EXPECT_FALSE(ended->first().first().toBool());
+  EXPECT_EQ(ended->first().first().value<Outcome>().ending, Ending::Closed);
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->Transfer(), nullptr);  // gone with the window
   ASSERT_TRUE(routerEnded.count() > 0 || routerEnded.wait(5000));

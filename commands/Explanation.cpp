@@ -1,0 +1,160 @@
+#include "commands/Explanation.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "res/CauseTexts.h"
+
+namespace zentrova {
+
+namespace {
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+std::string Hex(const QByteArray& bytes) {
+  return bytes.isEmpty() ? std::string("-") : bytes.toHex(' ').toUpper().toStdString();
+}
+
+std::string HexNumber(std::uint64_t value, int width) {
+  return QString::number(value, 16).toUpper().rightJustified(width, u'0').toStdString();
+}
+
+std::string SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)).toStdString(); }
+
+CauseText NakHint(std::uint16_t code) {
+  switch (NakKindOf(code)) {
+    case NakKind::InvalidFirmware:
+      return CauseText::HintNakInvalidFirmware;
+    case NakKind::DialInUse:
+      return CauseText::HintNakDialIn;
+    case NakKind::TelnetInUse:
+      return CauseText::HintNakTelnet;
+    case NakKind::DownloadInProgress:
+      return CauseText::HintNakInProgress;
+    case NakKind::FlashEraseError:
+    case NakKind::FlashWriteError:
+      return CauseText::HintNakFlash;
+    case NakKind::DownloadSizeError:
+      return CauseText::HintNakSize;
+    case NakKind::CommandError:
+    case NakKind::UnknownCode:
+      return CauseText::HintRouterBusy;
+  }
+  return CauseText::HintRouterBusy;
+}
+
+// The cause text and its arguments, and the hint, for one outcome.
+struct Words {
+  std::optional<CauseText> cause;
+  std::vector<std::string> arguments;
+  std::optional<CauseText> hint;
+  std::vector<std::string> hintArguments;
+};
+
+Words WordsFor(const Outcome& o) {
+  const std::string path = Utf8(o.path);
+  switch (o.ending) {
+    case Ending::Finished:
+    case Ending::Stopped:
+      return {};
+    case Ending::Cancelled:
+      return {CauseText::Cancelled, {}, {}, {}};
+    case Ending::Closed:
+      return {CauseText::Closed, {}, {}, {}};
+    case Ending::ShortReply:
+      if (!o.systemText.isEmpty()) {
+        return {CauseText::ReadFailed, {Utf8(o.systemText)}, CauseText::HintCheckConnection, {}};
+      }
+      return {CauseText::ShortReply, {std::to_string(o.reply.size()), Hex(o.reply)},
+              CauseText::HintRouterBusy, {}};
+    case Ending::RouterClosed:
+      return {CauseText::RouterClosed, {}, CauseText::HintRouterBusy, {}};
+    case Ending::UnexpectedAck:
+      return {CauseText::UnexpectedAck, {std::to_string(o.state)}, CauseText::HintRouterBusy, {}};
+    case Ending::UnknownStatus:
+      return {CauseText::UnknownStatus, {Hex(o.reply)}, CauseText::HintRouterBusy, {}};
+    case Ending::Nak:
+      return {CauseText::Nak, {HexNumber(o.nakCode, 4)}, NakHint(o.nakCode), {}};
+    case Ending::UnknownClass:
+      return {CauseText::UnknownClass, {Hex(o.reply)}, CauseText::HintRouterBusy, {}};
+    case Ending::NoReply:
+      return {CauseText::NoReply, {std::to_string(o.number)}, CauseText::HintRaiseTimeout, {}};
+    case Ending::ReconnectFailed:
+      return {CauseText::ReconnectFailed, {Utf8(o.systemText)}, CauseText::HintCheckConnection, {}};
+    case Ending::TooManySwitches:
+      return {CauseText::TooManySwitches, {std::to_string(o.number)}, CauseText::HintRestartRouter,
+              {}};
+    case Ending::ImageChanged:
+      return {CauseText::ImageChanged, {path}, CauseText::HintDoNotChangeImage, {}};
+    case Ending::ImageReadFailed:
+      return {CauseText::ImageReadFailed, {path, Utf8(o.systemText)}, CauseText::HintCheckFile, {}};
+    case Ending::HostMissing:
+      return {CauseText::HostMissing, {}, {}, {}};
+    case Ending::PortInvalid:
+      return {CauseText::PortInvalid, {}, {}, {}};
+    case Ending::ConnectFailed:
+      return {CauseText::ConnectFailed, {Utf8(o.systemText)}, CauseText::HintCheckConnection, {}};
+    case Ending::SocketUnavailable:
+      return {CauseText::SocketUnavailable, {Utf8(o.systemText)}, {}, {}};
+    case Ending::FileUnreadable:
+      return {CauseText::FileUnreadable, {path, SystemText(o.error)}, CauseText::HintCheckFile, {}};
+    case Ending::NotRegularFile:
+      return {CauseText::NotRegularFile, {path}, CauseText::HintChooseFirmware, {}};
+    case Ending::OutputIsSource:
+      return {CauseText::OutputIsSource, {path}, {}, {}};
+    case Ending::ImageTooLarge:
+      return {CauseText::ImageTooLarge, {path}, {}, {}};
+    case Ending::NoImageTag:
+      return {CauseText::NoImageTag, {path}, CauseText::HintChooseFirmware, {}};
+    case Ending::ConversionRejected:
+      return {};  // worded from the rejection itself (see Explain)
+    case Ending::ConversionUnreadable:
+      return {CauseText::ConversionUnreadable, {path, SystemText(o.error)}, CauseText::HintCheckFile,
+              {}};
+    case Ending::OutputUnwritable:
+      return {CauseText::OutputUnwritable, {path, SystemText(o.error)}, CauseText::HintCheckFolder,
+              {}};
+    case Ending::CompressionFailed:
+      return {CauseText::CompressionFailed, {}, {}, {}};
+    case Ending::VerifyFailed:
+      return {CauseText::VerifyFailed, {path}, CauseText::HintReportFault, {}};
+    case Ending::ModuleAddressMismatch:
+      return {CauseText::ModuleAddressMismatch,
+              {HexNumber(o.number, 1), HexNumber(o.expected, 1)},
+              CauseText::HintModuleAddress,
+              {HexNumber(o.number, 1)}};
+  }
+  return {};
+}
+
+QString Format(CauseText text, const std::vector<std::string>& arguments, Language language) {
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  return QString::fromStdString(FormatCauseText(text, views, language));
+}
+
+}  // namespace
+
+QString Explanation::AsDetails() const {
+  return hint.isEmpty() ? cause : cause + u'\n' + hint;
+}
+
+Explanation Explain(const Outcome& outcome, Language language) {
+  Explanation explanation;
+  if (outcome.ending == Ending::ConversionRejected && outcome.rejection) {
+    const std::string line = RejectionText(*outcome.rejection, language);
+    explanation.cause = QString::fromStdString(FormatCauseText(
+        CauseText::ConversionRejected, {outcome.path.toStdString(), line}, language));
+    explanation.hint = QString::fromStdString(RejectionHint(*outcome.rejection, language));
+    return explanation;
+  }
+  const Words words = WordsFor(outcome);
+  if (words.cause) explanation.cause = Format(*words.cause, words.arguments, language);
+  if (words.hint) explanation.hint = Format(*words.hint, words.hintArguments, language);
+  return explanation;
+}
+
+Explanation Explain(const Outcome& outcome) { return Explain(outcome, CurrentLanguage()); }
+
+}  // namespace zentrova

@@ -1,0 +1,77 @@
+#pragma once
+
+// How a command or a transfer ended, and why. The core shows the boxes and
+// log lines of each ending exactly as they are; this value is the cause
+// behind them, which the front ends put into words of their own (the command
+// line's "cause:" line, the window box's details) in the operator's language.
+// A front end never reads the reason from display text.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "res/ConversionTexts.h"
+#include "transfer/Frames.h"
+
+namespace zentrova {
+
+enum class Ending {
+  // The endings of a started transfer.
+  Finished,         // the router acknowledged the last batch
+  Cancelled,        // Cancel at "Permanent write! Continue?"
+  Closed,           // the window closed or the program was interrupted
+  ShortReply,       // a read gave fewer than 8 bytes: `reply`; `systemText` when the read failed
+  RouterClosed,     // the router closed the connection where a reply was due
+  UnexpectedAck,    // an ack in `state` 1 or 3, where a status was due
+  UnknownStatus,    // a status reply of no known kind: `reply`
+  Nak,              // the router refused: `nakCode`
+  UnknownClass,     // a reply of no known class: `reply`
+  NoReply,          // the router stayed silent for `number` seconds
+  ReconnectFailed,  // after the switch to download mode: `systemText`
+  TooManySwitches,  // the router asked for download mode more than `number` times
+  ImageChanged,     // the prepared image changed its length before it was sent: `path`
+  ImageReadFailed,  // the prepared image could not be read while sent: `path`, `systemText`
+
+  // The stops of a command before any transfer.
+  Stopped,              // the operator cancelled a dialog, or there is nothing to do
+  HostMissing,          // no host name
+  PortInvalid,          // port 0
+  ConnectFailed,        // no connection: `systemText`
+  SocketUnavailable,    // no socket could be created: `systemText`
+  FileUnreadable,       // `path` cannot be opened: `error` (errno)
+  NotRegularFile,       // `path` is a FIFO, device or folder
+  OutputIsSource,       // the output `path` is the source itself
+  ImageTooLarge,        // `path` is 4 GiB or more
+  NoImageTag,           // `path` (or the image converted from it) lacks "REV-" at offset 8
+  ConversionRejected,   // `path`: the first rejected line in `rejection`
+  ConversionUnreadable, // the S-record source `path` could not be read: `error`
+  OutputUnwritable,     // `path` could not be written: `error`
+  CompressionFailed,    // the encoder could not start
+  VerifyFailed,         // the compressed image `path` does not decode to the converted one
+  ModuleAddressMismatch,  // the module starts at `number`, the address given is `expected`
+};
+
+struct Outcome {
+  Ending ending = Ending::Stopped;
+  QString path;               // the file concerned, for display
+  int error = 0;              // errno, where the system gave one
+  QString systemText;         // the system's own words (socket errors)
+  QByteArray reply;           // the reply bytes read
+  std::uint16_t nakCode = 0;  // Nak
+  int state = 0;              // the transfer state when it ended
+  std::uint64_t number = 0;   // seconds, a count, a line number or an address
+  std::uint64_t expected = 0; // ModuleAddressMismatch: the address given
+  std::optional<LineRejection> rejection;  // ConversionRejected
+
+  bool Succeeded() const { return ending == Ending::Finished; }
+};
+
+inline Outcome MakeOutcome(Ending ending) {
+  Outcome outcome;
+  outcome.ending = ending;
+  return outcome;
+}
+
+}  // namespace zentrova
