@@ -9,31 +9,12 @@
 #include <QThread>
 
 #include "res/Texts.h"
-#include "transfer/CTransfer.h"
 
 namespace zentrova {
 
 namespace {
 
 QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
-
-QString TableText(int id) { return QString::fromStdString(LoadString(id)); }
-
-bool IsNakText(const QString& text) {
-  for (int id :
-       {IDS_NAK_COMMAND, IDS_INVALID_FIRMWARE, IDS_NAK_DOWNLOAD_SIZE, IDS_NAK_DIAL, IDS_NAK_TELNET,
-        IDS_NAK_ERASE, IDS_NAK_IN_PROGRESS, IDS_NAK_WRITE, IDS_NAK_UNKNOWN}) {
-    if (text == TableText(id)) return true;
-  }
-  return false;
-}
-
-bool IsFileErrorText(const QString& text) {
-  for (int cause = 0; cause <= 14; ++cause) {
-    if (text == QString::fromStdString(FileErrorText(cause))) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -54,10 +35,14 @@ void CliOperator::AppendLog(const QString& line) {
   std::fflush(m_out);
 }
 
+void CliOperator::SetCause(const Outcome& outcome) {
+  m_pendingCause = Explain(outcome);
+}
+
 void CliOperator::ShowWarning(const QString& text) {
   EndProgressLine();
   std::fprintf(m_err, "%s\n", Local(text).constData());
-  PrintCause(text);
+  PrintCause();
   std::fflush(m_err);
   RunNestedLoop();
 }
@@ -66,28 +51,20 @@ void CliOperator::ShowFileError(const QString& text) {
   EndProgressLine();
   // File error texts carry their own line feed.
   std::fputs(Local(text).constData(), m_err);
-  PrintCause(text);
+  PrintCause();
   std::fflush(m_err);
 }
 
-// One more line for the failures the command line can explain better than
-// the window's box: what went wrong underneath and what to check.
-void CliOperator::PrintCause(const QString& message) {
-  if (message == TableText(IDS_CONNECT_ERROR) && m_transfer &&
-      !m_transfer->LastConnectError().isEmpty()) {
-    std::fprintf(m_err, "  cause: %s; check the host name, the port and that the router is on.\n",
-                 Local(m_transfer->LastConnectError()).constData());
-  } else if (IsNakText(message) && m_lastNakCode >= 0) {
-    std::fprintf(m_err,
-                 "  cause: the router refused with NAK code 0x%04X; check the image and the "
-                 "router's state.\n",
-                 static_cast<unsigned>(m_lastNakCode));
-  } else if (IsFileErrorText(message)) {
-    std::fprintf(m_err,
-                 "  cause: cannot open %s; check that it exists, is readable and is not "
-                 "in use.\n",
-                 m_answers.chosenFile.c_str());
+// The cause behind the box just printed (or behind a stop without a box):
+// what went wrong underneath, and what to check.
+void CliOperator::PrintCause() {
+  if (m_pendingCause.IsEmpty()) return;
+  std::fprintf(m_err, "  cause: %s\n", Local(m_pendingCause.cause).constData());
+  if (!m_pendingCause.hint.isEmpty()) {
+    std::fprintf(m_err, "  hint: %s\n", Local(m_pendingCause.hint).constData());
   }
+  m_pendingCause = {};
+  std::fflush(m_err);
 }
 
 bool CliOperator::AskOnTerminal(const QString& text, const char* choices, char yes) {
@@ -174,11 +151,6 @@ void CliOperator::EndProgressLine() {
 }
 
 void CliOperator::OnFrame(bool sent, const QByteArray& frame, int state) {
-  if (!sent && frame.size() == 8 && static_cast<unsigned char>(frame[0]) == 0x52 &&
-      static_cast<unsigned char>(frame[1]) == 0x06) {
-    m_lastNakCode =
-        (static_cast<unsigned char>(frame[2]) << 8) | static_cast<unsigned char>(frame[3]);
-  }
   if (!m_answers.verbose) return;
   EndProgressLine();
   std::fprintf(m_err, "%s state %d: %s\n", sent ? "sent    " : "received", state,

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "commands/Explanation.h"
 #include "transfer/Operator.h"
 
 namespace zentrova {
-
-class CTransfer;
 
 // How the command line answers the questions a window would ask.
 struct CliAnswers {
@@ -27,13 +26,15 @@ class CliOperator final : public Operator {
  public:
   CliOperator(CliAnswers answers, std::FILE* out, std::FILE* err, std::FILE* in);
 
-  // The transfer whose last connection error explains "Connect error".
-  void SetTransfer(const CTransfer* transfer) { m_transfer = transfer; }
   bool DownloadEnabled() const { return m_downloadEnabled; }
+  // Prints the cause of a stop that showed no box (the compression step, a
+  // cancel), once the command has ended.
+  void FinishCause() { PrintCause(); }
 
   void AppendLog(const QString& line) override;
   void ClearLog() override {}
   void EnableDownload(bool enable) override { m_downloadEnabled = enable; }
+  void SetCause(const Outcome& outcome) override;
   void ShowWarning(const QString& text) override;
   void ShowFileError(const QString& text) override;
   bool AskOkCancel(const QString& text) override;
@@ -48,18 +49,17 @@ class CliOperator final : public Operator {
   void EndProgressLine();
   void RunNestedLoop();
   bool AnswerOkCancel(const QString& text);
-  void PrintCause(const QString& message);
+  void PrintCause();
   bool AskOnTerminal(const QString& text, const char* choices, char yes);
 
   CliAnswers m_answers;
   std::FILE* m_out;
   std::FILE* m_err;
   std::FILE* m_in;
-  const CTransfer* m_transfer = nullptr;
   bool m_downloadEnabled = true;
   bool m_progressShown = false;
   int m_retriesLeft;
-  int m_lastNakCode = -1;
+  Explanation m_pendingCause;  // printed after the next box, or at the end
   QElapsedTimer m_sinceStart;
 };
 

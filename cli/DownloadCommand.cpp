@@ -129,7 +129,6 @@ class CommandSession {
         m_transfer(m_operator),
         m_values(std::move(values)),
         m_commands(m_operator, m_settings, m_transfer, m_values, [] { return true; }) {
-    m_operator.SetTransfer(&m_transfer);
     m_transfer.SetReplyTimeout(options.timeoutSeconds);
     // Until a transfer runs, a signal ends the program at once (nothing was
     // sent); from then on the connection is closed in order.
@@ -145,8 +144,12 @@ class CommandSession {
   // Exit status once the command has run: waits while a transfer runs. An
   // interrupting signal closes the connection in order and ends the run.
   int Finish() {
-    if (m_operator.DownloadEnabled()) return 1;  // stopped before a transfer started
+    if (m_operator.DownloadEnabled()) {  // stopped before a transfer started
+      m_operator.FinishCause();
+      return 1;
+    }
     QCoreApplication::exec();
+    m_operator.FinishCause();
     if (m_signal != 0) return ExitStatusForSignal(m_signal);
     return m_finished ? 0 : 1;
   }
@@ -196,7 +199,7 @@ int RunDownloadCommand(int argc, char* argv[]) {
   session.Commands().OnDownload();
   if (dryRun) {
     const auto& prepared = session.Commands().DryRunResult();
-    if (!prepared) return 1;
+    if (!prepared) return session.Finish();
     std::printf("Would send %s: %u bytes, %s%s\n", QFile::encodeName(prepared->path).constData(),
                 prepared->length, prepared->versionText.toLocal8Bit().constData(),
                 prepared->compressed ? ", compressed and verified" : "");

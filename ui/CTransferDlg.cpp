@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QThread>
+#include <utility>
 
+#include "commands/Explanation.h"
 #include "res/Texts.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CBaseAddressDlg.h"
@@ -357,12 +359,18 @@ void CTransferDlg::ClearLog() {
 
 void CTransferDlg::EnableDownload(bool enable) { m_btnDownload->setEnabled(enable); }
 
+void CTransferDlg::SetCause(const Outcome& outcome) {
+  m_strPendingDetails = Explain(outcome, m_language).AsDetails();
+}
+
 void CTransferDlg::ShowWarning(const QString& text) {
-  RunMessageBox(this, m_settings.ApplicationName(), text, BoxKind::Warning);
+  RunMessageBox(this, m_settings.ApplicationName(), text, BoxKind::Warning,
+                std::exchange(m_strPendingDetails, QString()));
 }
 
 void CTransferDlg::ShowFileError(const QString& text) {
-  RunMessageBox(this, m_settings.ApplicationName(), text, BoxKind::Plain);
+  RunMessageBox(this, m_settings.ApplicationName(), text, BoxKind::Plain,
+                std::exchange(m_strPendingDetails, QString()));
 }
 
 bool CTransferDlg::AskOkCancel(const QString& text) {

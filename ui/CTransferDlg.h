@@ -78,6 +78,7 @@ class CTransferDlg : public QDialog, public Operator {
   void AppendLog(const QString& line) override;
   void ClearLog() override;
   void EnableDownload(bool enable) override;
+  void SetCause(const Outcome& outcome) override;
   void ShowWarning(const QString& text) override;
   void ShowFileError(const QString& text) override;
   bool AskOkCancel(const QString& text) override;
@@ -123,6 +124,7 @@ class CTransferDlg : public QDialog, public Operator {
   SettingsStore& m_settings;
   const QString m_helpFilePath;
   const Language m_language;
+  QString m_strPendingDetails;  // why the next box is shown, for its details
   std::unique_ptr<Core, CoreDeleter> m_core;
 
   QLineEdit* m_editHost = nullptr;

@@ -4,7 +4,8 @@
 
 namespace zentrova {
 
-bool RunMessageBox(QWidget* owner, const QString& caption, const QString& text, BoxKind kind) {
+bool RunMessageBox(QWidget* owner, const QString& caption, const QString& text, BoxKind kind,
+                   const QString& details) {
   QMessageBox::Icon icon = QMessageBox::Warning;
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   QMessageBox::StandardButton yes = QMessageBox::Ok;
@@ -28,6 +29,7 @@ bool RunMessageBox(QWidget* owner, const QString& caption, const QString& text, 
   QMessageBox box(icon, caption, text, buttons, owner);
   box.setObjectName(QStringLiteral("messageBox"));
   box.setTextFormat(Qt::PlainText);
+  if (!details.isEmpty()) box.setDetailedText(details);
   box.setDefaultButton(yes);
   // Escape and the close box answer the negative button, or close an OK box.
   box.setEscapeButton(no == QMessageBox::NoButton ? yes : no);

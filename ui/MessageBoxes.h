@@ -16,7 +16,9 @@ enum class BoxKind {
 };
 
 // Runs one box modally, owned by `owner` (may be null). True when the
-// operator answered OK or Yes.
-bool RunMessageBox(QWidget* owner, const QString& caption, const QString& text, BoxKind kind);
+// operator answered OK or Yes. `details`, when not empty, is what the box's
+// "Show Details..." button reveals: why it is shown.
+bool RunMessageBox(QWidget* owner, const QString& caption, const QString& text, BoxKind kind,
+                   const QString& details = QString());
 
 }  // namespace zentrova
