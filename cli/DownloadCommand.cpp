@@ -40,8 +40,10 @@ constexpr char kDownloadUsage[] =
     "                       Cancel when there is none)\n"
     "  --retries N          answer Yes to \"Retry?\" N times after failed connection\n"
     "                       attempts (default 0)\n"
-    "  --timeout SECONDS    give up when the router stays silent this long while a\n"
-    "                       reply is awaited (default 60; 0 waits forever)\n"
+    "  --timeout SECONDS    give up when a connection attempt, or the wait for any\n"
+    "                       reply of the router, takes longer (default 60; 0 waits\n"
+    "                       forever). A router that asks for download mode more\n"
+    "                       than 3 times in one download is given up on too.\n"
     "  --dry-run            prepare the image (convert, compress, verify) and tell\n"
     "                       what would be sent, without connecting; writes only\n"
     "                       into a scratch folder that it removes\n"
@@ -71,6 +73,9 @@ constexpr char kModuleUsage[] =
     "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";
 
 constexpr int kDefaultTimeoutSeconds = 60;
+// A router switches to download mode once; three requests in one download
+// mean it is stuck in a loop.
+constexpr int kSwitchLimit = 3;
 
 // The window program's settings, whatever this program's own file name.
 SettingsStore WindowSettings() {
@@ -129,7 +134,12 @@ class CommandSession {
         m_transfer(m_operator),
         m_values(std::move(values)),
         m_commands(m_operator, m_settings, m_transfer, m_values, [] { return true; }) {
+    // A script must never wait without end: --timeout bounds each wait for a
+    // reply and each connection attempt, and a router that keeps asking for
+    // download mode is given up on.
     m_transfer.SetReplyTimeout(options.timeoutSeconds);
+    m_transfer.SetConnectTimeout(options.timeoutSeconds > 0 ? options.timeoutSeconds * 1000 : -1);
+    m_transfer.SetSwitchLimit(kSwitchLimit);
     // Until a transfer runs, a signal ends the program at once (nothing was
     // sent); from then on the connection is closed in order.
     QObject::connect(&m_transfer, &CTransfer::transferStarted, [this] { m_interrupts.Enable(); });

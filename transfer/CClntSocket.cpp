@@ -14,7 +14,6 @@ namespace {
 
 // Stands in for the system's own connect timeout: a host that never answers
 // counts as a failed attempt after this long.
-constexpr int kConnectTimeoutMs = 30000;
 // How long a send may wait without the system taking a single byte before
 // the rest is left to the event loop.
 constexpr int kSendStallMs = 1000;
@@ -35,7 +34,7 @@ bool CClntSocket::Create() {
   return false;
 }
 
-bool CClntSocket::Connect(const QString& host, quint16 port) {
+bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
   QHostAddress address;
   if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol) {
     const QHostInfo info = QHostInfo::fromName(host);
@@ -54,7 +53,7 @@ bool CClntSocket::Connect(const QString& host, quint16 port) {
     }
   }
   connectToHost(address, port);
-  if (waitForConnected(kConnectTimeoutMs)) {
+  if (waitForConnected(timeoutMs)) {
     // Stop-and-wait: the last small piece of a batch or a command frame must
     // not sit waiting for the router's delayed acknowledgement.
     setSocketOption(QAbstractSocket::LowDelayOption, 1);

@@ -22,9 +22,13 @@ class CClntSocket : public QTcpSocket {
 
   // Creates the system socket, bound to any IPv4 address and port.
   bool Create();
+  // The window's wait for a connection to be made.
+  static constexpr int kDefaultConnectTimeoutMs = 30000;
+
   // Connects to `host`: a dotted IPv4 address is used as it is, any other
-  // text is looked up and its first IPv4 address used. Blocks.
-  bool Connect(const QString& host, quint16 port);
+  // text is looked up and its first IPv4 address used. Blocks for at most
+  // `timeoutMs`.
+  bool Connect(const QString& host, quint16 port, int timeoutMs = kDefaultConnectTimeoutMs);
   // The system's text for the failed Create or Connect.
   QString ConnectError() const { return m_strConnectError; }
 

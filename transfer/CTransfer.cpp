@@ -63,7 +63,7 @@ bool CTransfer::ConnectToRouter(const QString& host, int port) {
       m_op.ShowWarning(Text(IDS_ERROR_SOCKET));
       return false;
     }
-    if (portValid && socket->Connect(host, static_cast<quint16>(port))) {
+    if (portValid && socket->Connect(host, static_cast<quint16>(port), m_nConnectTimeoutMs)) {
       m_pSocket = socket;
       Log(ConnectingLine(host.toStdString()));
       return true;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "transfer/CClntSocket.h"
 #include "transfer/SentImage.h"
 #include "transfer/Operator.h"
 #include "transfer/Outcome.h"
@@ -63,6 +64,8 @@ class CTransfer : public QObject {
   // transfer when the router asks for download mode more than `limit` times
   // in one download; 0 (the default) sets no limit.
   void SetSwitchLimit(int limit) { m_nSwitchLimit = limit > 0 ? limit : 0; }
+  // How long one connection attempt may take (the window's 30 s by default).
+  void SetConnectTimeout(int milliseconds) { m_nConnectTimeoutMs = milliseconds; }
   // The system's text for the last failed connection attempt (refused, host not found, ...), for the command line.
   QString LastConnectError() const;
 
@@ -136,6 +139,7 @@ class CTransfer : public QObject {
   QTimer m_replyTimer;
   int m_nReplyTimeoutSeconds = 0;
   int m_nSwitchLimit = 0;
+  int m_nConnectTimeoutMs = CClntSocket::kDefaultConnectTimeoutMs;
   int m_nSwitches = 0;  // switch frames sent in this download
   QString m_strLastConnectError;
 };
