@@ -40,6 +40,7 @@ TEST_F(DownloadCommandTest, EveryStopShowsItsMessageAndGivesTheButtonBack) {
     std::function<void(DownloadCommandTest&)> arrange;
     QStringList boxes;
     bool fileChosen;  // whether the file dialog was reached
+    Ending ending;    // the cause the command reports
   };
   const QByteArray garbage = "S3FF not an S-record file\r\n";
   const Case cases[] = {
@@ -48,30 +49,30 @@ TEST_F(DownloadCommandTest, EveryStopShowsItsMessageAndGivesTheButtonBack) {
          t.m_values.m_strHost.clear();
          t.m_values.m_nPort = 0;
        },
-       {"warning: Host name error"}, false},
+       {"warning: Host name error"}, false, Ending::HostMissing},
       {"port 0", [](DownloadCommandTest& t) { t.m_values.m_nPort = 0; },
-       {"warning: Bad port number"}, false},
+       {"warning: Bad port number"}, false, Ending::PortInvalid},
       {"file dialog cancelled", [](DownloadCommandTest& t) { t.m_operator.QueueFile(std::nullopt); },
-       {}, true},
+       {}, true, Ending::Stopped},
       {"base address dialog cancelled",
        [](DownloadCommandTest& t) {
          t.m_operator.QueueFile(t.WriteFile("fw.mot", SRecordsOf(TaggedImage(100), 0)));
          t.m_operator.QueueBaseAddress(std::nullopt);
        },
-       {}, true},
+       {}, true, Ending::Stopped},
       {"conversion fails",
        [&](DownloadCommandTest& t) {
          t.m_operator.QueueFile(t.WriteFile("fw.mot", garbage));
          t.m_operator.QueueBaseAddress(QStringLiteral("0"));
        },
-       {"warning: Could not convert file"}, true},
+       {"warning: Could not convert file"}, true, Ending::ConversionRejected},
       {"converted image lacks the tag, compression on",
        [](DownloadCommandTest& t) {
          t.m_values.m_bCompress = true;
          t.m_operator.QueueFile(t.WriteFile("fw.mot", SRecordsOf(QByteArray(64, 'x'), 0)));
          t.m_operator.QueueBaseAddress(QStringLiteral("0"));
        },
-       {}, true},
+       {}, true, Ending::NoImageTag},
       {"compression fails",
        [](DownloadCommandTest& t) {
          t.m_values.m_bCompress = true;
@@ -79,15 +80,15 @@ TEST_F(DownloadCommandTest, EveryStopShowsItsMessageAndGivesTheButtonBack) {
          t.m_operator.QueueFile(t.WriteFile("fw.mot", SRecordsOf(TaggedImage(100), 0)));
          t.m_operator.QueueBaseAddress(QStringLiteral("0"));
        },
-       {}, true},
+       {}, true, Ending::OutputUnwritable},
       {"prepared image does not exist",
        [](DownloadCommandTest& t) { t.m_operator.QueueFile(t.m_dir.filePath("none.img")); },
-       {"file-error: File not found\n"}, true},
+       {"file-error: File not found\n"}, true, Ending::FileUnreadable},
       {"image lacks the tag",
        [](DownloadCommandTest& t) {
          t.m_operator.QueueFile(t.WriteFile("fw.img", QByteArray(2000, 'x')));
        },
-       {"warning: Error in file format"}, true},
+       {"warning: Error in file format"}, true, Ending::NoImageTag},
       {"connection fails",
        [](DownloadCommandTest& t) {
          t.StartRouter();
@@ -95,7 +96,8 @@ TEST_F(DownloadCommandTest, EveryStopShowsItsMessageAndGivesTheButtonBack) {
          t.m_operator.QueueFile(t.WriteFile("fw.img", TaggedImage(2000)));
          t.m_operator.QueueAnswer(false);  // "Retry?" No
        },
-       {"warning: Firmware version 3.0.1 .", "yes-no: Retry?", "warning: Connect error"}, true},
+       {"warning: Firmware version 3.0.1 .", "yes-no: Retry?", "warning: Connect error"}, true,
+       Ending::ConnectFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,6 +109,7 @@ TEST_F(DownloadCommandTest, EveryStopShowsItsMessageAndGivesTheButtonBack) {
     c.arrange(t);
     m_commands.OnDownload();
     EXPECT_EQ(m_operator.Boxes(), c.boxes);
+    EXPECT_EQ(m_commands.LastOutcome().ending, c.ending);
     EXPECT_EQ(m_operator.Calls().contains(QStringLiteral("choose-file")), c.fileChosen);
     EXPECT_TRUE(m_operator.DownloadEnabled());
     EXPECT_FALSE(m_transfer.IsConnected());

@@ -25,10 +25,11 @@ struct SeenBox {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
+  QString details;  // what "Show Details..." reveals
 };
 
 inline SeenBox Describe(const QMessageBox& box) {
-  return {box.windowTitle(), box.text(), box.icon(), box.standardButtons()};
+  return {box.windowTitle(), box.text(), box.icon(), box.standardButtons(), box.detailedText()};
 }
 
 // Answers the modal widgets that open while a test drives the window: each

@@ -93,6 +93,26 @@ TEST_F(WholeDownloadTest, EnterChooseAndConfirmFlashesTheImage) {
   EXPECT_EQ(Log()->toPlainText(), QString(expectedLog).replace("\r\n", "\n"));
 }
 
+// A refusal of the router shows its specified box; the box's details say
+// why, in the window's language, from the ending the transfer reports.
+TEST_F(WholeDownloadTest, ARefusalShowsItsCauseInTheBoxDetails) {
+  Start(QStringLiteral("nak:start:0x0040"), TaggedImage(4000));
+  SeenBox confirm;
+  SeenBox refused;
+  answers.NextBox(QMessageBox::Ok, &confirm);
+  answers.NextBox(QMessageBox::Ok, &refused);
+  QTest::keyClick(Host(), Qt::Key_Return);
+
+  ASSERT_TRUE(ended->count() > 0 || ended->wait(30000));
+  const Outcome outcome = ended->first().first().value<Outcome>();
+  EXPECT_EQ(outcome.ending, Ending::Nak);
+  EXPECT_EQ(outcome.nakCode, 0x0040);
+  EXPECT_EQ(refused.text, QStringLiteral("Invalid firmware"));
+  EXPECT_TRUE(refused.details.contains(QStringLiteral("NAK code 0x0040"))) << refused.details.toStdString();
+  EXPECT_TRUE(confirm.details.isEmpty());
+  EXPECT_TRUE(version.details.isEmpty());
+}
+
 // Escape while the transfer waits for the router closes the connection in
 // an orderly way, ends the transfer unfinished and closes the window.
 TEST_F(WholeDownloadTest, EscapeDuringTransferClosesTheConnectionAndTheWindow) {
