@@ -226,6 +226,10 @@ std::string NoticeText(Notice text, std::string_view argument, Language language
       case Notice::TooManySwitches:
         return {"The router asked for download mode more than %1 times; the download stopped.",
                 "ルーターが %1 回を超えてダウンロードモードを要求したため、ダウンロードを中止しました。"};
+      case Notice::NoIpv4Address:
+        return {"No IPv4 address for host %1", "ホスト %1 のIPv4アドレスがありません"};
+      case Notice::PortOutOfRange:
+        return {"Port %1 out of range", "ポート %1 は範囲外です"};
       case Notice::NoReply:
         return {"No reply from the router within %1 seconds.",
                 "%1 秒以内にルーターから応答がありません。"};

@@ -104,6 +104,15 @@ inline constexpr std::string_view kSpecialSectorLine =
     "Specifying special sector for user module\r\n";
 inline constexpr std::string_view kDialError = "Dial-in/dial-out error";
 
+// The dialog templates' own texts, the same in both languages.
+inline constexpr std::string_view kMainWindowTitle = "Korvane Zentrova 3.00";
+inline constexpr std::string_view kCompressLabel = "Compress";
+inline constexpr std::string_view kOkButton = "OK";
+inline constexpr std::string_view kBaseAddressTitle = "Base Address";
+inline constexpr std::string_view kBaseAddressPrompt = "Please enter the base address in hexadecimal";
+inline constexpr std::string_view kAboutProduct = "Korvane Zentrova\nVersion 3.00";
+inline constexpr std::string_view kAboutNotice = "\u00A9 Vantrosk\nAll rights reserved.";
+
 // The boxes of the program's own stops (those that keep the image sent the
 // image chosen, and the bounds a script relies on), in both languages. "%1"
 // stands for a file name or a number.
@@ -121,6 +130,8 @@ enum class Notice {
   CannotVerify,        // the compressed image cannot be read back
   NoReply,             // the router stayed silent for "%1" seconds
   TooManySwitches,     // the router asked for download mode more than "%1" times
+  NoIpv4Address,       // the host name "%1" has no IPv4 address
+  PortOutOfRange,      // the port "%1" is not 0..65535
 };
 std::string NoticeText(Notice text, std::string_view argument, Language language);
 std::string NoticeText(Notice text, std::string_view argument = {});

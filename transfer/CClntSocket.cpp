@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 
+#include "res/Texts.h"
 #include "transfer/CTransfer.h"
 
 namespace zentrova {
@@ -48,7 +49,8 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
     if (address.isNull()) {
       m_strConnectError = info.error() != QHostInfo::NoError
                               ? info.errorString()
-                              : QStringLiteral("No IPv4 address for host %1").arg(host);
+                              : QString::fromStdString(
+                                    NoticeText(Notice::NoIpv4Address, host.toStdString()));
       return false;
     }
   }

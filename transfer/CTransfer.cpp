@@ -69,7 +69,8 @@ bool CTransfer::ConnectToRouter(const QString& host, int port) {
       return true;
     }
     m_strLastConnectError =
-        portValid ? socket->ConnectError() : QStringLiteral("Port %1 out of range").arg(port);
+        portValid ? socket->ConnectError()
+                  : QString::fromStdString(NoticeText(Notice::PortOutOfRange, std::to_string(port)));
     delete socket;
     if (!m_op.AskYesNo(Text(IDS_RETRY))) return false;
   }

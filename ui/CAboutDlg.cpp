@@ -52,12 +52,10 @@ CAboutDlg::CAboutDlg(QWidget* parent, Language language) : QDialog(parent) {
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   picture->setPixmap(QBitmap(BitmapPath()));
 
-  PlainLabel(this, QStringLiteral("Korvane Zentrova\nVersion 3.00"), layout.product)
-      ->setObjectName(QStringLiteral("product"));
-  PlainLabel(this, QStringLiteral("\u00A9 Vantrosk\nAll rights reserved."), layout.notice)
-      ->setObjectName(QStringLiteral("notice"));
+  PlainLabel(this, UiText(kAboutProduct), layout.product)->setObjectName(QStringLiteral("product"));
+  PlainLabel(this, UiText(kAboutNotice), layout.notice)->setObjectName(QStringLiteral("notice"));
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(UiText(kOkButton), this);
   ok->setObjectName(QStringLiteral("IDOK"));
   ok->setGeometry(layout.ok);
   ok->setDefault(true);

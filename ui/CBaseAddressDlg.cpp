@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "res/Texts.h"
 #include "ui/DialogUnits.h"
+#include "ui/Resources.h"
 #include "ui/TemplateFont.h"
 
 namespace zentrova {
@@ -17,21 +19,21 @@ constexpr int kTemplateFontPoints = 9;
 
 CBaseAddressDlg::CBaseAddressDlg(QWidget* parent, Language language) : QDialog(parent) {
   setObjectName(QStringLiteral("CBaseAddressDlg"));
-  setWindowTitle(QStringLiteral("Base Address"));
+  setWindowTitle(UiText(kBaseAddressTitle));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(TemplateFont(language, kTemplateFontPoints));
   setFixedSize(DialogSize(149, 49));
 
   auto makeOk = [this] {
-    m_btnOk = new QPushButton(QStringLiteral("OK"), this);
+    m_btnOk = new QPushButton(UiText(kOkButton), this);
     m_btnOk->setObjectName(QStringLiteral("IDOK"));
     m_btnOk->setGeometry(DialogRect(85, 25, 55, 15));
     m_btnOk->setDefault(true);
     connect(m_btnOk, &QPushButton::clicked, this, &CBaseAddressDlg::accept);
   };
   auto makeLabel = [this] {
-    auto* label = new QLabel(QStringLiteral("Please enter the base address in hexadecimal"), this);
+    auto* label = new QLabel(UiText(kBaseAddressPrompt), this);
     label->setGeometry(DialogRect(7, 7, 136, 8));
     FitLabelText(label);
   };

@@ -96,7 +96,7 @@ CTransferDlg::CTransferDlg(SettingsStore& settings, QString helpFilePath, QWidge
       m_helpFilePath(std::move(helpFilePath)),
       m_language(language) {
   setObjectName(QStringLiteral("CTransferDlg"));
-  setWindowTitle(QStringLiteral("Korvane Zentrova 3.00"));
+  setWindowTitle(UiText(kMainWindowTitle));
   // Title bar with system menu and close box; no minimize or maximize box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -151,7 +151,7 @@ void CTransferDlg::CreateControls() {
 
   // The compression flag follows the "Compress" setting only: its box is
   // never shown or enabled.
-  m_checkCompress = new QCheckBox(QStringLiteral("Compress"), this);
+  m_checkCompress = new QCheckBox(UiText(kCompressLabel), this);
   m_checkCompress->setObjectName(QStringLiteral("IDC_COMPRESS"));
   m_checkCompress->setGeometry(layout.compress);
   m_checkCompress->setEnabled(false);
