@@ -313,7 +313,8 @@ Outcome CTransfer::ShortReplyOutcome(const CClntSocket& socket, const QByteArray
                                      qint64 count) const {
   // A read of nothing on a connection the router has closed is its close,
   // not a reply; a failed read carries the system's words.
-  if (count == 0 && socket.state() != QAbstractSocket::ConnectedState) {
+  if (count <= 0 && (socket.state() != QAbstractSocket::ConnectedState ||
+                     socket.error() == QAbstractSocket::RemoteHostClosedError)) {
     return ReplyOutcome(Ending::RouterClosed, reply);
   }
   Outcome outcome = ReplyOutcome(Ending::ShortReply, reply);

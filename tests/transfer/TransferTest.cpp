@@ -355,6 +355,61 @@ TEST_F(TransferTest, RetryYesThreeTimesThenNoMakesFourAttemptsAndLogsNothing) {
   EXPECT_EQ(m_endings, 0);
 }
 
+TEST_F(TransferTest, ARouterThatKeepsAskingForDownloadModeIsGivenUpOnWhenBounded) {
+  // Status 1 to every query, an ack and a close to every switch: without a
+  // bound the tool would switch for ever.
+  ScriptedPeer peer([](ScriptedPeer& p, const QByteArray& frame) {
+    if (frame == QueryFrame()) {
+      p.Send(StatusFrame(1));
+    } else if (frame == SwitchFrame()) {
+      p.Send(AckFrame());
+      p.CloseConnection();
+    }
+  });
+  HandOff(PatternImage(10));
+  m_transfer->SetSwitchLimit(3);
+  ASSERT_TRUE(Start(peer.Port()));
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(m_outcome.ending, Ending::TooManySwitches);
+  EXPECT_EQ(m_op.Calls().count(kDownloadMode), 3);
+  EXPECT_EQ(m_op.Calls().mid(m_op.Calls().size() - 2),
+            (QStringList{Warning("The router asked for download mode more than 3 times; the "
+                                 "download stopped."),
+                         kEnable}));
+  ExpectEndedState();
+  EXPECT_EQ(peer.Frames().count(SwitchFrame()), 3);
+}
+
+TEST_F(TransferTest, EveryEndingReportsWhatHappened) {
+  struct Case {
+    const char* name;
+    ScriptedPeer::OnFrame router;
+    Ending ending;
+  };
+  const Case cases[] = {
+      {"a close instead of a reply", [](ScriptedPeer& p, const QByteArray&) { p.CloseConnection(); },
+       Ending::RouterClosed},
+      {"seven bytes", [](ScriptedPeer& p, const QByteArray&) { p.Send(AckFrame().left(7)); },
+       Ending::ShortReply},
+      {"an ack to the query", [](ScriptedPeer& p, const QByteArray&) { p.Send(AckFrame()); },
+       Ending::UnexpectedAck},
+      {"a NAK", [](ScriptedPeer& p, const QByteArray&) { p.Send(NakFrame(0x0010)); }, Ending::Nak},
+      {"a reply of no known class", [](ScriptedPeer& p, const QByteArray&) { p.Send("ZZZZZZZZ"); },
+       Ending::UnknownClass},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_endings = 0;
+    ScriptedPeer peer(c.router);
+    HandOff(PatternImage(10));
+    ASSERT_TRUE(Start(peer.Port()));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(m_outcome.ending, c.ending);
+    EXPECT_EQ(m_outcome.state, CTransfer::kStateInitial);
+  }
+  EXPECT_EQ(m_outcome.nakCode, 0);  // the last case's reply was no NAK
+}
+
 TEST_F(TransferTest, ReconnectThatIsGivenUpEndsWithConnectError) {
   ScriptedPeer peer([](ScriptedPeer& p, const QByteArray& frame) {
     if (frame == QueryFrame()) {
