@@ -287,9 +287,9 @@ void CTransfer::ErrorEnding(const QStringList& boxes, Outcome outcome) {
   if (outcome.state == 0) outcome.state = m_nTransferState;
   DeliverWaitingReplies();
   ++m_nEndingDepth;
-  for (const QString& box : boxes) {
-    m_op.SetCause(outcome);
-    m_op.ShowWarning(box);
+  for (qsizetype i = 0; i < boxes.size(); ++i) {
+    if (i == boxes.size() - 1) m_op.SetCause(outcome);  // the last box explains the ending
+    m_op.ShowWarning(boxes[i]);
   }
   --m_nEndingDepth;
   if (EndTransfer()) emit transferEnded(outcome);

@@ -1,0 +1,138 @@
+// Every failure of zentrova-cli says why: the specified message, then one
+// "cause:" line (and a "hint:" line where one helps), in the operator's
+// language. Real files, real simulator processes.
+
+#include <QDir>
+#include <QFile>
+
+#include "tests/cli/CliFixture.h"
+#include "tests/support/SRecordText.h"
+
+namespace zentrova::test {
+namespace {
+
+using CausesTest = CliTest;
+
+QByteArray Record(int type, std::uint32_t address, const QByteArray& data) {
+  return QByteArray::fromStdString(
+             DataRecordLine(type, address, std::vector<std::uint8_t>(data.begin(), data.end()))) +
+         "\n";
+}
+
+// The lines of `text` that start with `prefix` (after blanks).
+QStringList LinesStartingWith(const QString& text, const QString& prefix) {
+  QStringList found;
+  for (const QString& line : text.split(u'\n')) {
+    if (line.trimmed().startsWith(prefix)) found << line.trimmed();
+  }
+  return found;
+}
+
+TEST_F(CausesTest, PreparationFailuresNameTheirCause) {
+  const QByteArray tagged = TaggedImage(300);
+  Write("tagged.img", tagged);
+  Write("untagged.img", QByteArray(300, 'x'));
+  Write("m.mot", Record(1, 0x4000, tagged.left(16)) + "S1 broken\n");
+  Write("low.mot", Record(1, 0x4000, tagged.left(16)));
+  Write("module.mot", Record(1, 0x8000, tagged.left(16)));
+  Write("untagged.mot", Record(1, 0, QByteArray(64, 'x')));
+  Write("fw.mot", Record(1, 0, tagged.left(200)));  // one record holds at most 252 bytes
+  struct Case {
+    const char* name;
+    const char* setUp;  // shell commands run first
+    QStringList arguments;
+    const char* message;  // the specified message, or "" when the step shows none
+    const char* cause;
+    const char* hint;  // "" when no hint is expected
+  };
+  const QStringList module{"module", "--host", "127.0.0.1", "--port", "1", "--yes"};
+  const QStringList compressed{"download", "--dry-run", "--compress", "--base-address", "0"};
+  const Case cases[] = {
+      {"module that does not convert", "", module + QStringList{"--address", "4000", "m.mot"}, "",
+       "m.mot, line 2", ""},
+      {"module at another address", "", module + QStringList{"--address", "8000", "low.mot"}, "",
+       "the module starts at 4000, but the address given is 8000", "give the address 4000"},
+      {"module without the tag", "", module + QStringList{"--address", "0", "untagged.img"}, "",
+       "has no image tag", "choose a firmware image"},
+      {"module that is inter.img itself", "cp module.mot inter.img",
+       module + QStringList{"--address", "8000", "./inter.img"}, "is the source file itself",
+       "inter.img is the source file itself", ""},
+      {"converted image without the tag", "", compressed + QStringList{"untagged.mot"}, "",
+       "has no image tag", "choose a firmware image"},
+      {"Inter.img cannot be written", "mkdir Inter.img",
+       QStringList{"download", "--host", "127.0.0.1", "--yes", "--compress", "--base-address", "0",
+                   "fw.mot"},
+       "", "cannot write Inter.img", "check the folder"},
+      {"image file missing", "", QStringList{"download", "--dry-run", "none.img"}, "File not found",
+       "cannot open", "check that the file exists"},
+      {"image without the tag", "", QStringList{"download", "--dry-run", "untagged.img"},
+       "Error in file format", "untagged.img has no image tag", "choose a firmware image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Shell(QString::fromLatin1(c.setUp)).exitCode, 0);
+    const Result result = Cli(c.arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.message))) << result.err.toStdString();
+    const QStringList causes = LinesStartingWith(result.err, QStringLiteral("cause: "));
+    ASSERT_EQ(causes.size(), 1) << result.err.toStdString();
+    EXPECT_TRUE(causes.front().contains(QString::fromUtf8(c.cause))) << result.err.toStdString();
+    const QStringList hints = LinesStartingWith(result.err, QStringLiteral("hint: "));
+    if (*c.hint) {
+      ASSERT_EQ(hints.size(), 1) << result.err.toStdString();
+      EXPECT_TRUE(hints.front().contains(QString::fromUtf8(c.hint))) << result.err.toStdString();
+    } else {
+      EXPECT_TRUE(hints.isEmpty()) << result.err.toStdString();
+    }
+    Shell(QStringLiteral("rm -rf Inter.img"));
+  }
+}
+
+TEST_F(CausesTest, RouterFailuresNameTheirCause) {
+  const QString image = Write("fw.img", TaggedImage(150000));
+  struct Case {
+    const char* scenario;
+    const char* message;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"short", "128:IDS_ERROR_TOOMANY", "sent 7 byte(s) where an 8-byte reply was due"},
+      {"close-mid-image", "128:IDS_ERROR_TOOMANY", "closed the connection"},
+      {"bad-class", "127:IDS_ERROR_CMD_CODE", "of no known class: 52 04"},
+      {"bad-status", "126:IDS_ERROR_CHECK_CODE", "status reply of no known kind: 52 05 00 03"},
+      {"ack-query", "115:IDS_WARN_RETCODE", "acknowledged in transfer state 1"},
+      {"nak:start:0x0040", "Invalid firmware", "NAK code 0x0040"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    const QString port = StartRouter(QString::fromLatin1(c.scenario));
+    const Result result =
+        Cli({"download", "--host", "127.0.0.1", "--port", port, "--yes", "--timeout", "5", image});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QString::fromLatin1(c.message))) << result.err.toStdString();
+    const QStringList causes = LinesStartingWith(result.err, QStringLiteral("cause: "));
+    ASSERT_EQ(causes.size(), 1) << result.err.toStdString();
+    EXPECT_TRUE(causes.front().contains(QString::fromLatin1(c.cause))) << result.err.toStdString();
+    TearDown();
+  }
+}
+
+TEST_F(CausesTest, CausesAndHintsAreJapaneseInJapanese) {
+  Write("fw.img", TaggedImage(3000));
+  const QString port = StartRouter(QStringLiteral("nak:start:0x0010"));
+  const Result result = Shell(QStringLiteral(
+      "LANGUAGE= LC_ALL= LANG=ja_JP.UTF-8 \"$CLI\" download --host 127.0.0.1 --port %1 --yes fw.img")
+                                  .arg(port));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.err.contains(QStringLiteral("NAK(Dial-in/Dial-out is used)")));
+  const QStringList causes = LinesStartingWith(result.err, QStringLiteral("cause: "));
+  ASSERT_EQ(causes.size(), 1) << result.err.toStdString();
+  EXPECT_TRUE(causes.front().contains(QStringLiteral("ルーターが NAK コード 0x0010 で拒否しました")))
+      << result.err.toStdString();
+  const QStringList hints = LinesStartingWith(result.err, QStringLiteral("hint: "));
+  ASSERT_EQ(hints.size(), 1);
+  EXPECT_TRUE(hints.front().contains(QStringLiteral("ダイヤルイン")));
+}
+
+}  // namespace
+}  // namespace zentrova::test
