@@ -2,6 +2,11 @@
 // "cause:" line (and a "hint:" line where one helps), in the operator's
 // language. Real files, real simulator processes.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -115,6 +120,37 @@ TEST_F(CausesTest, RouterFailuresNameTheirCause) {
     EXPECT_TRUE(causes.front().contains(QString::fromLatin1(c.cause))) << result.err.toStdString();
     TearDown();
   }
+}
+
+// A listener whose backlog is full never completes a connection: the
+// attempt must end with --timeout, not hang.
+TEST_F(CausesTest, AConnectionThatIsNeverTakenEndsWithTheTimeout) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const QString port = QString::number(ntohs(address.sin_port));
+  // Fill the backlog with connections nobody accepts.
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers.push_back(filler);
+  }
+  const QString image = Write("fw.img", TaggedImage(3000));
+  const Result result =
+      Cli({"download", "--host", "127.0.0.1", "--port", port, "--yes", "--timeout", "1", image},
+          15000);
+  for (const int filler : fillers) ::close(filler);
+  ::close(listener);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.err.contains(QStringLiteral("Connect error"))) << result.err.toStdString();
+  EXPECT_EQ(LinesStartingWith(result.err, QStringLiteral("cause: ")).size(), 1);
 }
 
 TEST_F(CausesTest, CausesAndHintsAreJapaneseInJapanese) {
