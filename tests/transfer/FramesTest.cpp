@@ -30,6 +30,29 @@ TEST(Frames, RouterFramesRoundTripThroughTheClassifier) {
   EXPECT_EQ(StatusFrame(3, true), Hex("5205030000000000"));
   EXPECT_EQ(NakFrame(0x0040), Hex("5206004000000000"));
   EXPECT_EQ(FrameNumber(StartFrame(1234567)), 1234567u);
+
+  struct Case {
+    const char* name;
+    QByteArray frame;
+    Reply reply;
+  };
+  const Case cases[] = {
+      {"ack", AckFrame(), Reply::Ack},
+      {"status 1", StatusFrame(1), Reply::Status1},
+      {"status 1 swapped", StatusFrame(1, true), Reply::Status1},
+      {"status 2", StatusFrame(2), Reply::Status2},
+      {"status 2 swapped", StatusFrame(2, true), Reply::Status2},
+      {"status 3", StatusFrame(3), Reply::Status3},
+      {"nak", NakFrame(0x1234), Reply::Nak},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ClassifiedReply classified = ClassifyReply(c.frame.constData(), c.frame.size());
+    EXPECT_EQ(classified.reply, c.reply);
+    if (c.reply == Reply::Nak) {
+      EXPECT_EQ(classified.nakCode, 0x1234);
+    }
+  }
 }
 
 struct ClassifyCase {
@@ -101,6 +124,26 @@ TEST(Frames, NakKindIsTheFirstKnownBitInFixedOrder) {
     EXPECT_EQ(reply.nakKind, c.kind);
     EXPECT_EQ(NakMessageId(c.kind), c.messageId);
   }
+}
+
+TEST(Frames, OfTwoNeighbouringNakBitsTheEarlierInTheOrderWins) {
+  // The order in which the bits are tested, most decisive first.
+  struct Bit {
+    std::uint16_t mask;
+    NakKind kind;
+  };
+  const Bit order[] = {
+      {0x8000, NakKind::CommandError},      {0x0040, NakKind::InvalidFirmware},
+      {0x0020, NakKind::DownloadSizeError}, {0x0010, NakKind::DialInUse},
+      {0x0008, NakKind::TelnetInUse},       {0x0004, NakKind::FlashEraseError},
+      {0x0002, NakKind::DownloadInProgress}, {0x0001, NakKind::FlashWriteError},
+  };
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(NakKindOf(order[i].mask), order[i].kind);
+    EXPECT_EQ(NakKindOf(order[i].mask | order[i + 1].mask), order[i].kind);
+  }
+  EXPECT_EQ(NakKindOf(order[std::size(order) - 1].mask), order[std::size(order) - 1].kind);
 }
 
 }  // namespace
