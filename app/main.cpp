@@ -1,9 +1,52 @@
 #include <QApplication>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include "app/CTransferApp.h"
 
-// The window program takes no options: it runs its one window and ends.
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: zentrova [--help | --version]\n"
+    "\n"
+    "Opens the Zentrova window, which writes firmware images and user modules\n"
+    "into Korvane routers over the network and prepares the images it sends.\n"
+    "It needs a display; zentrova-cli runs the same commands from a terminal\n"
+    "or a script, and zentrova-router-sim plays a router to try them on.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n";
+
+// The window program's only options, answered before anything needs a
+// display. Gives the exit status when the program ends here.
+std::optional<int> AnswerOptions(int argc, char* argv[]) {
+  bool help = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      help = true;
+    } else if (arg != "--version") {
+      std::fprintf(stderr, "zentrova: %s '%s' (see 'zentrova --help')\n",
+                   arg.size() > 1 && arg[0] == '-' ? "unknown option" : "unexpected argument",
+                   arg.c_str());
+      return 2;
+    }
+  }
+  if (argc < 2) return std::nullopt;
+  if (help) {
+    std::fputs(kUsage, stdout);
+  } else {
+    std::puts("zentrova " ZENTROVA_VERSION);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Without arguments the window program runs its one window and ends.
 int main(int argc, char* argv[]) {
+  if (const std::optional<int> status = AnswerOptions(argc, argv)) return *status;
   QApplication application(argc, argv);
   zentrova::CTransferApp app(QCoreApplication::applicationFilePath());
   app.InitInstance();

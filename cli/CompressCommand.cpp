@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/ArgumentList.h"
+#include "cli/CommandArguments.h"
 #include "cli/Commands.h"
 #include "lzh/CompressImage.h"
 #include "res/Texts.h"
@@ -30,13 +30,13 @@ constexpr char kCompressUsage[] =
 }  // namespace
 
 int RunCompressCommand(int argc, char* argv[]) {
-  ArgumentList args(argc, argv, 1);
-  if (TakeHelp(args, kCompressUsage)) return 0;
-  const bool verbose = args.TakeFlag("--verbose");
-  const std::string output = args.TakeValue("--output").value_or(kCompressedImageName);
-  const std::vector<std::string> sources = args.TakePositionals();
-  if (args.HasError() || sources.size() != 1) return UsageError(kCompressUsage, args.Error());
-  const std::string& source = sources.front();
+  CommandArguments args("compress", kCompressUsage, "SOURCE", CommandArguments::Count::ExactlyOne);
+  args.AddFlag("--verbose");
+  args.AddOption("--output");
+  if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
+  const bool verbose = args.Has("--verbose");
+  const std::string output = args.Value("--output").value_or(kCompressedImageName);
+  const std::string& source = args.Positionals().front();
   // The memory line and the progress dots go to standard error, so that
   // standard output stays free for the log lines of other commands.
   const CompressResult result = CompressImage(source, output, verbose ? &std::cerr : nullptr);

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <variant>
 
-#include "cli/ArgumentList.h"
+#include "cli/CommandArguments.h"
 #include "cli/Commands.h"
 #include "image/HexToUInt.h"
 #include "image/SRecordConverter.h"
@@ -42,6 +42,14 @@ constexpr char kConvertUsage[] =
 // characters at most, then hexadecimal digits up to the first other character.
 constexpr std::size_t kBaseAddressChars = 15;
 
+bool EndsInMot(std::string_view path) {
+  if (path.size() < 4 || path[path.size() - 4] != '.') return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if ((path[path.size() - 3 + i] | 0x20) != "mot"[i]) return false;
+  }
+  return true;
+}
+
 struct ConvertArguments {
   std::optional<std::string> baseAddress;
   bool module = false;
@@ -49,26 +57,27 @@ struct ConvertArguments {
   std::string source;
 };
 
-// Parses the arguments after "convert"; nullopt on wrong usage.
-std::optional<ConvertArguments> ParseArguments(ArgumentList& list) {
+// Reads the arguments after "convert"; the exit status when the command
+// ends here (after --help or a wrong usage).
+std::variant<ConvertArguments, int> ParseArguments(int argc, char* argv[]) {
+  CommandArguments list("convert", kConvertUsage, "SOURCE", CommandArguments::Count::ExactlyOne);
+  list.AddFlag("--module");
+  list.AddOption("--base-address");
+  list.AddOption("--output");
+  if (const std::optional<int> status = list.Parse(argc, argv)) return *status;
   ConvertArguments args;
-  args.module = list.TakeFlag("--module");
-  args.baseAddress = list.TakeValue("--base-address");
-  args.output = list.TakeValue("--output");
-  const std::vector<std::string> sources = list.TakePositionals();
-  if (list.HasError() || sources.size() != 1 || args.module == args.baseAddress.has_value()) {
-    return std::nullopt;
+  args.module = list.Has("--module");
+  args.baseAddress = list.Value("--base-address");
+  args.output = list.Value("--output");
+  args.source = list.Positionals().front();
+  if (args.module && args.baseAddress) return list.Wrong("--module or --base-address, not both");
+  if (!args.module && !args.baseAddress) {
+    return list.Wrong("name --base-address HEX (firmware) or --module (user module)");
   }
-  args.source = sources.front();
+  if (!args.module && !args.output && !EndsInMot(args.source)) {
+    return list.Wrong(args.source + " does not end in \".mot\"; name the image with --output");
+  }
   return args;
-}
-
-bool EndsInMot(std::string_view path) {
-  if (path.size() < 4 || path[path.size() - 4] != '.') return false;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if ((path[path.size() - 3 + i] | 0x20) != "mot"[i]) return false;
-  }
-  return true;
 }
 
 // The reason the conversion stopped: the program's own stops say what they
@@ -87,10 +96,6 @@ int Fail(const SRecordConverter& converter, const std::string& source, const std
 }
 
 int ConvertFirmware(const ConvertArguments& args) {
-  if (!args.output && !EndsInMot(args.source)) {
-    return UsageError(kConvertUsage,
-                      args.source + " does not end in \".mot\"; name the image with --output");
-  }
   const std::string output = args.output ? *args.output : ConvertedImagePath(args.source);
   const std::uint32_t base =
       HexToUInt(std::string_view(*args.baseAddress).substr(0, kBaseAddressChars));
@@ -115,11 +120,10 @@ int ConvertModule(const ConvertArguments& args) {
 }  // namespace
 
 int RunConvertCommand(int argc, char* argv[]) {
-  ArgumentList list(argc, argv, 1);
-  if (TakeHelp(list, kConvertUsage)) return 0;
-  const std::optional<ConvertArguments> args = ParseArguments(list);
-  if (!args) return UsageError(kConvertUsage, list.Error());
-  return args->module ? ConvertModule(*args) : ConvertFirmware(*args);
+  const std::variant<ConvertArguments, int> parsed = ParseArguments(argc, argv);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const ConvertArguments& args = std::get<ConvertArguments>(parsed);
+  return args.module ? ConvertModule(args) : ConvertFirmware(args);
 }
 
 }  // namespace zentrova

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/ArgumentList.h"
+#include "cli/CommandArguments.h"
 #include "cli/Commands.h"
 #include "cli/CompressedFile.h"
 #include "image/AtomicFile.h"
@@ -39,13 +39,12 @@ std::string DefaultOutput(const std::string& source) {
 }  // namespace
 
 int RunDecompressCommand(int argc, char* argv[]) {
-  ArgumentList args(argc, argv, 1);
-  if (TakeHelp(args, kDecompressUsage)) return 0;
-  const std::optional<std::string> outputOption = args.TakeValue("--output");
-  const std::vector<std::string> sources = args.TakePositionals();
-  if (args.HasError() || sources.size() != 1) return UsageError(kDecompressUsage, args.Error());
-  const std::string& source = sources.front();
-  const std::string output = outputOption.value_or(DefaultOutput(source));
+  CommandArguments args("decompress", kDecompressUsage, "FILE",
+                        CommandArguments::Count::ExactlyOne);
+  args.AddOption("--output");
+  if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
+  const std::string& source = args.Positionals().front();
+  const std::string output = args.Value("--output").value_or(DefaultOutput(source));
 
   ImageFile file(source, FileShare::Shared);
   if (!file.IsOpen()) {

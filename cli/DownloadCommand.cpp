@@ -3,15 +3,21 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/SettingsStore.h"
-#include "cli/ArgumentList.h"
 #include "cli/CliOperator.h"
+#include "cli/CommandArguments.h"
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
 #include "commands/TransferCommands.h"
+#include "res/Texts.h"
 #include "transfer/CTransfer.h"
+#include "ui/NumberField.h"
 
 namespace zentrova {
 
@@ -84,25 +90,54 @@ SettingsStore WindowSettings() {
 
 QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
+// The window's rules for the same fields (the main window's exchange): the
+// host at most 48 characters; the port a number read as the field reads it,
+// blanks on both sides ignored, at most 65535. The messages are the window's.
+constexpr int kMaxHostLength = 48;
+constexpr std::uint32_t kMaxPort = 65535;
+
+std::optional<std::string> HostProblem(const std::string& value) {
+  if (FromLocal(value).size() <= kMaxHostLength) return std::nullopt;
+  return "--host: " + PromptMaxCharacters(kMaxHostLength);
+}
+
+std::optional<std::string> PortProblem(const std::string& value) {
+  const std::optional<std::uint32_t> port = ReadUnsignedField(FromLocal(value));
+  if (!port) return "--port: " + PromptPositiveInteger();
+  if (*port > kMaxPort) return "--port: " + PromptIntegerBetween(0, kMaxPort);
+  return std::nullopt;
+}
+
 // What download and module share: connection flags and the answers.
 struct CommonOptions {
   QString host;
-  std::optional<long long> port;
+  std::optional<std::uint32_t> port;
   bool yes = false;
   int retries = 0;
   int timeoutSeconds = kDefaultTimeoutSeconds;
   bool verbose = false;
 };
 
-CommonOptions TakeCommonOptions(ArgumentList& args) {
+void DeclareCommonOptions(CommandArguments& args) {
+  args.AddOption("--host", &HostProblem);
+  args.AddOption("--port", &PortProblem);
+  args.AddFlag("--yes");
+  args.AddNumber("--retries", 0, 1000);
+  args.AddNumber("--timeout", 0, 24 * 3600);
+  args.AddFlag("--verbose");
+}
+
+CommonOptions CommonOptionsOf(const CommandArguments& args) {
   CommonOptions options;
-  options.host = FromLocal(args.TakeValue("--host").value_or(""));
-  options.port = args.TakeNumber("--port", 0, 65535);
-  options.yes = args.TakeFlag("--yes");
-  options.retries = static_cast<int>(args.TakeNumber("--retries", 0, 1000).value_or(0));
+  options.host = FromLocal(args.Value("--host").value_or(""));
+  if (const std::optional<std::string> port = args.Value("--port")) {
+    options.port = ReadUnsignedField(FromLocal(*port));
+  }
+  options.yes = args.Has("--yes");
+  options.retries = static_cast<int>(args.Number("--retries").value_or(0));
   options.timeoutSeconds =
-      static_cast<int>(args.TakeNumber("--timeout", 0, 24 * 3600).value_or(kDefaultTimeoutSeconds));
-  options.verbose = args.TakeFlag("--verbose");
+      static_cast<int>(args.Number("--timeout").value_or(kDefaultTimeoutSeconds));
+  options.verbose = args.Has("--verbose");
   return options;
 }
 
@@ -112,7 +147,7 @@ WindowValues ConnectionValues(const CommonOptions& options, const SettingsStore&
   const bool merquon = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
   WindowValues values;
   values.m_strHost = options.host;
-  values.m_nPort = static_cast<int>(options.port.value_or(merquon ? 55550 : 2222));
+  values.m_nPort = static_cast<int>(options.port.value_or(merquon ? 55550u : 2222u));
   return values;
 }
 
@@ -181,19 +216,20 @@ class CommandSession {
 }  // namespace
 
 int RunDownloadCommand(int argc, char* argv[]) {
-  ArgumentList args(argc, argv, 1);
-  if (TakeHelp(args, kDownloadUsage)) return 0;
-  const CommonOptions common = TakeCommonOptions(args);
-  const std::optional<std::string> baseAddress = args.TakeValue("--base-address");
-  const bool compress = args.TakeFlag("--compress");
-  const bool noCompress = args.TakeFlag("--no-compress");
-  const bool dryRun = args.TakeFlag("--dry-run");
-  const std::vector<std::string> files = args.TakePositionals();
-  if (args.HasError()) return UsageError(kDownloadUsage, args.Error());
-  if (files.size() != 1) return UsageError(kDownloadUsage, "name one IMAGE");
-  if (compress && noCompress)
-    return UsageError(kDownloadUsage, "--compress or --no-compress, not both");
-  if (common.host.isEmpty() && !dryRun) return UsageError(kDownloadUsage, "--host is needed");
+  CommandArguments args("download", kDownloadUsage, "IMAGE", CommandArguments::Count::ExactlyOne);
+  DeclareCommonOptions(args);
+  args.AddOption("--base-address");
+  args.AddFlag("--compress");
+  args.AddFlag("--no-compress");
+  args.AddFlag("--dry-run");
+  if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
+  const CommonOptions common = CommonOptionsOf(args);
+  const std::optional<std::string> baseAddress = args.Value("--base-address");
+  const bool compress = args.Has("--compress");
+  const bool noCompress = args.Has("--no-compress");
+  const bool dryRun = args.Has("--dry-run");
+  if (compress && noCompress) return args.Wrong("--compress or --no-compress, not both");
+  if (!args.Has("--host") && !dryRun) return args.Wrong("--host HOST is needed (or --dry-run)");
 
   QCoreApplication application(argc, argv);
   const SettingsStore settings = WindowSettings();
@@ -201,7 +237,7 @@ int RunDownloadCommand(int argc, char* argv[]) {
   values.m_bCompress =
       compress || (!noCompress && settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0);
 
-  CliAnswers answers = AnswersFrom(common, files.front());
+  CliAnswers answers = AnswersFrom(common, args.Positionals().front());
   if (baseAddress) answers.baseAddress = FromLocal(*baseAddress);
 
   CommandSession session(common, answers, values);
@@ -219,14 +255,14 @@ int RunDownloadCommand(int argc, char* argv[]) {
 }
 
 int RunModuleCommand(int argc, char* argv[]) {
-  ArgumentList args(argc, argv, 1);
-  if (TakeHelp(args, kModuleUsage)) return 0;
-  const CommonOptions common = TakeCommonOptions(args);
-  const std::optional<std::string> address = args.TakeValue("--address");
-  const std::vector<std::string> files = args.TakePositionals();
-  if (args.HasError()) return UsageError(kModuleUsage, args.Error());
-  if (files.size() > 1) return UsageError(kModuleUsage, "name at most one MODULE");
-  if (common.host.isEmpty()) return UsageError(kModuleUsage, "--host is needed");
+  CommandArguments args("module", kModuleUsage, "MODULE", CommandArguments::Count::AtMostOne);
+  DeclareCommonOptions(args);
+  args.AddOption("--address");
+  if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
+  const CommonOptions common = CommonOptionsOf(args);
+  const std::optional<std::string> address = args.Value("--address");
+  const std::vector<std::string>& files = args.Positionals();
+  if (!args.Has("--host")) return args.Wrong("--host HOST is needed");
 
   QCoreApplication application(argc, argv);
   const SettingsStore settings = WindowSettings();

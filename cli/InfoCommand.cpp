@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/ArgumentList.h"
+#include "cli/CommandArguments.h"
 #include "cli/Commands.h"
 #include "cli/CompressedFile.h"
 #include "image/ImageHeader.h"
@@ -26,11 +26,9 @@ constexpr char kInfoUsage[] =
 }  // namespace
 
 int RunInfoCommand(int argc, char* argv[]) {
-  ArgumentList args(argc, argv, 1);
-  if (TakeHelp(args, kInfoUsage)) return 0;
-  const std::vector<std::string> images = args.TakePositionals();
-  if (args.HasError() || images.size() != 1) return UsageError(kInfoUsage, args.Error());
-  const std::string& path = images.front();
+  CommandArguments args("info", kInfoUsage, "IMAGE", CommandArguments::Count::ExactlyOne);
+  if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
+  const std::string& path = args.Positionals().front();
   ImageFile file(path, FileShare::Shared);
   ImageHeader header;
   if (!file.IsOpen() || !header.ReadImageHeader(file)) {

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "cli/Commands.h"
@@ -22,9 +23,11 @@ constexpr Command kCommands[] = {
     {"module", zentrova::RunModuleCommand, "write a user module into the router's special sector"},
 };
 
-void PrintUsage(std::FILE* out) {
+void PrintUsage() {
+  std::FILE* out = stdout;
   std::fputs(
       "Usage: zentrova-cli COMMAND [OPTIONS]\n"
+      "       zentrova-cli --help | --version\n"
       "\n"
       "Writes firmware images and user modules into Korvane routers, and prepares\n"
       "images, as the Zentrova window does.\n"
@@ -36,27 +39,38 @@ void PrintUsage(std::FILE* out) {
                  command.name.data(), static_cast<int>(command.summary.size()),
                  command.summary.data());
   }
-  std::fputs("\n'zentrova-cli COMMAND --help' describes each command.\n", out);
+  std::fputs(
+      "\n"
+      "  --help     this text\n"
+      "  --version  the program's version\n"
+      "\n"
+      "'zentrova-cli COMMAND --help' describes each command.\n",
+      out);
+}
+
+// Wrong usage before a command is chosen: one line, exit status 2.
+int Wrong(const std::string& what) {
+  std::fprintf(stderr, "zentrova-cli: %s (see 'zentrova-cli --help')\n", what.c_str());
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   zentrova::InstallInterruptHandlers();
-  if (argc < 2) {
-    PrintUsage(stderr);
-    return 2;
-  }
-  const std::string_view name = argv[1];
+  if (argc < 2) return Wrong("name a COMMAND");
+  const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
-    PrintUsage(stdout);
+    PrintUsage();
+    return 0;
+  }
+  if (name == "--version") {
+    std::puts("zentrova-cli " ZENTROVA_VERSION);
     return 0;
   }
   for (const Command& command : kCommands) {
     if (command.name == name) return command.run(argc - 1, argv + 1);
   }
-  std::fprintf(stderr, "zentrova-cli: unknown command '%.*s'\n\n", static_cast<int>(name.size()),
-               name.data());
-  PrintUsage(stderr);
-  return 2;
+  if (name.size() > 1 && name[0] == '-') return Wrong("unknown option '" + name + "'");
+  return Wrong("unknown command '" + name + "'");
 }

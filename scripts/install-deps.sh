@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libarchive-dev
   clang libclang-rt-14-dev

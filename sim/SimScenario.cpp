@@ -101,6 +101,7 @@ int SimScenario::SwitchesNeeded() const {
 QString SimUsage() {
   return QStringLiteral(
       "Usage: zentrova-router-sim [--listen ADDR:PORT] [--scenario NAME] [--save FILE] [--once]\n"
+      "       zentrova-router-sim --help | --version\n"
       "\n"
       "Plays a Korvane router's download service, so that zentrova and zentrova-cli\n"
       "can be tried without a router. The first line on standard output names the\n"
@@ -114,6 +115,7 @@ QString SimUsage() {
       "                      as the protocol requires (every batch 65,536 bytes except the\n"
       "                      last, the length in the start frame equal to the bytes received)\n"
       "  --help              this text\n"
+      "  --version           the program's version\n"
       "\n"
       "Scenarios:\n"
       "  normal           status 1 to the first query, ack to \"Q SWITCH\" and close; status 2\n"

@@ -18,6 +18,7 @@ struct Options {
   QString savePath;
   bool once = false;
   bool help = false;
+  bool version = false;
 };
 
 void PrintLine(const QString& line) {
@@ -44,6 +45,8 @@ std::optional<Options> ParseArguments(const QStringList& args) {
     QString error;
     if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
       options.help = true;
+    } else if (arg == QLatin1String("--version")) {
+      options.version = true;
     } else if (arg == QLatin1String("--once")) {
       options.once = true;
     } else if (arg == QLatin1String("--listen") && hasValue) {
@@ -72,6 +75,10 @@ int main(int argc, char* argv[]) {
   if (!options) return 2;
   if (options->help) {
     std::fputs(qPrintable(zentrova::SimUsage()), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::puts("zentrova-router-sim " ZENTROVA_VERSION);
     return 0;
   }
 

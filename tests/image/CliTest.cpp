@@ -58,7 +58,8 @@ TEST_F(CliTest, InfoPrintsTheVersionOrRefusesTheFile) {
       {"tagged image", "info good.img", 0, "Firmware version 0.10.255 .\n", ""},
       {"no tag", "info untagged.img", 1, "", "Error in file format\n"},
       {"missing file", "info missing.img", 1, "", "missing.img: File not found"},
-      {"no argument", "info", 2, "", "Usage: zentrova-cli info IMAGE"},
+      {"no argument", "info", 2, "",
+       "zentrova-cli info: name one IMAGE (see 'zentrova-cli info --help')\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,10 +118,11 @@ TEST_F(CliTest, ConvertFailuresAndWrongUsage) {
       {"missing source", "convert --module missing.mot --output x.img", 1,
        "Could not convert file\n"},
       {"module without data", "convert --module bad.mot", 1, "Could not convert file\n"},
-      {"neither mode", "convert bad.mot", 2, "Usage:"},
-      {"both modes", "convert --module --base-address 0 bad.mot", 2, "Usage:"},
-      {"no source", "convert --module", 2, "Usage:"},
-      {"unknown option", "convert --module --fast bad.mot", 2, "Usage:"},
+      {"neither mode", "convert bad.mot", 2, "convert: name --base-address HEX"},
+      {"both modes", "convert --module --base-address 0 bad.mot", 2,
+       "convert: --module or --base-address, not both"},
+      {"no source", "convert --module", 2, "convert: name one SOURCE"},
+      {"unknown option", "convert --module --fast bad.mot", 2, "convert: unknown option '--fast'"},
       {"default output needs .mot", "convert --base-address 0 bad.txt", 2, "--output"},
   };
   for (const Case& c : cases) {

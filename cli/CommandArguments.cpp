@@ -1,0 +1,198 @@
+#include "cli/CommandArguments.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <stdexcept>
+#include <utility>
+
+namespace zentrova {
+
+namespace {
+
+constexpr std::string_view kEndOfOptions = "--";
+
+// CLI11 gives an option that found no value its default text. No argument
+// can hold a NUL byte, so this default marks "no value".
+const std::string kNoValue(1, '\0');
+
+// "--fast=3" -> "--fast".
+std::string OptionName(const std::string& token) { return token.substr(0, token.find('=')); }
+
+std::optional<long long> WholeNumber(const std::string& text, long long low, long long high) {
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+CommandArguments::CommandArguments(std::string command, const char* usage, std::string positional,
+                                   Count count)
+    : m_command(std::move(command)),
+      m_usage(usage),
+      m_positionalName(std::move(positional)),
+      m_count(count),
+      m_app(std::make_unique<CLI::App>()) {
+  // The usage and the messages are the command's own. What CLI11 cannot
+  // place (positional arguments, unknown options) is left over for
+  // TakePositionals, in the order given.
+  m_app->set_help_flag();
+  m_app->allow_extras();
+  m_help = m_app->add_flag("--help");
+}
+
+CommandArguments::~CommandArguments() = default;
+
+void CommandArguments::AddFlag(const std::string& name) {
+  m_declared.push_back({name, m_app->add_flag(name), false, {}});
+}
+
+void CommandArguments::AddOption(const std::string& name, Check check) {
+  // At most one value, and only one that does not look like an option:
+  // "--host --yes" leaves "--yes" alone (and the host without a value),
+  // where a required value would swallow it.
+  CLI::Option* option =
+      m_app->add_option(name)->expected(0, 1)->default_str(kNoValue)->multi_option_policy(
+          CLI::MultiOptionPolicy::TakeAll);
+  m_declared.push_back({name, option, true, std::move(check)});
+}
+
+void CommandArguments::AddNumber(const std::string& name, long long low, long long high) {
+  AddOption(name, [name, low, high](const std::string& value) -> std::optional<std::string> {
+    if (WholeNumber(value, low, high)) return std::nullopt;
+    return name + " takes a whole number from " + std::to_string(low) + " to " +
+           std::to_string(high) + ", not '" + value + "'";
+  });
+}
+
+std::optional<int> CommandArguments::Parse(int argc, char* argv[]) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Everything after the first "--" is positional. CLI11 is given only what
+  // comes before it: it would drop a "--" that follows an option's value.
+  const auto endOfOptions = std::find(args.begin(), args.end(), kEndOfOptions);
+  const std::vector<std::string> afterOptions(
+      endOfOptions == args.end() ? args.end() : std::next(endOfOptions), args.end());
+  std::vector<std::string> options(std::make_reverse_iterator(endOfOptions), args.rend());
+  try {
+    m_app->parse(options);  // takes them last first
+  } catch (const CLI::ParseError& error) {
+    // Nothing declared above makes CLI11 refuse; should it, its reason is
+    // still one line.
+    return Wrong(error.what());
+  }
+  if (m_help->count() > 0) {
+    std::fputs(m_usage, stdout);
+    return 0;
+  }
+
+  // "--host=" gives CLI11 no value, and it would take the next argument
+  // instead: refused before anything else is read.
+  for (auto arg = args.begin(); arg != endOfOptions; ++arg) {
+    const std::string name = OptionName(*arg);
+    const Declared* declared = Declaration(name);
+    if (declared != nullptr && declared->takesValue && arg->size() == name.size() + 1) {
+      return Wrong(name + " needs a value");
+    }
+  }
+
+  // The options in the order given, each once.
+  std::vector<const CLI::Option*> seen;
+  for (const CLI::Option* option : m_app->parse_order()) {
+    const Declared* declared = Find(option);
+    if (declared == nullptr || std::find(seen.begin(), seen.end(), option) != seen.end()) continue;
+    seen.push_back(option);
+    if (const auto problem = ProblemWith(*declared, args)) return Wrong(*problem);
+  }
+  if (const auto problem = TakePositionals(afterOptions)) return Wrong(*problem);
+  return std::nullopt;
+}
+
+std::optional<std::string> CommandArguments::ProblemWith(
+    const Declared& declared, const std::vector<std::string>& args) const {
+  if (declared.option->count() > 1) return declared.name + " given twice";
+  const std::string& value = declared.option->results().front();
+  if (!declared.takesValue) {
+    // CLI11 reads "--yes=VALUE" as a value for the flag; a plain "--yes" is "true".
+    if (value != "true") return declared.name + " takes no value";
+    return std::nullopt;
+  }
+  if (value == kNoValue) {
+    // Given once, so its only place before "--" is where its value is missing.
+    const auto at = std::find(args.begin(), args.end(), declared.name);
+    if (at == args.end() || std::next(at) == args.end()) return declared.name + " needs a value";
+    const std::string& next = *std::next(at);
+    if (next == kEndOfOptions) return declared.name + " needs a value before '--'";
+    return declared.name + " needs a value, not the option '" + OptionName(next) + "'";
+  }
+  if (value.empty()) return declared.name + " needs a value";
+  if (declared.check) return declared.check(value);
+  return std::nullopt;
+}
+
+std::optional<std::string> CommandArguments::TakePositionals(
+    const std::vector<std::string>& afterOptions) {
+  // What CLI11 left over from before "--" is positional unless it looks
+  // like an option ("-" alone names a file).
+  for (const std::string& arg : m_app->remaining()) {
+    if (arg.size() > 1 && arg[0] == '-') return "unknown option '" + OptionName(arg) + "'";
+    m_positionals.push_back(arg);
+  }
+  m_positionals.insert(m_positionals.end(), afterOptions.begin(), afterOptions.end());
+  const std::size_t count = m_positionals.size();
+  if (count > 1) {
+    return m_command + (m_count == Count::ExactlyOne ? " takes one " : " takes at most one ") +
+           m_positionalName + ", not " + std::to_string(count);
+  }
+  if (count == 0 && m_count == Count::ExactlyOne) return "name one " + m_positionalName;
+  return std::nullopt;
+}
+
+bool CommandArguments::Has(std::string_view name) const { return Find(name)->option->count() > 0; }
+
+std::optional<std::string> CommandArguments::Value(std::string_view name) const {
+  const Declared* declared = Find(name);
+  if (declared->option->count() == 0) return std::nullopt;
+  return declared->option->results().front();
+}
+
+std::optional<long long> CommandArguments::Number(std::string_view name) const {
+  const std::optional<std::string> value = Value(name);
+  if (!value) return std::nullopt;
+  return WholeNumber(*value, LLONG_MIN, LLONG_MAX);  // its range was checked by Parse
+}
+
+int CommandArguments::Wrong(const std::string& what) const {
+  std::fprintf(stderr, "zentrova-cli %s: %s (see 'zentrova-cli %s --help')\n", m_command.c_str(),
+               what.c_str(), m_command.c_str());
+  return 2;
+}
+
+const CommandArguments::Declared* CommandArguments::Declaration(std::string_view name) const {
+  for (const Declared& declared : m_declared) {
+    if (declared.name == name) return &declared;
+  }
+  return nullptr;
+}
+
+const CommandArguments::Declared* CommandArguments::Find(std::string_view name) const {
+  if (const Declared* declared = Declaration(name)) return declared;
+  throw std::logic_error("zentrova-cli: undeclared option " + std::string(name));
+}
+
+const CommandArguments::Declared* CommandArguments::Find(const CLI::Option* option) const {
+  for (const Declared& declared : m_declared) {
+    if (declared.option == option) return &declared;
+  }
+  return nullptr;  // --help, or a positional argument
+}
+
+}  // namespace zentrova

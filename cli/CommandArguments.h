@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace zentrova {
+
+// The arguments of one zentrova-cli command, read with CLI11.
+//
+// A command declares its flags, its options that take a value and how many
+// positional arguments it takes, then calls Parse. "--help" prints the
+// command's usage; "--" ends the options; "--name=VALUE" passes a value that
+// starts with dashes. Every wrong usage is one line on standard error,
+//   zentrova-cli COMMAND: WHAT IS WRONG (see 'zentrova-cli COMMAND --help')
+// and exit status 2.
+//
+// Values and positional arguments are the bytes of argv, untouched: file
+// names need not be valid in any encoding.
+class CommandArguments {
+ public:
+  enum class Count {
+    ExactlyOne,
+    AtMostOne,
+  };
+
+  // What is wrong with an option's value, or nothing when it is fine.
+  using Check = std::function<std::optional<std::string>(const std::string& value)>;
+
+  // `positional` names the positional argument as the usage does ("IMAGE").
+  CommandArguments(std::string command, const char* usage, std::string positional, Count count);
+  ~CommandArguments();
+  CommandArguments(const CommandArguments&) = delete;
+  CommandArguments& operator=(const CommandArguments&) = delete;
+
+  // Declarations, before Parse. Names are long options: "--yes".
+  void AddFlag(const std::string& name);
+  void AddOption(const std::string& name, Check check = {});
+  // An option whose value is a whole number from `low` to `high`.
+  void AddNumber(const std::string& name, long long low, long long high);
+
+  // Reads argv[1] to argv[argc - 1] (argv[0] is the command's name). Gives
+  // the exit status when the command ends here: 0 after --help, 2 after a
+  // wrong usage; nothing when the command should run.
+  std::optional<int> Parse(int argc, char* argv[]);
+
+  // After Parse: whether a flag or an option was given, and the values.
+  bool Has(std::string_view name) const;
+  std::optional<std::string> Value(std::string_view name) const;
+  std::optional<long long> Number(std::string_view name) const;
+  const std::vector<std::string>& Positionals() const { return m_positionals; }
+
+  // A wrong usage that the command finds itself (conflicting or missing
+  // options): prints its one line and gives 2.
+  int Wrong(const std::string& what) const;
+
+ private:
+  struct Declared {
+    std::string name;
+    CLI::Option* option = nullptr;  // owned by m_app
+    bool takesValue = false;
+    Check check;
+  };
+
+  // Nothing for a name that was not declared.
+  const Declared* Declaration(std::string_view name) const;
+  // The declaration of a name the command itself asks for.
+  const Declared* Find(std::string_view name) const;
+  const Declared* Find(const CLI::Option* option) const;
+  std::optional<std::string> ProblemWith(const Declared& declared,
+                                         const std::vector<std::string>& args) const;
+  std::optional<std::string> TakePositionals(const std::vector<std::string>& afterOptions);
+
+  std::string m_command;
+  const char* m_usage;
+  std::string m_positionalName;
+  Count m_count;
+  std::unique_ptr<CLI::App> m_app;
+  CLI::Option* m_help = nullptr;
+  std::vector<Declared> m_declared;
+  std::vector<std::string> m_positionals;
+};
+
+}  // namespace zentrova
