@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "cli/Report.h"
+#include "res/CliTexts.h"
 #include "res/Texts.h"
 
 namespace zentrova {
@@ -58,18 +60,12 @@ void CliOperator::ShowFileError(const QString& text) {
 // The cause behind the box just printed (or behind a stop without a box):
 // what went wrong underneath, and what to check.
 void CliOperator::PrintCause() {
-  if (m_pendingCause.IsEmpty()) return;
-  std::fprintf(m_err, "  cause: %s\n", Local(m_pendingCause.cause).constData());
-  if (!m_pendingCause.hint.isEmpty()) {
-    std::fprintf(m_err, "  hint: %s\n", Local(m_pendingCause.hint).constData());
-  }
-  m_pendingCause = {};
-  std::fflush(m_err);
+  PrintExplanation(m_err, std::exchange(m_pendingCause, {}));
 }
 
-bool CliOperator::AskOnTerminal(const QString& text, const char* choices, char yes) {
+bool CliOperator::AskOnTerminal(const QString& text, const std::string& choices, char yes) {
   EndProgressLine();
-  std::fprintf(m_err, "%s %s ", Local(text).constData(), choices);
+  std::fprintf(m_err, "%s %s ", Local(text).constData(), choices.c_str());
   std::fflush(m_err);
   char answer[32] = {};
   if (!std::fgets(answer, sizeof answer, m_in)) return false;
@@ -91,21 +87,22 @@ bool CliOperator::AskOkCancel(const QString& text) {
 
 bool CliOperator::AnswerOkCancel(const QString& text) {
   if (m_answers.confirmWrite) {
-    std::fprintf(m_err, "%s OK (--yes)\n", Local(text).constData());
+    std::fprintf(m_err, "%s %s\n", Local(text).constData(), FormatCliText(CliText::AnsweredOk).c_str());
     return true;
   }
   if (!IsTerminal(m_in)) {
-    std::fprintf(m_err, "%s Cancel (no terminal to ask; --yes answers OK)\n",
-                 Local(text).constData());
+    std::fprintf(m_err, "%s %s\n", Local(text).constData(),
+                 FormatCliText(CliText::AnsweredCancel).c_str());
     return false;
   }
-  return AskOnTerminal(text, "[o = OK, c = Cancel]", 'o');
+  return AskOnTerminal(text, FormatCliText(CliText::OkCancelChoices), 'o');
 }
 
 bool CliOperator::AskYesNo(const QString& text) {
   const bool retry = m_retriesLeft > 0;
   if (retry) --m_retriesLeft;
-  std::fprintf(m_err, "%s %s\n", Local(text).constData(), retry ? "Yes (--retries)" : "No");
+  std::fprintf(m_err, "%s %s\n", Local(text).constData(),
+               FormatCliText(retry ? CliText::AnsweredRetry : CliText::AnsweredNo).c_str());
   return retry;
 }
 
@@ -136,11 +133,16 @@ void CliOperator::OnProgress(std::uint64_t sent, std::uint64_t total) {
   const double seconds = std::max(0.001, static_cast<double>(m_sinceStart.elapsed()) / 1000.0);
   const double kilobytesPerSecond = static_cast<double>(sent) / 1024.0 / seconds;
   const bool megabytes = kilobytesPerSecond >= 1024.0;
-  std::fprintf(m_err, "\r[%-*.*s] %llu/%llu bytes %3d%% %.1f %s/s", kWidth, filled,
-               "##############################", static_cast<unsigned long long>(sent),
-               static_cast<unsigned long long>(total), static_cast<int>(fraction * 100.0),
-               megabytes ? kilobytesPerSecond / 1024.0 : kilobytesPerSecond,
-               megabytes ? "MB" : "KB");
+  const std::string rate =
+      QString::number(megabytes ? kilobytesPerSecond / 1024.0 : kilobytesPerSecond, 'f', 1)
+          .toStdString() +
+      (megabytes ? " MB/s" : " KB/s");
+  const std::string figures = FormatCliText(
+      CliText::Progress, {std::to_string(sent), std::to_string(total),
+                          QString::number(static_cast<int>(fraction * 100.0)).rightJustified(3).toStdString(),
+                          rate});
+  std::fprintf(m_err, "\r[%-*.*s] %s", kWidth, filled, "##############################",
+               figures.c_str());
   std::fflush(m_err);
 }
 

@@ -50,7 +50,7 @@ class CliOperator final : public Operator {
   void RunNestedLoop();
   bool AnswerOkCancel(const QString& text);
   void PrintCause();
-  bool AskOnTerminal(const QString& text, const char* choices, char yes);
+  bool AskOnTerminal(const QString& text, const std::string& choices, char yes);
 
   CliAnswers m_answers;
   std::FILE* m_out;

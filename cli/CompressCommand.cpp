@@ -11,7 +11,10 @@
 
 #include "cli/CommandArguments.h"
 #include "cli/Commands.h"
+#include "cli/Report.h"
+#include "commands/StepOutcomes.h"
 #include "lzh/CompressImage.h"
+#include "res/CliTexts.h"
 #include "res/Texts.h"
 
 namespace zentrova {
@@ -41,24 +44,11 @@ int RunCompressCommand(int argc, char* argv[]) {
   // standard output stays free for the log lines of other commands.
   const CompressResult result = CompressImage(source, output, verbose ? &std::cerr : nullptr);
   if (verbose) std::cerr << '\n';
-  switch (result.failure) {
-    case CompressFailure::None:
-      return 0;
-    case CompressFailure::OutputIsSource:
-      std::cerr << NoticeText(Notice::OutputIsSource, output) << '\n';
-      return 1;
-    case CompressFailure::SourceUnreadable:
-      if (result.error == kErrorNotRegularFile) {
-        std::cerr << NoticeText(Notice::NotRegularFile, source) << '\n';
-        return 1;
-      }
-      break;
-    case CompressFailure::EncoderStart:
-    case CompressFailure::OutputUnwritable:
-      break;
-  }
-  std::cerr << "zentrova-cli: cannot compress '" << source << "' into '" << output << "'\n";
-  return 1;
+  if (result) return 0;
+  const Outcome outcome = CompressionOutcome(result, source, output);
+  const QString otherwise =
+      QString::fromStdString(FormatCliText(CliText::CannotCompress, {source, output}));
+  return ReportFailure(StepMessage(outcome, otherwise).toStdString(), outcome);
 }
 
 }  // namespace zentrova

@@ -1,36 +1,46 @@
 #include "cli/CompressedFile.h"
 
-#include <cstdio>
-
+#include "cli/Report.h"
+#include "commands/StepOutcomes.h"
+#include "lzh/Decoder.h"
+#include "res/CliTexts.h"
 #include "res/Texts.h"
 
 namespace zentrova {
 
-std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, std::string* error) {
+std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, const std::string& path,
+                                                Outcome* why) {
+  Outcome outcome = MakeOutcome(Ending::StreamDamaged);
+  outcome.path = DisplayPath(path);
   const std::optional<std::vector<std::uint8_t>> bytes = file.ReadAll(kLargestCompressedFile);
   if (!bytes) {
-    if (error) *error = "the file cannot be read, or is larger than a compressed image can be";
+    outcome.ending = Ending::FileUnreadable;
+    outcome.error = file.Error() != 0 ? file.Error() : EFBIG;
+    if (why) *why = outcome;
     return std::nullopt;
   }
   DecodeResult decoded = DecompressImage(*bytes, kLargestDecodedImage);
   if (!decoded.Ok()) {
-    if (error) {
-      *error = std::string(DescribeDecodeError(decoded.error)) + " (at bit " +
-               std::to_string(decoded.bitOffset) + ")";
-    }
+    outcome.systemText = QString::fromUtf8(DescribeDecodeError(decoded.error).data(),
+                                           static_cast<qsizetype>(DescribeDecodeError(decoded.error).size()));
+    outcome.number = decoded.bitOffset;
+    if (why) *why = outcome;
     return std::nullopt;
   }
   return DecodedFile{std::move(decoded.bytes)};
 }
 
-void PrintOpenError(const std::string& path, int error) {
+int ReportOpenFailure(const std::string& path, int error) {
+  Outcome outcome = MakeOutcome(error == kErrorNotRegularFile ? Ending::NotRegularFile
+                                                              : Ending::FileUnreadable);
+  outcome.path = DisplayPath(path);
+  outcome.error = error;
   if (error == kErrorNotRegularFile) {
-    std::fprintf(stderr, "%s\n", NoticeText(Notice::NotRegularFile, path).c_str());
-    return;
+    return ReportFailure(NoticeText(Notice::NotRegularFile, path), outcome);
   }
   std::string cause = FileErrorText(static_cast<int>(FileErrorCauseFromErrno(error)));
   if (!cause.empty() && cause.back() == '\n') cause.pop_back();
-  std::fprintf(stderr, "zentrova-cli: cannot open %s: %s\n", path.c_str(), cause.c_str());
+  return ReportFailure(FormatCliText(CliText::CannotOpen, {path, cause}), outcome);
 }
 
 }  // namespace zentrova

@@ -1,14 +1,14 @@
 #pragma once
 
 // What info and decompress share: reading a compressed image file and the
-// message for a file that cannot be opened.
+// report of a file that cannot be opened.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "image/ImageFile.h"
-#include "lzh/Decoder.h"
+#include "transfer/Outcome.h"
 
 namespace zentrova {
 
@@ -21,11 +21,13 @@ struct DecodedFile {
   std::vector<std::uint8_t> bytes;
 };
 
-// Decodes the open file as a compressed image (stream and trailer); nullopt
-// when it is not one, with the reason in `error` when given.
-std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, std::string* error = nullptr);
+// Decodes the open file `path` as a compressed image (stream and trailer);
+// nullopt when it is not one, with the reason in `why` when given.
+std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, const std::string& path,
+                                                Outcome* why = nullptr);
 
-// "zentrova-cli: cannot open PATH: CAUSE" on standard error.
-void PrintOpenError(const std::string& path, int error);
+// Reports that `path` cannot be opened (errno or kErrorNotRegularFile);
+// gives the exit status of a failure, 1.
+int ReportOpenFailure(const std::string& path, int error);
 
 }  // namespace zentrova

@@ -8,7 +8,10 @@
 
 #include "cli/CommandArguments.h"
 #include "cli/Commands.h"
+#include "cli/Report.h"
+#include "commands/StepOutcomes.h"
 #include "image/HexToUInt.h"
+#include "res/CliTexts.h"
 #include "image/SRecordConverter.h"
 #include "res/Texts.h"
 
@@ -83,16 +86,10 @@ std::variant<ConvertArguments, int> ParseArguments(int argc, char* argv[]) {
 // The reason the conversion stopped: the program's own stops say what they
 // are; everything else is "Could not convert file".
 int Fail(const SRecordConverter& converter, const std::string& source, const std::string& output) {
-  using Failure = SRecordConverter::FileFailure;
-  std::string message(kCouldNotConvertFile);
-  if (converter.LastFailure() == Failure::OutputIsSource) {
-    message = NoticeText(Notice::OutputIsSource, output);
-  } else if (converter.LastFailure() == Failure::SourceUnreadable &&
-             converter.LastError() == kErrorNotRegularFile) {
-    message = NoticeText(Notice::NotRegularFile, source);
-  }
-  std::fprintf(stderr, "%s\n", message.c_str());
-  return 1;
+  const Outcome outcome = ConversionOutcome(converter, source, output);
+  const QString otherwise = QString::fromUtf8(kCouldNotConvertFile.data(),
+                                              static_cast<qsizetype>(kCouldNotConvertFile.size()));
+  return ReportFailure(StepMessage(outcome, otherwise).toStdString(), outcome);
 }
 
 int ConvertFirmware(const ConvertArguments& args) {
@@ -113,7 +110,8 @@ int ConvertModule(const ConvertArguments& args) {
   const std::optional<std::uint32_t> lowAddress =
       converter.ConvertUserModuleFile(args.source, output);
   if (!lowAddress) return Fail(converter, args.source, output);
-  std::printf("%s\nLowest address: %X\n", output.c_str(), static_cast<unsigned>(*lowAddress));
+  const std::string address = QString::number(*lowAddress, 16).toUpper().toStdString();
+  std::printf("%s\n%s\n", output.c_str(), FormatCliText(CliText::LowestAddress, {address}).c_str());
   return 0;
 }
 

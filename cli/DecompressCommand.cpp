@@ -8,7 +8,10 @@
 #include "cli/CommandArguments.h"
 #include "cli/Commands.h"
 #include "cli/CompressedFile.h"
+#include "cli/Report.h"
+#include "commands/StepOutcomes.h"
 #include "image/AtomicFile.h"
+#include "res/CliTexts.h"
 #include "res/Texts.h"
 
 namespace zentrova {
@@ -47,25 +50,21 @@ int RunDecompressCommand(int argc, char* argv[]) {
   const std::string output = args.Value("--output").value_or(DefaultOutput(source));
 
   ImageFile file(source, FileShare::Shared);
-  if (!file.IsOpen()) {
-    PrintOpenError(source, file.Error());
-    return 1;
-  }
+  if (!file.IsOpen()) return ReportOpenFailure(source, file.Error());
   if (NamesSameFile(output, file.Descriptor())) {
-    std::fprintf(stderr, "%s\n", NoticeText(Notice::OutputIsSource, output).c_str());
-    return 1;
+    Outcome outcome = MakeOutcome(Ending::OutputIsSource);
+    outcome.path = DisplayPath(output);
+    return ReportFailure(NoticeText(Notice::OutputIsSource, output), outcome);
   }
-  std::string reason;
-  const std::optional<DecodedFile> decoded = DecodeCompressedFile(file, &reason);
-  if (!decoded) {
-    std::fprintf(stderr, "zentrova-cli: %s is not a valid compressed image: %s\n",
-                 source.c_str(), reason.c_str());
-    return 1;
-  }
+  Outcome why;
+  const std::optional<DecodedFile> decoded = DecodeCompressedFile(file, source, &why);
+  if (!decoded) return ReportFailure(FormatCliText(CliText::NotACompressedImage, {source}), why);
   AtomicFile written(output);
   if (!written.Write(decoded->bytes) || !written.Commit()) {
-    std::fprintf(stderr, "%s\n", NoticeText(Notice::CannotWriteFile, output).c_str());
-    return 1;
+    Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
+    outcome.path = DisplayPath(output);
+    outcome.error = written.Error();
+    return ReportFailure(NoticeText(Notice::CannotWriteFile, output), outcome);
   }
   std::printf("%s\n", output.c_str());
   return 0;

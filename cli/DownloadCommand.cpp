@@ -14,6 +14,7 @@
 #include "cli/CommandArguments.h"
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
+#include "res/CliTexts.h"
 #include "commands/TransferCommands.h"
 #include "res/Texts.h"
 #include "transfer/CTransfer.h"
@@ -246,9 +247,11 @@ int RunDownloadCommand(int argc, char* argv[]) {
   if (dryRun) {
     const auto& prepared = session.Commands().DryRunResult();
     if (!prepared) return session.Finish();
-    std::printf("Would send %s: %u bytes, %s%s\n", QFile::encodeName(prepared->path).constData(),
-                prepared->length, prepared->versionText.toLocal8Bit().constData(),
-                prepared->compressed ? ", compressed and verified" : "");
+    const std::string line = FormatCliText(
+        prepared->verified ? CliText::WouldSendCompressed : CliText::WouldSend,
+        {QFile::encodeName(prepared->path).toStdString(), std::to_string(prepared->length),
+         prepared->versionText.toStdString()});
+    std::printf("%s\n", line.c_str());
     return 0;
   }
   return session.Finish();
@@ -276,10 +279,7 @@ int RunModuleCommand(int argc, char* argv[]) {
       address ? FromLocal(*address)
               : settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
   if (values.m_strUserModuleName.empty() || values.m_strUserBaseAddress.isEmpty()) {
-    std::fputs(
-        "zentrova-cli: no user module to send: name MODULE and --address, or choose them "
-        "in the window first.\n",
-        stderr);
+    std::fprintf(stderr, "%s\n", FormatCliText(CliText::NoUserModule).c_str());
     return 1;
   }
 

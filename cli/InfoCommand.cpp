@@ -7,7 +7,10 @@
 #include "cli/CommandArguments.h"
 #include "cli/Commands.h"
 #include "cli/CompressedFile.h"
+#include "cli/Report.h"
+#include "commands/StepOutcomes.h"
 #include "image/ImageHeader.h"
+#include "res/CliTexts.h"
 #include "res/Texts.h"
 
 namespace zentrova {
@@ -32,20 +35,21 @@ int RunInfoCommand(int argc, char* argv[]) {
   ImageFile file(path, FileShare::Shared);
   ImageHeader header;
   if (!file.IsOpen() || !header.ReadImageHeader(file)) {
-    PrintOpenError(path, file.IsOpen() ? header.ReadError() : file.Error());
-    return 1;
+    return ReportOpenFailure(path, file.IsOpen() ? header.ReadError() : file.Error());
   }
   if (!header.HasImageTag()) {
     // Not a plain image: perhaps a compressed one, whose header is inside.
-    const std::optional<DecodedFile> decoded = DecodeCompressedFile(file);
+    const std::optional<DecodedFile> decoded = DecodeCompressedFile(file, path);
     if (decoded) header.ReadImageHeader(decoded->bytes);
     if (!decoded || !header.HasImageTag()) {
-      std::fprintf(stderr, "%s\n", LoadString(IDS_FILE_FORMAT_ERROR).c_str());
-      return 1;
+      Outcome outcome = MakeOutcome(Ending::NoImageTag);
+      outcome.path = DisplayPath(path);
+      return ReportFailure(LoadString(IDS_FILE_FORMAT_ERROR), outcome);
     }
-    std::printf("%s\nCompressed (-lh5-): %llu bytes, %zu bytes decoded\n",
-                header.FormatVersionText().c_str(),
-                static_cast<unsigned long long>(file.Size()), decoded->bytes.size());
+    std::printf("%s\n%s\n", header.FormatVersionText().c_str(),
+                FormatCliText(CliText::CompressedInfo,
+                              {std::to_string(file.Size()), std::to_string(decoded->bytes.size())})
+                    .c_str());
     return 0;
   }
   std::printf("%s\n", header.FormatVersionText().c_str());

@@ -120,6 +120,9 @@ Words WordsFor(const Outcome& o) {
       return {CauseText::CompressionFailed, {}, {}, {}};
     case Ending::VerifyFailed:
       return {CauseText::VerifyFailed, {path}, CauseText::HintReportFault, {}};
+    case Ending::StreamDamaged:
+      return {CauseText::StreamDamaged, {path, Utf8(o.systemText), std::to_string(o.number)}, {},
+              {}};
     case Ending::ModuleAddressMismatch:
       return {CauseText::ModuleAddressMismatch,
               {HexNumber(o.number, 1), HexNumber(o.expected, 1)},

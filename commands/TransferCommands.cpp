@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "commands/StepOutcomes.h"
 #include "image/AtomicFile.h"
 #include "image/HexToUInt.h"
 #include "lzh/CompressImage.h"
@@ -44,10 +45,6 @@ QString Extension(const std::string& path) {
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 }  // namespace
-
-QString DisplayPath(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 TransferCommands::TransferCommands(Operator& op, SettingsStore& settings, CTransfer& transfer,
                                    WindowValues& values, ReadControls readControls)
@@ -363,41 +360,12 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareUserModu
   return image;
 }
 
-void TransferCommands::DescribeRejection(Outcome& outcome) const {
-  outcome.ending = Ending::ConversionRejected;
-  outcome.rejection = m_converter.LastRejection();
-}
-
-// A conversion from file to file failed: the program's own stops show their
-// box, every other failure `message` (which may be none), each with its cause.
+// A conversion from file to file failed: its box (which may be none) and
+// its cause.
 void TransferCommands::StopAfterConversion(const std::string& source, const std::string& output,
                                            const QString& message) {
-  using Failure = SRecordConverter::FileFailure;
-  Outcome outcome = MakeOutcome(Ending::ConversionRejected);
-  outcome.path = DisplayPath(source);
-  switch (m_converter.LastFailure()) {
-    case Failure::OutputIsSource:
-      Stop(Ending::OutputIsSource, output, Text(Notice::OutputIsSource, output));
-      return;
-    case Failure::SourceUnreadable:
-      if (m_converter.LastError() == kErrorNotRegularFile) {
-        Stop(Ending::NotRegularFile, source, Text(Notice::NotRegularFile, source));
-        return;
-      }
-      outcome.ending = Ending::ConversionUnreadable;
-      outcome.error = m_converter.LastError();
-      break;
-    case Failure::OutputUnwritable:
-      outcome.ending = Ending::OutputUnwritable;
-      outcome.path = DisplayPath(output);
-      outcome.error = m_converter.LastError();
-      break;
-    case Failure::Rejected:
-    case Failure::None:
-      DescribeRejection(outcome);
-      break;
-  }
-  Stop(outcome, message);
+  const Outcome outcome = ConversionOutcome(m_converter, source, output);
+  Stop(outcome, StepMessage(outcome, message));
 }
 
 }  // namespace zentrova

@@ -35,9 +35,6 @@ struct WindowValues {
   QString m_strUserBaseAddress;
 };
 
-// The text shown for a file name: the system's bytes decoded for display.
-QString DisplayPath(const std::string& path);
-
 // The Download command and the three user-module commands. They prepare the
 // image, hand it to the transfer and start it; from then on the router's
 // replies drive the transfer. Everything the person at the screen sees or
@@ -110,8 +107,7 @@ class TransferCommands {
   void Stop(Ending ending, const std::string& path, const QString& message = QString());
   void StopAfterConversion(const std::string& source, const std::string& output,
                            const QString& message);
-  // Fills the rejected line's words into a ConversionRejected outcome.
-  void DescribeRejection(Outcome& outcome) const;
+
   void StopWithFileError(const std::string& path, int error);
   // Where a file the command writes goes: `path` itself, or in a dry run the
   // same name in the scratch folder.

@@ -86,6 +86,8 @@ Pair Texts(CauseText text) {
     case CauseText::VerifyFailed:
       return {"%1 does not decode to the converted image; nothing was sent",
               "%1 を展開しても変換したイメージと一致しません。何も送信していません"};
+    case CauseText::StreamDamaged:
+      return {"%1 is damaged: %2 (at bit %3)", "%1 は壊れています: %2 (ビット %3)"};
     case CauseText::ModuleAddressMismatch:
       return {"the module starts at %1, but the address given is %2",
               "モジュールの先頭アドレスは %1 ですが、指定されたアドレスは %2 です"};
@@ -150,7 +152,10 @@ std::string FormatCauseText(CauseText text, std::initializer_list<std::string_vi
 std::string FormatCauseText(CauseText text, std::span<const std::string_view> values,
                             Language language) {
   const Pair pair = Texts(text);
-  const std::string_view pattern = language == Language::Japanese ? pair.japanese : pair.english;
+  return ReplacePlaceholders(language == Language::Japanese ? pair.japanese : pair.english, values);
+}
+
+std::string ReplacePlaceholders(std::string_view pattern, std::span<const std::string_view> values) {
   std::string result;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';

@@ -42,6 +42,7 @@ enum class CauseText {
   OutputUnwritable,      // %1 the file, %2 the system's words
   CompressionFailed,
   VerifyFailed,          // %1 the file
+  StreamDamaged,         // %1 the file, %2 what is wrong (the decoder's words), %3 the bit
   ModuleAddressMismatch, // %1 the module's lowest address, %2 the address given
 
   // Hints.
@@ -62,6 +63,10 @@ enum class CauseText {
   HintReportFault,
   HintModuleAddress,     // %1 the module's lowest address
 };
+
+// `pattern` with "%1" .. "%9" replaced by `arguments` in order (a missing
+// argument by nothing).
+std::string ReplacePlaceholders(std::string_view pattern, std::span<const std::string_view> arguments);
 
 // The text of `text` with "%1", "%2", ... replaced by `arguments` in order.
 std::string FormatCauseText(CauseText text, std::span<const std::string_view> arguments,

@@ -50,6 +50,7 @@ enum class Ending {
   OutputUnwritable,     // `path` could not be written: `error`
   CompressionFailed,    // the encoder could not start
   VerifyFailed,         // the compressed image `path` does not decode to the converted one
+  StreamDamaged,        // `path` is no valid compressed image: `systemText` says how, at bit `number`
   ModuleAddressMismatch,  // the module starts at `number`, the address given is `expected`
 };
 

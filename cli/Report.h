@@ -1,0 +1,20 @@
+#pragma once
+
+// How zentrova-cli reports a failure: the message (the window's box text,
+// where there is one), then the cause and, where it helps, a hint, each on a
+// line of its own, on standard error.
+
+#include <cstdio>
+#include <string>
+
+#include "commands/Explanation.h"
+#include "transfer/Outcome.h"
+
+namespace zentrova {
+
+void PrintExplanation(std::FILE* err, const Explanation& explanation);
+// Prints `message` (when not empty) and the explanation of `outcome`; gives
+// the exit status of a failure, 1.
+int ReportFailure(const std::string& message, const Outcome& outcome);
+
+}  // namespace zentrova

@@ -1,0 +1,68 @@
+#include "res/CliTexts.h"
+
+#include "res/CauseTexts.h"
+
+namespace zentrova {
+
+namespace {
+
+struct Pair {
+  std::string_view english;
+  std::string_view japanese;
+};
+
+Pair Texts(CliText text) {
+  switch (text) {
+    case CliText::WouldSend:
+      return {"Would send %1: %2 bytes, %3", "送信するイメージ %1: %2 バイト、%3"};
+    case CliText::WouldSendCompressed:
+      return {"Would send %1: %2 bytes, %3, compressed and verified",
+              "送信するイメージ %1: %2 バイト、%3、圧縮済みで検証済み"};
+    case CliText::CompressedInfo:
+      return {"Compressed (-lh5-): %1 bytes, %2 bytes decoded",
+              "圧縮イメージ (-lh5-): %1 バイト、展開後 %2 バイト"};
+    case CliText::LowestAddress:
+      return {"Lowest address: %1", "先頭アドレス: %1"};
+    case CliText::CannotCompress:
+      return {"zentrova-cli: cannot compress %1 into %2", "zentrova-cli: %1 を %2 に圧縮できません"};
+    case CliText::NotACompressedImage:
+      return {"zentrova-cli: %1 is not a valid compressed image",
+              "zentrova-cli: %1 は正しい圧縮イメージではありません"};
+    case CliText::CannotOpen:
+      return {"zentrova-cli: cannot open %1: %2", "zentrova-cli: %1 を開けません: %2"};
+    case CliText::NoUserModule:
+      return {"zentrova-cli: no user module to send: name MODULE and --address, or choose them "
+              "in the window first.",
+              "zentrova-cli: 送信するユーザーモジュールがありません。MODULE と --address "
+              "を指定するか、先にウィンドウで選んでください。"};
+    case CliText::AnsweredOk:
+      return {"OK (--yes)", "OK (--yes)"};
+    case CliText::AnsweredCancel:
+      return {"Cancel (no terminal to ask; --yes answers OK)",
+              "キャンセル (問い合わせる端末がありません。--yes で OK と答えます)"};
+    case CliText::AnsweredRetry:
+      return {"Yes (--retries)", "はい (--retries)"};
+    case CliText::AnsweredNo:
+      return {"No", "いいえ"};
+    case CliText::Progress:
+      return {"%1/%2 bytes %3% %4", "%1/%2 バイト %3% %4"};
+    case CliText::OkCancelChoices:
+      return {"[o = OK, c = Cancel]", "[o = OK, c = キャンセル]"};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments,
+                          Language language) {
+  const Pair pair = Texts(text);
+  return ReplacePlaceholders(language == Language::Japanese ? pair.japanese : pair.english,
+                             std::span<const std::string_view>(arguments.begin(), arguments.size()));
+}
+
+std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments) {
+  return FormatCliText(text, arguments, CurrentLanguage());
+}
+
+}  // namespace zentrova

@@ -1,0 +1,37 @@
+#pragma once
+
+// What zentrova-cli itself prints beyond the window's texts: its results, the
+// answers it gives in the operator's place and its own failures, in English
+// and Japanese. "%1", "%2", "%3" stand for the values filled in. (Its help
+// and wrong-usage lines are English, as the options they name are.)
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "res/Language.h"
+
+namespace zentrova {
+
+enum class CliText {
+  WouldSend,            // %1 the image, %2 its length, %3 the version text
+  WouldSendCompressed,  // as WouldSend, for a compressed and verified image
+  CompressedInfo,       // %1 the file's bytes, %2 the decoded bytes
+  LowestAddress,        // %1 the address in hexadecimal
+  CannotCompress,       // %1 the source, %2 the output
+  NotACompressedImage,  // %1 the file
+  CannotOpen,           // %1 the file, %2 the file error text
+  NoUserModule,
+  AnsweredOk,           // "Permanent write! Continue?" answered by --yes
+  AnsweredCancel,       // ... answered Cancel, for want of a terminal
+  AnsweredRetry,        // "Retry?" answered by --retries
+  AnsweredNo,
+  OkCancelChoices,      // the choices offered at a terminal
+  Progress,             // %1 bytes sent, %2 of the total, %3 per cent, %4 the rate
+};
+
+std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments,
+                          Language language);
+std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments = {});
+
+}  // namespace zentrova
