@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 namespace zentrova {
 

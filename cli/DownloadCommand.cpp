@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "cli/CliOperator.h"
 #include "cli/CommandArguments.h"
 #include "cli/Commands.h"

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "image/ImageFile.h"
 #include "image/ImageHeader.h"
 #include "image/SRecordConverter.h"

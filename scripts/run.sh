@@ -17,11 +17,20 @@ received=$work/received.img
 
 # The simulator's own lines are marked so they stand apart from the tool's.
 "$bin"/zentrova-router-sim --listen "127.0.0.1:$port" --once --save "$received" \
-  > >(sed -u 's/^/    router | /') 2>&1 &
+  > >(while IFS= read -r line; do
+         if [[ $line == listening* ]]; then echo "$line" >"$work/ready"; fi
+         echo "    router | $line"
+       done) 2>&1 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true; rm -rf "$work"' EXIT
-sleep 0.5
-if ! kill -0 "$sim" 2>/dev/null; then
+# The simulator's first line says it listens; wait for it (at most 10 s).
+ready=$work/ready
+for _ in $(seq 100); do
+  [[ -s $ready ]] && break
+  kill -0 "$sim" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ ! -s $ready ]]; then
   echo "The router simulator did not start (is port $port taken? set ZENTROVA_PORT)." >&2
   exit 1
 fi

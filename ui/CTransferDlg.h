@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "res/Language.h"
 #include "transfer/Operator.h"
 #include "commands/TransferCommands.h"

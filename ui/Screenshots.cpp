@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <cstdio>
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "res/Texts.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CBaseAddressDlg.h"

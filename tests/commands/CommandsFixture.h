@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "commands/TransferCommands.h"
 #include "sim/RouterSimulator.h"
 #include "tests/support/ScriptedOperator.h"

@@ -25,7 +25,7 @@ const std::set<std::string> kNotShownTexts = {
     "cli/main.cpp",              // the command list and its help
     "cli/CommandArguments.cpp",  // wrong-usage lines
     "app/main.cpp",              // help and wrong-usage lines of the window program
-    "app/SettingsStore.h",       // names of the settings values
+    "settings/SettingsStore.h",       // names of the settings values
     "ui/TemplateFont.cpp",       // font family names
     "ui/Screenshots.cpp",        // a tool that draws the README's pictures
 };

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "tests/ui/ModalAnswers.h"
 #include "ui/CTransferDlg.h"
 
