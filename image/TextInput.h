@@ -1,8 +1,7 @@
 #pragma once
 
-// The source of an S-record conversion, read byte by byte the way a C runtime
-// reads a file opened in text mode: a CR LF pair reads as one LF, and a Ctrl-Z
-// (0x1A) ends the input. Reads a file through a fixed buffer of its own, or
+// The source of an S-record conversion, read byte by byte as text: a CR LF
+// pair reads as one LF, and a Ctrl-Z (0x1A) ends the input. Reads a file through a fixed buffer of its own, or
 // text already in memory, so a conversion allocates nothing per byte. Keeps
 // count of lines and columns, so a conversion can say where it stopped.
 

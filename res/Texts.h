@@ -1,9 +1,11 @@
 #pragma once
 
-// Every text the operator reads: the string table (ids 101..135) in English
-// and Japanese, the composite lines built from it, the framework's own
-// messages (English only) and the fixed texts of the code. All texts are
-// UTF-8; "\r\n" ends a log line.
+// The texts of the window and of the core: the string table (ids 101..135)
+// in English and Japanese, the composite lines built from it, the entry
+// fields' validation messages (English in both languages), the fixed texts
+// and the program's own stops. Beside it: CauseTexts.h (why something ended),
+// ConversionTexts.h (why a conversion failed), CliTexts.h (the command
+// line's own texts). All texts are UTF-8; "\r\n" ends a log line.
 
 #include <cstdint>
 #include <string>
@@ -58,7 +60,7 @@ std::string LoadString(int id, Language language);
 std::string LoadString(int id);
 
 // The table text of `id` with every "%1" replaced by `argument` (by nothing
-// when no argument is given), as the class library's one-argument formatting.
+// when no argument is given).
 std::string FormatString1(int id, std::string_view argument = {});
 std::string FormatString1(int id, std::string_view argument, Language language);
 
@@ -90,7 +92,7 @@ enum class DialogText {
 std::string LoadDialogText(DialogText text, Language language);
 std::string LoadDialogText(DialogText text);
 
-// The framework's validation and help messages: English in both languages.
+// The entry fields' validation messages and the help failure: English in both languages.
 std::string PromptPositiveInteger();                                  // 61719
 std::string PromptIntegerBetween(std::int64_t low, std::int64_t high);  // 61714
 std::string PromptMaxCharacters(int count);                           // 61716
@@ -136,7 +138,7 @@ enum class Notice {
 std::string NoticeText(Notice text, std::string_view argument, Language language);
 std::string NoticeText(Notice text, std::string_view argument = {});
 
-// Causes of a failed file open, in the class library's order.
+// Causes of a failed file open; the numbers are the causes' codes.
 enum class FileErrorCause : int {
   None = 0,
   Generic = 1,

@@ -16,8 +16,8 @@ QByteArray QueryFrame();                                  // 51 21 00 00 00 00 0
 QByteArray SwitchFrame();                                 // "Q SWITCH"
 QByteArray StartFrame(std::uint32_t length);              // 51 22 <length> 00 00
 QByteArray SectorFrame(const QString& userBaseAddress);   // 51 23 <address> 00 00
-// At most this many characters of the user base address text are converted
-// (the address was kept in a 16-byte character buffer).
+// At most this many characters of the user base address text are converted;
+// a longer text is cut to its first 15.
 inline constexpr int kMaxAddressChars = 15;
 
 // What one read of a reply turned out to be.

@@ -6,7 +6,8 @@ namespace zentrova {
 
 namespace {
 
-constexpr qsizetype kFieldBufferChars = 31;  // the exchange reads into a 32-character buffer
+// Only the first 31 characters of the field are read.
+constexpr qsizetype kFieldBufferChars = 31;
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -24,7 +25,7 @@ std::optional<std::uint32_t> ReadUnsignedField(const QString& text) {
   const qsizetype digitsStart = pos;
   std::uint64_t value = 0;
   while (pos < field.size() && field[pos] >= u'0' && field[pos] <= u'9') {
-    // Saturates at the 32-bit limit, as the runtime's unsigned conversion does.
+    // Saturates at the 32-bit limit: a longer run of digits is simply too large.
     value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(field[pos].unicode() - u'0'),
                                     0xFFFFFFFFull);
     ++pos;
