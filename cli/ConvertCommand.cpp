@@ -41,10 +41,6 @@ constexpr char kConvertUsage[] =
     "leaves an existing output as it was. An output that is SOURCE itself (by any\n"
     "name) is refused. On failure prints \"Could not convert file\" and exits 1.\n";
 
-// The base address text is read as the window reads it: the first 15
-// characters at most, then hexadecimal digits up to the first other character.
-constexpr std::size_t kBaseAddressChars = 15;
-
 bool EndsInMot(std::string_view path) {
   if (path.size() < 4 || path[path.size() - 4] != '.') return false;
   for (std::size_t i = 0; i < 3; ++i) {
@@ -95,7 +91,7 @@ int Fail(const SRecordConverter& converter, const std::string& source, const std
 int ConvertFirmware(const ConvertArguments& args) {
   const std::string output = args.output ? *args.output : ConvertedImagePath(args.source);
   const std::uint32_t base =
-      HexToUInt(std::string_view(*args.baseAddress).substr(0, kBaseAddressChars));
+      AddressTextToUInt(*args.baseAddress);
   SRecordConverter converter;
   if (converter.ConvertSRecordFile(args.source, output, base).empty()) {
     return Fail(converter, args.source, output);

@@ -145,10 +145,9 @@ CommonOptions CommonOptionsOf(const CommandArguments& args) {
 // The values a window would hold after the exchange: the host and port of
 // the flags, the port defaulting as the window's does.
 WindowValues ConnectionValues(const CommonOptions& options, const SettingsStore& settings) {
-  const bool merquon = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
   WindowValues values;
   values.m_strHost = options.host;
-  values.m_nPort = static_cast<int>(options.port.value_or(merquon ? 55550u : 2222u));
+  values.m_nPort = static_cast<int>(options.port.value_or(settings.DefaultPort()));
   return values;
 }
 

@@ -17,8 +17,6 @@ namespace zentrova {
 
 namespace {
 
-// Only the first 15 characters of an address text are read.
-constexpr qsizetype kAddressTextLimit = 15;
 // The start frame announces the length in 32 bits.
 constexpr std::uint64_t kLargestImage = 0xFFFFFFFFull;
 
@@ -30,9 +28,7 @@ QString Text(Notice text, const std::string& path) {
   return Text(NoticeText(text, DisplayPath(path).toStdString()));
 }
 
-std::uint32_t AddressFromText(const QString& text) {
-  return HexToUInt(text.left(kAddressTextLimit).toStdString());
-}
+std::uint32_t AddressFromText(const QString& text) { return AddressTextToUInt(text.toStdString()); }
 
 // The extension as the file dialog reports it: the text after the last
 // period of the file name, empty when there is none.

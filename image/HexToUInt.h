@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,6 +12,13 @@ namespace zentrova {
 // "0x10" gives 0, " 1F" gives 0. The value is 32-bit and wraps, so of a longer
 // run of digits only the last eight count.
 std::uint32_t HexToUInt(std::string_view text);
+
+// Address texts the operator enters (base addresses, the user-module
+// address) are read up to their first 15 characters; the rest is ignored.
+inline constexpr std::size_t kAddressTextChars = 15;
+inline std::uint32_t AddressTextToUInt(std::string_view text) {
+  return HexToUInt(text.substr(0, kAddressTextChars));
+}
 
 // The value of one hexadecimal digit, or -1 when `c` is none.
 inline int HexDigitValue(char c) {

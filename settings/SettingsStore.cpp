@@ -58,4 +58,8 @@ void SettingsStore::WriteProfileString(const QString& section, const QString& na
   settings.setValue(Key(section, name), text);
 }
 
+std::uint16_t SettingsStore::DefaultPort() const {
+  return GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0 ? kMerquonPort : kDefaultPort;
+}
+
 }  // namespace zentrova

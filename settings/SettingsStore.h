@@ -8,6 +8,10 @@ namespace zentrova {
 // Names of the six stored values, all in the section "Previous Settings".
 inline constexpr char kSettingsSection[] = "Previous Settings";
 inline constexpr char kMerquonValue[] = "Merquon";                     // integer, default 0
+
+// The router's download service: port 2222, or 55550 in Merquon mode.
+inline constexpr std::uint16_t kDefaultPort = 2222;
+inline constexpr std::uint16_t kMerquonPort = 55550;
 inline constexpr char kCompressValue[] = "Compress";                   // integer, default 0
 inline constexpr char kBaseAddressValue[] = "Base Address";            // text, default ""
 inline constexpr char kUserBaseAddressValue[] = "User Base Address";   // text, default ""
@@ -30,6 +34,9 @@ class SettingsStore {
   static QString ApplicationNameFromExecutable(const QString& executablePath);
 
   const QString& ApplicationName() const { return m_applicationName; }
+
+  // The port a download uses unless told otherwise: it follows Merquon mode.
+  std::uint16_t DefaultPort() const;
 
   std::uint32_t GetProfileInt(const QString& section, const QString& name,
                               std::uint32_t defaultValue) const;

@@ -13,7 +13,6 @@ namespace zentrova {
 
 namespace {
 
-constexpr qint64 kBatchSize = 65536;
 // An empty image sends no byte after the start ack: its one (empty) batch is
 // acknowledged when nothing has come for this long.
 constexpr int kEmptyImageWaitMs = 200;
@@ -89,13 +88,13 @@ class SimSession : public QObject {
       OnQuery();
     } else if (frame == SwitchFrame() && m_expect == Expect::Switch) {
       OnSwitch();
-    } else if (frame.startsWith("Q#") && m_expect == Expect::SectorOrStart) {
+    } else if (IsCommandFrame(frame, kSectorCode) && m_expect == Expect::SectorOrStart) {
       OnSector(frame);
-    } else if (frame.startsWith("Q\"") && m_expect == Expect::SectorOrStart) {
+    } else if (IsCommandFrame(frame, kStartCode) && m_expect == Expect::SectorOrStart) {
       OnStart(frame);
     } else {
       Violation(QStringLiteral("unexpected frame ") + Hex(frame));
-      Reply(NakFrame(0x8000), QStringLiteral("unexpected frame -> NAK"));
+      Reply(NakFrame(NakBit(NakKind::CommandError)), QStringLiteral("unexpected frame -> NAK"));
       m_expect = Expect::Done;
     }
   }
@@ -191,7 +190,7 @@ class SimSession : public QObject {
   // are left to look at.
   bool ConsumeImage() {
     QByteArray& image = m_router.m_image;
-    const qint64 batchEnd = m_batchStart + std::min(kBatchSize, m_length - m_batchStart);
+    const qint64 batchEnd = m_batchStart + std::min<qint64>(kBatchSize, m_length - m_batchStart);
     if (image.size() >= batchEnd) {  // an empty image, or data beyond the announced length
       Violation(QStringLiteral("%1 bytes beyond the announced length").arg(m_buffer.size()));
       m_buffer.clear();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "settings/SettingsStore.h"
 #include "sim/RouterSimulator.h"
 #include "sim/SimScenario.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 struct Options {
   QHostAddress address{QHostAddress::LocalHost};
-  quint16 port = 2222;
+  quint16 port = zentrova::kDefaultPort;
   zentrova::SimScenario scenario;
   QString savePath;
   bool once = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "transfer/CClntSocket.h"
+#include "transfer/Frames.h"
 #include "transfer/SentImage.h"
 #include "transfer/Operator.h"
 #include "transfer/Outcome.h"
@@ -80,8 +81,6 @@ class CTransfer : public QObject {
   static constexpr int kStateStartRequested = 4;
   static constexpr int kStateSendingImage = 5;
 
-  static constexpr int kChunkSize = 1024;
-  static constexpr unsigned kChunksPerBatch = 64;
   static constexpr int kReconnectPauseMs = 3000;
   static constexpr int kDrainLimitMs = 5000;
 

@@ -9,7 +9,6 @@ namespace zentrova {
 
 namespace {
 
-constexpr char kCommandClass = 'Q';
 constexpr std::uint8_t kReplyClass = 0x52;
 constexpr std::uint8_t kAckCode = 0x03;
 constexpr std::uint8_t kStatusCode = 0x05;
@@ -62,15 +61,18 @@ Reply ClassifyStatus(const std::uint8_t* bytes) {
 
 }  // namespace
 
-QByteArray QueryFrame() { return NumberFrame('!', 0); }
+QByteArray QueryFrame() { return NumberFrame(kQueryCode, 0); }
 
 QByteArray SwitchFrame() { return QByteArray("Q SWITCH", kFrameSize); }
 
-QByteArray StartFrame(std::uint32_t length) { return NumberFrame('"', length); }
+QByteArray StartFrame(std::uint32_t length) { return NumberFrame(kStartCode, length); }
+
+bool IsCommandFrame(const QByteArray& frame, char code) {
+  return frame.size() == kFrameSize && frame[0] == kCommandClass && frame[1] == code;
+}
 
 QByteArray SectorFrame(const QString& userBaseAddress) {
-  const std::string text = userBaseAddress.left(kMaxAddressChars).toStdString();
-  return NumberFrame('#', HexToUInt(text));
+  return NumberFrame(kSectorCode, AddressTextToUInt(userBaseAddress.toStdString()));
 }
 
 ClassifiedReply ClassifyReply(const char* data, qint64 count) {
@@ -100,26 +102,38 @@ ClassifiedReply ClassifyReply(const char* data, qint64 count) {
   return result;
 }
 
+namespace {
+
+// The NAK bits in the order they are tested: the first bit set decides.
+struct NakBitOfKind {
+  std::uint16_t mask;
+  NakKind kind;
+};
+constexpr std::array<NakBitOfKind, 8> kNakBits{{
+    {0x8000, NakKind::CommandError},
+    {0x0040, NakKind::InvalidFirmware},
+    {0x0020, NakKind::DownloadSizeError},
+    {0x0010, NakKind::DialInUse},
+    {0x0008, NakKind::TelnetInUse},
+    {0x0004, NakKind::FlashEraseError},
+    {0x0002, NakKind::DownloadInProgress},
+    {0x0001, NakKind::FlashWriteError},
+}};
+
+}  // namespace
+
 NakKind NakKindOf(std::uint16_t code) {
-  // Tested in this fixed order; the first bit set decides.
-  struct Bit {
-    std::uint16_t mask;
-    NakKind kind;
-  };
-  constexpr std::array<Bit, 8> kBits{{
-      {0x8000, NakKind::CommandError},
-      {0x0040, NakKind::InvalidFirmware},
-      {0x0020, NakKind::DownloadSizeError},
-      {0x0010, NakKind::DialInUse},
-      {0x0008, NakKind::TelnetInUse},
-      {0x0004, NakKind::FlashEraseError},
-      {0x0002, NakKind::DownloadInProgress},
-      {0x0001, NakKind::FlashWriteError},
-  }};
-  for (const Bit& bit : kBits) {
+  for (const NakBitOfKind& bit : kNakBits) {
     if ((code & bit.mask) != 0) return bit.kind;
   }
   return NakKind::UnknownCode;
+}
+
+std::uint16_t NakBit(NakKind kind) {
+  for (const NakBitOfKind& bit : kNakBits) {
+    if (bit.kind == kind) return bit.mask;
+  }
+  return 0;
 }
 
 int NakMessageId(NakKind kind) {

@@ -11,14 +11,24 @@ namespace zentrova {
 
 inline constexpr int kFrameSize = 8;
 
+// The image goes in chunks of 1024 bytes, 64 chunks to a batch; the router
+// acknowledges each batch.
+inline constexpr int kChunkSize = 1024;
+inline constexpr int kChunksPerBatch = 64;
+inline constexpr int kBatchSize = kChunkSize * kChunksPerBatch;
+static_assert(kBatchSize == 65536, "a batch is 64 KiB");
+
+// Byte 0 of every command frame, and byte 1 of the numbered ones.
+inline constexpr char kCommandClass = 'Q';
+inline constexpr char kQueryCode = '!';
+inline constexpr char kStartCode = '"';
+inline constexpr char kSectorCode = '#';
+
 // Command frames the tool sends.
 QByteArray QueryFrame();                                  // 51 21 00 00 00 00 00 00
 QByteArray SwitchFrame();                                 // "Q SWITCH"
 QByteArray StartFrame(std::uint32_t length);              // 51 22 <length> 00 00
 QByteArray SectorFrame(const QString& userBaseAddress);   // 51 23 <address> 00 00
-// At most this many characters of the user base address text are converted;
-// a longer text is cut to its first 15.
-inline constexpr int kMaxAddressChars = 15;
 
 // What one read of a reply turned out to be.
 enum class Reply {
@@ -51,9 +61,14 @@ struct ClassifiedReply {
   NakKind nakKind = NakKind::UnknownCode;
 };
 
+// True when `frame` is a command frame with code byte `code` (for the simulator).
+bool IsCommandFrame(const QByteArray& frame, char code);
+
 // Classifies the `count` bytes one read returned (count < 0 for a failed read).
 ClassifiedReply ClassifyReply(const char* data, qint64 count);
 NakKind NakKindOf(std::uint16_t code);
+// The code bit of a NAK kind (0 for UnknownCode).
+std::uint16_t NakBit(NakKind kind);
 // The string id of the box a NAK of this kind shows (the dial-in kind shows a
 // second, fixed box after it).
 int NakMessageId(NakKind kind);

@@ -200,8 +200,7 @@ bool CTransferDlg::OnInitDialog() {
   AppendAboutItem();
   // Window icon: set in the constructor (Qt keeps one icon for all sizes).
 
-  m_nPort = m_settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0 ? kMerquonPort
-                                                                              : kDefaultPort;
+  m_nPort = m_settings.DefaultPort();
   m_values.m_bCompress = m_settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0;
   m_values.m_strUserBaseAddress = m_settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
   m_values.m_strUserModuleName =

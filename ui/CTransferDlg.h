@@ -41,8 +41,6 @@ class CTransferDlg : public QDialog, public Operator {
 
   static constexpr int kMaxHostLength = 48;
   static constexpr std::uint32_t kMaxPort = 65535;
-  static constexpr std::uint32_t kDefaultPort = 2222;
-  static constexpr std::uint32_t kMerquonPort = 55550;
 
   // `helpFilePath` is the page F1 opens.
   CTransferDlg(SettingsStore& settings, QString helpFilePath, QWidget* parent = nullptr,
