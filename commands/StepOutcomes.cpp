@@ -64,14 +64,13 @@ Outcome CompressionOutcome(const CompressResult& result, const std::string& sour
 
 QString StepMessage(const Outcome& outcome, const QString& otherwise) {
   const std::string path = outcome.path.toStdString();
-  switch (outcome.ending) {
-    case Ending::OutputIsSource:
-      return QString::fromStdString(NoticeText(Notice::OutputIsSource, path));
-    case Ending::NotRegularFile:
-      return QString::fromStdString(NoticeText(Notice::NotRegularFile, path));
-    default:
-      return otherwise;
+  if (outcome.ending == Ending::OutputIsSource) {
+    return QString::fromStdString(NoticeText(Notice::OutputIsSource, path));
   }
+  if (outcome.ending == Ending::NotRegularFile) {
+    return QString::fromStdString(NoticeText(Notice::NotRegularFile, path));
+  }
+  return otherwise;
 }
 
 }  // namespace zentrova

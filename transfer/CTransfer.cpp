@@ -81,7 +81,7 @@ void CTransfer::SendQuery() {
   if (!m_bRunning) {
     // A new transfer: nothing of the previous one carries over.
     m_bRunning = true;
-    m_nTransferState = kStateInitial;
+    m_nTransferState = TransferState::Initial;
     m_bLastBatch = false;
     m_nSwitches = 0;
     emit transferStarted();
@@ -91,7 +91,7 @@ void CTransfer::SendQuery() {
 
 void CTransfer::SendCommand(const QByteArray& frame) {
   if (m_pSocket == nullptr) return;
-  m_op.OnFrame(true, frame, m_nTransferState);
+  m_op.OnFrame(true, frame, StateNumber(m_nTransferState));
   m_pSocket->Send(frame.constData(), frame.size());
   m_pSocket->WaitSent();
   ArmReplyTimer();
@@ -107,7 +107,7 @@ void CTransfer::OnSocketReceive() {
 
   const qint64 count = socket->Receive(m_reply.data(), kFrameSize);
   const QByteArray bytes(m_reply.data(), count > 0 ? static_cast<int>(count) : 0);
-  m_op.OnFrame(false, bytes, m_nTransferState);
+  m_op.OnFrame(false, bytes, StateNumber(m_nTransferState));
   const ClassifiedReply reply = ClassifyReply(m_reply.data(), count);
   switch (reply.reply) {
     case Reply::Short:
@@ -153,14 +153,14 @@ void CTransfer::OnSocketReceive() {
 
 void CTransfer::OnAck() {
   switch (m_nTransferState) {
-    case kStateSwitchRequested:
+    case TransferState::SwitchRequested:
       Reconnect();
       return;
-    case kStateStartRequested:
-      m_nTransferState = kStateSendingImage;
+    case TransferState::StartRequested:
+      m_nTransferState = TransferState::SendingImage;
       StartImage();
       return;
-    case kStateSendingImage:
+    case TransferState::SendingImage:
       if (m_bLastBatch) {
         Finish();
       } else {
@@ -168,7 +168,9 @@ void CTransfer::OnAck() {
         SendBatch();
       }
       return;
-    default:  // 1 initial, 3 sector requested: the router should have sent a status
+    case TransferState::Initial:
+    case TransferState::SectorRequested:
+      // The router should have sent a status.
       ErrorEnding({Text(IDS_WARN_RETCODE)}, ReplyOutcome(Ending::UnexpectedAck, AckFrame()));
       return;
   }
@@ -177,21 +179,21 @@ void CTransfer::OnAck() {
 void CTransfer::SendSwitch() {
   if (m_nSwitchLimit > 0 && ++m_nSwitches > m_nSwitchLimit) {
     Outcome outcome = MakeOutcome(Ending::TooManySwitches);
-    outcome.state = m_nTransferState;
+    outcome.state = StateNumber(m_nTransferState);
     outcome.number = static_cast<std::uint64_t>(m_nSwitches);
     ErrorEnding({QString::fromStdString(
                     NoticeText(Notice::TooManySwitches, std::to_string(m_nSwitchLimit)))},
                 outcome);
     return;
   }
-  m_nTransferState = kStateSwitchRequested;
+  m_nTransferState = TransferState::SwitchRequested;
   Log(LogLine(LoadString(IDS_DOWNLOAD_MODE)));
   SendCommand(SwitchFrame());
 }
 
 void CTransfer::SendSectorAddress() {
   const QByteArray frame = SectorFrame(m_strUserBaseAddress);
-  m_nTransferState = kStateSectorRequested;
+  m_nTransferState = TransferState::SectorRequested;
   Log(std::string(kSpecialSectorLine));
   SendCommand(frame);
 }
@@ -215,7 +217,7 @@ void CTransfer::ConfirmAndStart() {
     }
     return;
   }
-  m_nTransferState = kStateStartRequested;
+  m_nTransferState = TransferState::StartRequested;
   Log(LogLine(LoadString(IDS_DOWNLOAD_START)));
   m_bLastBatch = false;
   SendCommand(frame);
@@ -262,7 +264,7 @@ void CTransfer::Reconnect() {
     return;
   }
   Outcome outcome = MakeOutcome(Ending::ReconnectFailed);
-  outcome.state = m_nTransferState;
+  outcome.state = StateNumber(m_nTransferState);
   outcome.systemText = m_strLastConnectError;
   m_op.SetCause(outcome);
   m_op.ShowWarning(Text(IDS_CONNECT_ERROR));
@@ -278,13 +280,13 @@ void CTransfer::Finish() {
   m_op.ShowWarning(Text(IDS_FINISHED_BOX));
   Log(LogLine(LoadString(IDS_FINISHED_LOG)));
   Outcome outcome = MakeOutcome(Ending::Finished);
-  outcome.state = m_nTransferState;
+  outcome.state = StateNumber(m_nTransferState);
   if (EndTransfer()) emit transferEnded(outcome);
 }
 
 void CTransfer::ErrorEnding(const QStringList& boxes, Outcome outcome) {
   m_replyTimer.stop();
-  if (outcome.state == 0) outcome.state = m_nTransferState;
+  if (outcome.state == 0) outcome.state = StateNumber(m_nTransferState);
   DeliverWaitingReplies();
   ++m_nEndingDepth;
   for (qsizetype i = 0; i < boxes.size(); ++i) {
@@ -305,7 +307,7 @@ void CTransfer::ImageFileEnding(const QString& message, Ending ending) {
 Outcome CTransfer::ReplyOutcome(Ending ending, const QByteArray& reply) const {
   Outcome outcome = MakeOutcome(ending);
   outcome.reply = reply;
-  outcome.state = m_nTransferState;
+  outcome.state = StateNumber(m_nTransferState);
   return outcome;
 }
 
@@ -341,7 +343,7 @@ void CTransfer::CloseConnection() {
   if (EndTransfer()) {
     Log(LogLine(LoadString(IDS_DOWNLOAD_CANCELLED)));
     Outcome outcome = MakeOutcome(Ending::Closed);
-    outcome.state = m_nTransferState;
+    outcome.state = StateNumber(m_nTransferState);
     emit transferEnded(outcome);
   }
 }

@@ -17,6 +17,17 @@ namespace zentrova {
 
 class CClntSocket;
 
+// Where a transfer stands; only the handling of an ack depends on it.
+enum class TransferState {
+  Initial = 1,          // the query went out: a status reply is due
+  SwitchRequested = 2,  // the switch frame went out: an ack, then the router restarts
+  SectorRequested = 3,  // the sector frame went out: status 3 is due
+  StartRequested = 4,   // the start frame went out: an ack is due
+  SendingImage = 5,     // a batch went out: an ack is due
+};
+// The number of a state, as frame traces and causes show it.
+constexpr int StateNumber(TransferState state) { return static_cast<int>(state); }
+
 // What a command hands to the transfer: the prepared image, held open since
 // its length was probed, and what the router must be told about it.
 struct TransferRequest {
@@ -56,7 +67,7 @@ class CTransfer : public QObject {
   // "Download cancelled" is logged when a transfer was running.
   void CloseConnection();
   bool IsConnected() const;
-  int m_nTransferState = 1;        // 1..5 as specified
+  TransferState m_nTransferState = TransferState::Initial;
 
   // A front end that must not wait forever (the command line): end the transfer with a clear message
   // and the error ending when no reply came within `seconds` while one is awaited; 0 (the default) waits forever.
@@ -74,12 +85,6 @@ class CTransfer : public QObject {
   // data-available notification.
   void OnSocketReceive();
 
-  // Transfer states.
-  static constexpr int kStateInitial = 1;
-  static constexpr int kStateSwitchRequested = 2;
-  static constexpr int kStateSectorRequested = 3;
-  static constexpr int kStateStartRequested = 4;
-  static constexpr int kStateSendingImage = 5;
 
   static constexpr int kReconnectPauseMs = 3000;
   static constexpr int kDrainLimitMs = 5000;

@@ -81,7 +81,7 @@ TEST_F(SimulatedRouterTest, FirmwareImageGoesOutInBatchesOf64Chunks) {
     EXPECT_EQ(m_op.Calls(), FinishedCalls(size));
     EXPECT_TRUE(m_finished);
     ExpectEndedState();
-    EXPECT_EQ(m_transfer->m_nTransferState, CTransfer::kStateSendingImage);
+    EXPECT_EQ(m_transfer->m_nTransferState, TransferState::SendingImage);
     EXPECT_TRUE(m_router->LastDownloadComplete());
     EXPECT_EQ(m_router->ReceivedImage(), image);
     EXPECT_EQ(m_op.ProgressSent(), static_cast<std::uint64_t>(size));
@@ -405,7 +405,7 @@ TEST_F(TransferTest, EveryEndingReportsWhatHappened) {
     ASSERT_TRUE(Start(peer.Port()));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(m_outcome.ending, c.ending);
-    EXPECT_EQ(m_outcome.state, CTransfer::kStateInitial);
+    EXPECT_EQ(m_outcome.state, StateNumber(TransferState::Initial));
   }
   EXPECT_EQ(m_outcome.nakCode, 0);  // the last case's reply was no NAK
 }
@@ -426,7 +426,7 @@ TEST_F(TransferTest, ReconnectThatIsGivenUpEndsWithConnectError) {
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(m_op.Calls(),
             (QStringList{Connecting(), kDownloadMode, kPause, kRetry, Warning("Connect error"), kEnable}));
-  EXPECT_EQ(m_transfer->m_nTransferState, CTransfer::kStateSwitchRequested);
+  EXPECT_EQ(m_transfer->m_nTransferState, TransferState::SwitchRequested);
   ExpectEndedState();
 }
 
