@@ -30,6 +30,15 @@ constexpr unsigned TreeNodes(unsigned symbols) { return 2 * symbols - 1; }
 constexpr std::size_t kBlockBufferSize = 16384;
 constexpr std::size_t kSmallestBlockBuffer = 4096;
 constexpr std::size_t kFlushMargin = 24;
+// A group: its flag byte, then up to eight items of at most three bytes (a
+// match: its length byte and two distance bytes). A group is started only at
+// a position below size - kFlushMargin, so it must fit in what is left.
+constexpr std::size_t kItemsPerGroup = 8;
+constexpr std::size_t kLargestItemBytes = 3;
+constexpr std::size_t kLargestGroupBytes = 1 + kItemsPerGroup * kLargestItemBytes;
+static_assert(kLargestGroupBytes <= kFlushMargin + 1,
+              "a group started below the flush margin fits in the block buffer");
+static_assert(kFlushMargin < kSmallestBlockBuffer);
 
 // Widths of the fields that head a block and its three code tables. A count
 // of 0 announces the single-symbol form: the symbol follows in the same

@@ -13,8 +13,7 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DZENTROVA_BUILD_FUZZ=ON -DZENTROVA_BUILD_TESTS=OFF -DZENTROVA_BUILD_BENCH=OFF >/dev/null
+cmake --preset fuzz >/dev/null
 targets=$(cmake --build build/fuzz --target help | sed -n 's/^\.\.\. \(fuzz_[a-z_0-9]*\).*/\1/p' |
   grep -v '_autogen$' || true)
 if [[ -z $targets ]]; then

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset plain >/dev/null
 cmake --build build/plain -j"${ZENTROVA_JOBS:-2}" --target zentrova zentrova-cli zentrova-router-sim
 
 bin=build/plain/bin

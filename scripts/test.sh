@@ -20,14 +20,13 @@ run_tests() {
 }
 
 echo "== plain build"
-cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/plain -j"$jobs"
+cmake --preset plain >/dev/null
+cmake --build --preset plain -j"$jobs"
 run_tests build/plain
 
 echo "== sanitizer build"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZENTROVA_SANITIZE=ON \
-  -DZENTROVA_BUILD_BENCH=OFF >/dev/null
-cmake --build build/sanitize -j"$jobs"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
