@@ -24,19 +24,19 @@ QString HelpPathBeside(const QString& executablePath) {
 }  // namespace
 
 CTransferApp::CTransferApp(const QString& executablePath, SocketLayerCheck socketLayerUsable)
-    : m_pszAppName(SettingsStore::ApplicationNameFromExecutable(executablePath)),
+    : m_appName(SettingsStore::ApplicationNameFromExecutable(executablePath)),
       m_pszHelpFilePath(HelpPathBeside(executablePath)),
       m_socketLayerUsable(std::move(socketLayerUsable)) {}
 
 bool CTransferApp::InitInstance() {
   // 1. The settings location, before anything can read a setting.
   QCoreApplication::setOrganizationName(QLatin1String(kOrganisation));
-  QCoreApplication::setApplicationName(m_pszAppName);
-  m_settings.emplace(m_pszAppName);
+  QCoreApplication::setApplicationName(m_appName);
+  m_settings.emplace(m_appName);
 
   // 2. The socket layer: without it there is no window.
   if (!m_socketLayerUsable()) {
-    RunMessageBox(nullptr, m_pszAppName,
+    RunMessageBox(nullptr, m_appName,
                   QString::fromStdString(LoadString(IDS_SOCKETS_INIT_FAILED)), BoxKind::Warning);
     return false;
   }

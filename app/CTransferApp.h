@@ -27,7 +27,7 @@ class CTransferApp {
 
   // "zentrova" for ".../zentrova": the caption of every message box and the
   // settings' application name.
-  const QString& ApplicationName() const { return m_pszAppName; }
+  const QString& ApplicationName() const { return m_appName; }
   // The help page beside the program: ".../zentrova.html".
   const QString& HelpFilePath() const { return m_pszHelpFilePath; }
 
@@ -35,7 +35,7 @@ class CTransferApp {
   static bool SocketLayerUsable();
 
  private:
-  QString m_pszAppName;
+  QString m_appName;
   QString m_pszHelpFilePath;
   SocketLayerCheck m_socketLayerUsable;
   std::optional<SettingsStore> m_settings;

@@ -80,11 +80,11 @@ std::size_t FirmwareConversion::ReadSRecordLine(TextInput& input) {
       splitAfter_ = c == '\n'   ? LineSplit::None
                     : c == '\r' ? LineSplit::CarriageReturn
                                 : LineSplit::Tab;
-      m_szLine[stored] = '\0';
+      line_[stored] = '\0';
       lineLength_ = stored;
       return stored + 1;
     }
-    m_szLine[stored++] = static_cast<char>(c);
+    line_[stored++] = static_cast<char>(c);
   }
   // No line end within the reads: the text is what was stored, no more (the
   // bytes behind it are a previous line's and belong to no record). Unless

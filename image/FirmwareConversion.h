@@ -45,7 +45,7 @@ class FirmwareConversion {
   // the input is exhausted.
   std::size_t ReadSRecordLine(TextInput& input);
   // The characters the last ReadSRecordLine stored.
-  std::string_view Line() const { return {m_szLine.data(), lineLength_}; }
+  std::string_view Line() const { return {line_.data(), lineLength_}; }
   // Accepts `line` into the image, or says why it is rejected.
   LineResult ParseSRecordLine(std::string_view line);
   // Base address up to the end of the last data record accepted.
@@ -56,7 +56,7 @@ class FirmwareConversion {
   void Reject(RejectReason reason, TextInput& input);
 
   std::vector<std::uint8_t> buffer_;  // index: address minus base address
-  std::array<char, kLineSize> m_szLine{};
+  std::array<char, kLineSize> line_{};
   std::size_t lineLength_ = 0;
   // Where the text in the line buffer starts in the source, what cut its line
   // before it, and what ended it (the cut before the next piece).

@@ -103,7 +103,7 @@ class SimSession : public QObject {
     const bool first = !m_router.m_bFirstQueryAnswered;
     m_router.m_bFirstQueryAnswered = true;
     if (first && FaultAtFirstQuery()) return;
-    if (m_router.m_nSwitchesLeft > 0) {
+    if (m_router.m_switchesLeft > 0) {
       Reply(StatusFrame(1, Swapped()), QStringLiteral("query -> status 1"));
       m_expect = Expect::Switch;
     } else {
@@ -144,7 +144,7 @@ class SimSession : public QObject {
   void OnSwitch() {
     if (NakHere(SimScenario::Phase::Switch)) return Nak(QStringLiteral("switch"));
     Reply(AckFrame(), QStringLiteral("switch -> ack, restarting in download mode"));
-    --m_router.m_nSwitchesLeft;
+    --m_router.m_switchesLeft;
     m_closedAfterSwitch = true;
     m_expect = Expect::Done;
     m_socket->disconnectFromHost();
@@ -259,7 +259,7 @@ RouterSimulator::RouterSimulator(const SimScenario& scenario, QObject* parent)
     : QObject(parent),
       m_scenario(scenario),
       m_server(new QTcpServer(this)),
-      m_nSwitchesLeft(scenario.SwitchesNeeded()) {
+      m_switchesLeft(scenario.SwitchesNeeded()) {
   connect(m_server, &QTcpServer::newConnection, this, &RouterSimulator::OnNewConnection);
 }
 
@@ -267,7 +267,7 @@ RouterSimulator::~RouterSimulator() = default;
 
 bool RouterSimulator::Listen(const QHostAddress& address, quint16 port) {
   if (m_server->listen(address, port)) return true;
-  m_strError = m_server->errorString();
+  m_errorText = m_server->errorString();
   return false;
 }
 

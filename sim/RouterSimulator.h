@@ -25,7 +25,7 @@ class RouterSimulator : public QObject {
   ~RouterSimulator() override;
 
   bool Listen(const QHostAddress& address, quint16 port);
-  QString ErrorString() const { return m_strError; }
+  QString ErrorString() const { return m_errorText; }
   QHostAddress Address() const;
   quint16 Port() const;
 
@@ -53,9 +53,9 @@ class RouterSimulator : public QObject {
 
   SimScenario m_scenario;
   QTcpServer* m_server;
-  QString m_strError;
+  QString m_errorText;
   QString m_strSavePath;
-  int m_nSwitchesLeft;          // switches still needed before download mode
+  int m_switchesLeft;          // switches still needed before download mode
   bool m_bFirstQueryAnswered = false;
   int m_nConnections = 0;
   QByteArray m_image;

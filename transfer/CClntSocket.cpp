@@ -22,7 +22,7 @@ constexpr qint64 kDrainReadSize = 50;
 
 }  // namespace
 
-CClntSocket::CClntSocket(CTransfer* pDlg) : QTcpSocket(pDlg), m_pDlg(pDlg) {
+CClntSocket::CClntSocket(CTransfer* transfer) : QTcpSocket(transfer), m_pTransfer(transfer) {
   connect(this, &QTcpSocket::readyRead, this, &CClntSocket::ScheduleReceive);
   // A close by the router is delivered like data: the handler's read then
   // yields nothing, a short reply.
@@ -117,7 +117,7 @@ void CClntSocket::OnReceive() {
   // Only when a byte is waiting or the connection has ended, as the socket
   // layer reports a read event.
   if (bytesAvailable() == 0 && state() == ConnectedState) return;
-  m_pDlg->OnSocketReceive();
+  m_pTransfer->OnSocketReceive();
 }
 
 }  // namespace zentrova

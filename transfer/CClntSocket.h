@@ -15,8 +15,8 @@ class CTransfer;
 class CClntSocket : public QTcpSocket {
   Q_OBJECT
  public:
-  // The socket is a child of the transfer; `pDlg` gets the notifications.
-  explicit CClntSocket(CTransfer* pDlg);
+  // The socket is a child of the transfer; `transfer` gets the notifications.
+  explicit CClntSocket(CTransfer* transfer);
   // The base class still reports its closing: nothing of this class may hear it.
   ~CClntSocket() override { Detach(); }
 
@@ -53,7 +53,7 @@ class CClntSocket : public QTcpSocket {
   void ScheduleReceive();
   void OnReceive();
 
-  CTransfer* m_pDlg;
+  CTransfer* m_pTransfer;
   bool m_bNotifyPending = false;
   bool m_bDetached = false;
   QString m_strConnectError;
