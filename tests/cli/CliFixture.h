@@ -12,22 +12,12 @@
 #include <QtGlobal>
 
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestImages.h"
 
 namespace zentrova::test {
 
 inline QString Program(const char* name) {
   return QDir(qEnvironmentVariable("ZENTROVA_BIN_DIR")).filePath(QString::fromLatin1(name));
-}
-
-// A binary image of `size` bytes (at least 15): tag, version 3.0.1, a pattern.
-inline QByteArray TaggedImage(int size, char fill = 0) {
-  QByteArray image(size, '\0');
-  for (int i = 15; i < size; ++i) image[i] = static_cast<char>(i % 253 + fill);
-  image.replace(8, 4, "REV-");
-  image[12] = 3;
-  image[13] = 0;
-  image[14] = 1;
-  return image;
 }
 
 struct Result {

@@ -53,8 +53,8 @@ QStringList HiddenFiles(const QString& folder) {
 }
 
 TEST_F(IntegrityTest, CompressedDownloadsStartedTogetherInOneFolderEachSendTheirOwnImage) {
-  const QByteArray imageA = TaggedImage(90000, 1);
-  const QByteArray imageB = TaggedImage(40000, 7);
+  const QByteArray imageA = TaggedImage(90000, {}, 1);
+  const QByteArray imageB = TaggedImage(40000, {}, 7);
   Write("A.mot", SRecords(imageA, 0x10000));
   Write("B.mot", SRecords(imageB, 0x10000));
   for (int round = 0; round < 3; ++round) {
@@ -80,8 +80,8 @@ TEST_F(IntegrityTest, CompressedDownloadsStartedTogetherInOneFolderEachSendTheir
 }
 
 TEST_F(IntegrityTest, CompressRunsInOneFolderLeaveOneWholeInterImg) {
-  const QByteArray big = TaggedImage(300000, 3);
-  const QByteArray small = TaggedImage(2000, 5);
+  const QByteArray big = TaggedImage(300000, {}, 3);
+  const QByteArray small = TaggedImage(2000, {}, 5);
   Write("big.img", big);
   Write("small.img", small);
   for (int round = 0; round < 3; ++round) {

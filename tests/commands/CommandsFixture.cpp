@@ -7,16 +7,6 @@
 
 namespace zentrova::test {
 
-QByteArray TaggedImage(int size, std::uint8_t major, std::uint8_t minor, std::uint8_t revision) {
-  QByteArray image(size, '\0');
-  for (int i = 15; i < size; ++i) image[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-  image.replace(8, 4, "REV-");
-  image[12] = static_cast<char>(major);
-  image[13] = static_cast<char>(minor);
-  image[14] = static_cast<char>(revision);
-  return image;
-}
-
 void CommandsTest::SetUp() {
   ASSERT_TRUE(m_dir.isValid());
   m_previousDir = QDir::currentPath();

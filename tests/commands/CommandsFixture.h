@@ -15,13 +15,10 @@
 #include "commands/TransferCommands.h"
 #include "sim/RouterSimulator.h"
 #include "tests/support/ScriptedOperator.h"
+#include "tests/support/TestImages.h"
 #include "transfer/CTransfer.h"
 
 namespace zentrova::test {
-
-// A binary image of `size` bytes (at least 15) with the tag and the version.
-QByteArray TaggedImage(int size, std::uint8_t major = 3, std::uint8_t minor = 0,
-                       std::uint8_t revision = 1);
 
 // A file name as the commands take it: the system's bytes.
 inline std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }

@@ -149,7 +149,7 @@ TEST_F(DownloadCommandTest, ImageOf4GiBIsRefusedBeforeAnythingIsSent) {
 
 TEST_F(DownloadCommandTest, BinaryImageRunsTheWholeRoad) {
   StartRouter();
-  const QByteArray image = TaggedImage(70000, 3, 0, 12);
+  const QByteArray image = TaggedImage(70000, {3, 0, 12});
   const QString path = WriteFile("FW.BIN", image);
   m_values.m_bCompress = true;  // a binary image is never compressed
   m_operator.QueueFile(path);
@@ -188,7 +188,7 @@ TEST_F(DownloadCommandTest, SRecordImageIsConvertedBesideItselfAndSent) {
 
 TEST_F(DownloadCommandTest, CompressedSRecordImageSendsInterImgWithItsTrailer) {
   StartRouter(QStringLiteral("ready"));
-  const QByteArray image = TaggedImage(20000, 1, 2, 3);
+  const QByteArray image = TaggedImage(20000, {1, 2, 3});
   m_values.m_bCompress = true;
   DownloadSRecords(image);
   EXPECT_TRUE(m_finished);
@@ -230,7 +230,7 @@ TEST_F(DownloadCommandTest, DryRunPreparesAndVerifiesWithoutTouchingTheUsersFile
   m_commands.SetDryRun(true);
   m_values.m_strHost.clear();
   m_values.m_bCompress = true;
-  const QByteArray image = TaggedImage(4000, 2, 5, 9);
+  const QByteArray image = TaggedImage(4000, {2, 5, 9});
   // A converted image and an "Inter.img" of earlier runs stay as they are.
   const QString converted = WriteFile("fw.img", "kept");
   const QString inter = WriteFile("Inter.img", "kept too");

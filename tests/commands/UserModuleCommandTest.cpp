@@ -59,7 +59,7 @@ TEST_F(UserModuleCommandTest, SRecordModuleAtAnotherAddressStopsSilently) {
 
 TEST_F(UserModuleCommandTest, SRecordModuleAtItsAddressIsConvertedAndSentAfterTheSector) {
   StartRouter(QStringLiteral("module"));
-  const QByteArray module = TaggedImage(3000, 9, 9, 9);
+  const QByteArray module = TaggedImage(3000, {9, 9, 9});
   m_values.m_strUserModuleName = Native(WriteFile("m.mot", SRecordsOf(module, 0x8000)));
   m_values.m_strUserBaseAddress = QStringLiteral("8000z");  // hex digits up to the first other
   m_operator.QueueAnswer(true);

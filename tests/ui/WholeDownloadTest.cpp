@@ -4,21 +4,14 @@
 
 #include "sim/RouterSimulator.h"
 #include "sim/SimScenario.h"
+#include "tests/support/TestImages.h"
 #include "tests/ui/WindowFixture.h"
 
 namespace zentrova::test {
 namespace {
 
-// A binary image: the tag "REV-" at offset 8, version 3.0.12 behind it.
-QByteArray TaggedImage(int size) {
-  QByteArray image(size, '\0');
-  for (int i = 15; i < size; ++i) image[i] = static_cast<char>((i * 13 + i / 509) & 0xFF);
-  image.replace(8, 4, "REV-");
-  image[12] = 3;
-  image[13] = 0;
-  image[14] = 12;
-  return image;
-}
+// A binary image with version 3.0.12.
+QByteArray TaggedImage(int size) { return test::TaggedImage(size, {3, 0, 12}); }
 
 // The window against a simulated router on loopback, with an image on disk.
 class WholeDownloadTest : public WindowFixture {
