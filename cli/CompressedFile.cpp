@@ -21,8 +21,8 @@ std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, const std::stri
   }
   DecodeResult decoded = DecompressImage(*bytes, kLargestDecodedImage);
   if (!decoded.Ok()) {
-    outcome.systemText = QString::fromUtf8(DescribeDecodeError(decoded.error).data(),
-                                           static_cast<qsizetype>(DescribeDecodeError(decoded.error).size()));
+    const std::string_view fault = DescribeDecodeError(decoded.error);
+    outcome.systemText = QString::fromUtf8(fault.data(), static_cast<qsizetype>(fault.size()));
     outcome.number = decoded.bitOffset;
     if (why) *why = outcome;
     return std::nullopt;

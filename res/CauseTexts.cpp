@@ -5,10 +5,7 @@ namespace zentrova {
 
 namespace {
 
-struct Pair {
-  std::string_view english;
-  std::string_view japanese;
-};
+using Pair = TextPair;
 
 Pair Texts(CauseText text) {
   switch (text) {
@@ -151,8 +148,7 @@ std::string FormatCauseText(CauseText text, std::initializer_list<std::string_vi
 
 std::string FormatCauseText(CauseText text, std::span<const std::string_view> values,
                             Language language) {
-  const Pair pair = Texts(text);
-  return ReplacePlaceholders(language == Language::Japanese ? pair.japanese : pair.english, values);
+  return ReplacePlaceholders(Texts(text).In(language), values);
 }
 
 std::string ReplacePlaceholders(std::string_view pattern, std::span<const std::string_view> values) {

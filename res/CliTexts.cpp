@@ -6,10 +6,7 @@ namespace zentrova {
 
 namespace {
 
-struct Pair {
-  std::string_view english;
-  std::string_view japanese;
-};
+using Pair = TextPair;
 
 Pair Texts(CliText text) {
   switch (text) {
@@ -56,8 +53,7 @@ Pair Texts(CliText text) {
 
 std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments,
                           Language language) {
-  const Pair pair = Texts(text);
-  return ReplacePlaceholders(language == Language::Japanese ? pair.japanese : pair.english,
+  return ReplacePlaceholders(Texts(text).In(language),
                              std::span<const std::string_view>(arguments.begin(), arguments.size()));
 }
 

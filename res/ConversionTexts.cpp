@@ -7,14 +7,7 @@ namespace zentrova {
 
 namespace {
 
-struct Pair {
-  std::string_view english;
-  std::string_view japanese;
-
-  std::string_view In(Language language) const {
-    return language == Language::Japanese ? japanese : english;
-  }
-};
+using Pair = TextPair;
 
 // `pattern` with "%1", "%2", ... replaced by the arguments in their order.
 std::string Format(std::string_view pattern, std::initializer_list<std::string> arguments) {

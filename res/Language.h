@@ -10,6 +10,16 @@ enum class Language {
   Japanese,  // a system whose user interface language is Japanese
 };
 
+// One text in both languages.
+struct TextPair {
+  std::string_view english;
+  std::string_view japanese;
+
+  constexpr std::string_view In(Language language) const {
+    return language == Language::Japanese ? japanese : english;
+  }
+};
+
 // Picks the language from POSIX locale variables, in their order of
 // precedence (LANGUAGE, LC_ALL, LC_MESSAGES, LANG): the first one that is set
 // and not empty decides. Japanese when it names Japanese ("ja", "ja_JP.UTF-8",

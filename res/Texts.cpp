@@ -187,11 +187,7 @@ std::string PromptMaxCharacters(int count) {
 std::string FailedToLaunchHelp() { return "Failed to launch help."; }
 
 std::string NoticeText(Notice text, std::string_view argument, Language language) {
-  struct Pair {
-    std::string_view english;
-    std::string_view japanese;
-  };
-  const Pair pair = [text]() -> Pair {
+  const TextPair pair = [text]() -> TextPair {
     switch (text) {
       case Notice::NotRegularFile:
         return {"%1 is not a regular file: only regular files are read as images.",
@@ -236,7 +232,7 @@ std::string NoticeText(Notice text, std::string_view argument, Language language
     }
     return {};
   }();
-  return ReplacePercent1(language == Language::Japanese ? pair.japanese : pair.english, argument);
+  return ReplacePercent1(pair.In(language), argument);
 }
 
 std::string NoticeText(Notice text, std::string_view argument) {
