@@ -17,15 +17,14 @@ constexpr char kOrganisation[] = "Vantrosk";
 
 QString HelpPathBeside(const QString& executablePath) {
   const QFileInfo executable(executablePath);
-  return executable.absoluteDir().filePath(executable.completeBaseName() +
-                                           QStringLiteral(".html"));
+  return executable.absoluteDir().filePath(executable.completeBaseName() + QStringLiteral(".html"));
 }
 
 }  // namespace
 
 CTransferApp::CTransferApp(const QString& executablePath, SocketLayerCheck socketLayerUsable)
     : m_appName(SettingsStore::ApplicationNameFromExecutable(executablePath)),
-      m_pszHelpFilePath(HelpPathBeside(executablePath)),
+      m_helpFilePath(HelpPathBeside(executablePath)),
       m_socketLayerUsable(std::move(socketLayerUsable)) {}
 
 bool CTransferApp::InitInstance() {
@@ -36,14 +35,14 @@ bool CTransferApp::InitInstance() {
 
   // 2. The socket layer: without it there is no window.
   if (!m_socketLayerUsable()) {
-    RunMessageBox(nullptr, m_appName,
-                  QString::fromStdString(LoadString(IDS_SOCKETS_INIT_FAILED)), BoxKind::Warning);
+    RunMessageBox(nullptr, m_appName, QString::fromStdString(LoadString(IDS_SOCKETS_INIT_FAILED)),
+                  BoxKind::Warning);
     return false;
   }
 
   // 3. The main window, run modally; the program lives as long as it does.
   {
-    CTransferDlg dialog(*m_settings, m_pszHelpFilePath);
+    CTransferDlg dialog(*m_settings, m_helpFilePath);
     dialog.DoModal();
   }
   return false;

@@ -29,14 +29,14 @@ class CTransferApp {
   // settings' application name.
   const QString& ApplicationName() const { return m_appName; }
   // The help page beside the program: ".../zentrova.html".
-  const QString& HelpFilePath() const { return m_pszHelpFilePath; }
+  const QString& HelpFilePath() const { return m_helpFilePath; }
 
   // True when a TCP/IP socket can be created on this machine.
   static bool SocketLayerUsable();
 
  private:
   QString m_appName;
-  QString m_pszHelpFilePath;
+  QString m_helpFilePath;
   SocketLayerCheck m_socketLayerUsable;
   std::optional<SettingsStore> m_settings;
 };

@@ -50,18 +50,18 @@ class BenchFiles {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "zentrova-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
+    m_dir = pattern;
     std::ofstream(Source(), std::ios::binary) << text;
   }
-  ~BenchFiles() { std::filesystem::remove_all(dir_); }
+  ~BenchFiles() { std::filesystem::remove_all(m_dir); }
   BenchFiles(const BenchFiles&) = delete;
   BenchFiles& operator=(const BenchFiles&) = delete;
 
-  std::string Source() const { return (dir_ / "source.mot").string(); }
-  std::string Output() const { return (dir_ / "output.img").string(); }
+  std::string Source() const { return (m_dir / "source.mot").string(); }
+  std::string Output() const { return (m_dir / "output.img").string(); }
 
  private:
-  std::filesystem::path dir_;
+  std::filesystem::path m_dir;
 };
 
 void BM_ConvertFirmwareFile(benchmark::State& state) {

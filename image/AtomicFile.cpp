@@ -67,41 +67,41 @@ mode_t TargetMode(const std::string& target) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& targetPath) : target_(ResolveTarget(targetPath)) {
-  const std::size_t nameStart = target_.find_last_of('/') + 1;  // npos + 1 == 0
-  temporary_ = target_.substr(0, nameStart) + "." + target_.substr(nameStart) + ".XXXXXX";
-  fd_ = FileDescriptor(::mkostemp(temporary_.data(), O_CLOEXEC));
-  if (!fd_.IsOpen()) {
-    error_ = errno;
-    temporary_.clear();
+AtomicFile::AtomicFile(const std::string& targetPath) : m_target(ResolveTarget(targetPath)) {
+  const std::size_t nameStart = m_target.find_last_of('/') + 1;  // npos + 1 == 0
+  m_temporary = m_target.substr(0, nameStart) + "." + m_target.substr(nameStart) + ".XXXXXX";
+  m_fd = FileDescriptor(::mkostemp(m_temporary.data(), O_CLOEXEC));
+  if (!m_fd.IsOpen()) {
+    m_error = errno;
+    m_temporary.clear();
     return;
   }
-  slot_ = Register(temporary_);
-  ::fchmod(fd_.Get(), TargetMode(target_));
+  m_slot = Register(m_temporary);
+  ::fchmod(m_fd.Get(), TargetMode(m_target));
   // Held exclusively from the start, so that no other run of the program can
   // take the new file between its rename and the caller reading it back.
-  ::flock(fd_.Get(), LOCK_EX | LOCK_NB);
+  ::flock(m_fd.Get(), LOCK_EX | LOCK_NB);
 }
 
 AtomicFile::~AtomicFile() {
-  if (!committed_) RemoveTemporary();
+  if (!m_committed) RemoveTemporary();
 }
 
 void AtomicFile::RemoveTemporary() {
-  Unregister(slot_);
-  slot_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  Unregister(m_slot);
+  m_slot = -1;
+  if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+  m_temporary.clear();
 }
 
 bool AtomicFile::Write(std::span<const std::uint8_t> bytes) {
   if (!IsOpen()) return false;
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_.Get(), bytes.data(), bytes.size());
+    const ssize_t written = ::write(m_fd.Get(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      error_ = written < 0 ? errno : ENOSPC;
-      failed_ = true;
+      m_error = written < 0 ? errno : ENOSPC;
+      m_failed = true;
       return false;
     }
     bytes = bytes.subspan(static_cast<std::size_t>(written));
@@ -114,18 +114,18 @@ bool AtomicFile::Write(std::string_view bytes) {
 }
 
 bool AtomicFile::Commit() {
-  if (!IsOpen() || committed_) return false;
+  if (!IsOpen() || m_committed) return false;
   // The data reaches the disk before the name does: a crash right after the
   // rename still finds a whole file.
-  if (::fsync(fd_.Get()) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    error_ = errno;
-    failed_ = true;
+  if (::fsync(m_fd.Get()) != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    m_error = errno;
+    m_failed = true;
     return false;
   }
-  committed_ = true;
-  Unregister(slot_);
-  slot_ = -1;
-  temporary_.clear();
+  m_committed = true;
+  Unregister(m_slot);
+  m_slot = -1;
+  m_temporary.clear();
   return true;
 }
 

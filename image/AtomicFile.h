@@ -25,10 +25,10 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // False when the temporary file could not be created (Error() says why).
-  bool IsOpen() const { return fd_.IsOpen() && !failed_; }
-  int Error() const { return error_; }
+  bool IsOpen() const { return m_fd.IsOpen() && !m_failed; }
+  int Error() const { return m_error; }
   // Where the file goes when committed.
-  const std::string& TargetPath() const { return target_; }
+  const std::string& TargetPath() const { return m_target; }
 
   // Appends all of `bytes`; false with Error() set on a failed or short
   // write (a full disk). After a failure nothing more is written.
@@ -39,18 +39,18 @@ class AtomicFile {
   // whatever another run does to the name afterwards.
   bool Commit();
   // The open descriptor of the written file (after Commit, or to abandon it).
-  FileDescriptor TakeDescriptor() { return std::move(fd_); }
+  FileDescriptor TakeDescriptor() { return std::move(m_fd); }
 
  private:
   void RemoveTemporary();
 
-  std::string target_;
-  std::string temporary_;
-  FileDescriptor fd_;
-  int error_ = 0;
-  int slot_ = -1;  // in the registry of temporary files
-  bool failed_ = false;
-  bool committed_ = false;
+  std::string m_target;
+  std::string m_temporary;
+  FileDescriptor m_fd;
+  int m_error = 0;
+  int m_slot = -1;  // in the registry of temporary files
+  bool m_failed = false;
+  bool m_committed = false;
 };
 
 // Temporary files still being written are listed in a fixed registry, so an

@@ -4,19 +4,19 @@
 
 namespace zentrova {
 
-FirmwareConversion::FirmwareConversion() : buffer_(kBufferSize, 0) {}
+FirmwareConversion::FirmwareConversion() : m_buffer(kBufferSize, 0) {}
 
 void FirmwareConversion::Begin(std::uint32_t baseAddress) {
-  std::fill_n(buffer_.begin(), dirtyEnd_, std::uint8_t{0});
-  dirtyEnd_ = 0;
-  baseAddress_ = baseAddress;
-  imageEnd_ = baseAddress;
-  lineLength_ = 0;
-  pieceLine_ = 1;
-  pieceColumn_ = 1;
-  splitBefore_ = LineSplit::None;
-  splitAfter_ = LineSplit::None;
-  lastRejection_.reset();
+  std::fill_n(m_buffer.begin(), m_dirtyEnd, std::uint8_t{0});
+  m_dirtyEnd = 0;
+  m_baseAddress = baseAddress;
+  m_imageEnd = baseAddress;
+  m_lineLength = 0;
+  m_pieceLine = 1;
+  m_pieceColumn = 1;
+  m_splitBefore = LineSplit::None;
+  m_splitAfter = LineSplit::None;
+  m_lastRejection.reset();
 }
 
 std::optional<std::span<const std::uint8_t>> FirmwareConversion::Convert(
@@ -39,24 +39,24 @@ std::optional<std::span<const std::uint8_t>> FirmwareConversion::Convert(
 void FirmwareConversion::Reject(RejectReason reason, TextInput& input) {
   if (input.Failed()) {
     // The text was cut where the read failed: that is the fault, not the text.
-    lastRejection_ = LineRejection{.lineNumber = input.Line(),
-                                   .column = input.Column(),
-                                   .reason = RejectReason::SourceUnreadable};
+    m_lastRejection = LineRejection{.lineNumber = input.Line(),
+                                    .column = input.Column(),
+                                    .reason = RejectReason::SourceUnreadable};
     return;
   }
   // An empty line with nothing but blank lines after it is the common slip of
   // a line end after the last record; reading on to tell costs no more than
   // those blank lines.
-  if (reason == RejectReason::Blank && splitBefore_ == LineSplit::None &&
-      splitAfter_ == LineSplit::None && input.RestIsBlank()) {
+  if (reason == RejectReason::Blank && m_splitBefore == LineSplit::None &&
+      m_splitAfter == LineSplit::None && input.RestIsBlank()) {
     reason = RejectReason::BlankAtEnd;
   }
-  lastRejection_ = LineRejection{.lineNumber = pieceLine_,
-                                 .column = pieceColumn_,
-                                 .recordType = RecordTypeDigit(Line()),
-                                 .reason = reason,
-                                 .splitBefore = splitBefore_,
-                                 .splitAfter = splitAfter_};
+  m_lastRejection = LineRejection{.lineNumber = m_pieceLine,
+                                  .column = m_pieceColumn,
+                                  .recordType = RecordTypeDigit(Line()),
+                                  .reason = reason,
+                                  .splitBefore = m_splitBefore,
+                                  .splitAfter = m_splitAfter};
 }
 
 // One line per call, with the firmware reader's own rules: at most 1023
@@ -67,9 +67,9 @@ void FirmwareConversion::Reject(RejectReason reason, TextInput& input) {
 // where it starts in the source and what cut its line before it.
 std::size_t FirmwareConversion::ReadSRecordLine(TextInput& input) {
   constexpr int kDropped = 0xFF;
-  pieceLine_ = input.Line();
-  pieceColumn_ = input.Column();
-  splitBefore_ = splitAfter_;
+  m_pieceLine = input.Line();
+  m_pieceColumn = input.Column();
+  m_splitBefore = m_splitAfter;
   std::size_t stored = 0;
   bool ended = false;
   for (std::size_t reads = 0; reads < kLineSize - 1; ++reads) {
@@ -77,20 +77,20 @@ std::size_t FirmwareConversion::ReadSRecordLine(TextInput& input) {
     ended = c == TextInput::kEnd;
     if (ended || c == kDropped) continue;
     if (c == '\n' || c == '\r' || c == '\t') {
-      splitAfter_ = c == '\n'   ? LineSplit::None
-                    : c == '\r' ? LineSplit::CarriageReturn
-                                : LineSplit::Tab;
-      line_[stored] = '\0';
-      lineLength_ = stored;
+      m_splitAfter = c == '\n'   ? LineSplit::None
+                     : c == '\r' ? LineSplit::CarriageReturn
+                                 : LineSplit::Tab;
+      m_line[stored] = '\0';
+      m_lineLength = stored;
       return stored + 1;
     }
-    line_[stored++] = static_cast<char>(c);
+    m_line[stored++] = static_cast<char>(c);
   }
   // No line end within the reads: the text is what was stored, no more (the
   // bytes behind it are a previous line's and belong to no record). Unless
   // the input ended, the rest of the line comes as the next piece.
-  splitAfter_ = ended ? LineSplit::None : LineSplit::LengthLimit;
-  lineLength_ = stored;
+  m_splitAfter = ended ? LineSplit::None : LineSplit::LengthLimit;
+  m_lineLength = stored;
   return stored;
 }
 
@@ -104,25 +104,25 @@ LineResult FirmwareConversion::ParseSRecordLine(std::string_view line) {
   if (const LineResult malformed = ReadDataRecord(line, record.type, data)) return malformed;
   // Unsigned on purpose: an address below the base wraps to a huge offset and
   // fails the range test like one beyond the buffer.
-  const std::uint32_t offset = data.address - baseAddress_;
+  const std::uint32_t offset = data.address - m_baseAddress;
   if (std::uint64_t{offset} + data.count > kBufferSize) {
     // A record that starts inside the buffer runs past its end; one that
     // starts outside lies below the base when its address does.
-    const bool below = offset >= kBufferSize && data.address < baseAddress_;
+    const bool below = offset >= kBufferSize && data.address < m_baseAddress;
     return below ? RejectReason::BelowBase : RejectReason::BeyondImage;
   }
 
-  data.CopyData(buffer_.data() + offset);
-  dirtyEnd_ = std::max(dirtyEnd_, offset + data.count);
+  data.CopyData(m_buffer.data() + offset);
+  m_dirtyEnd = std::max(m_dirtyEnd, offset + data.count);
   // The image ends where the last data record ends, not at the highest end.
-  imageEnd_ = data.address + data.count;
+  m_imageEnd = data.address + data.count;
   return kAccepted;
 }
 
 std::span<const std::uint8_t> FirmwareConversion::Image() const {
-  // imageEnd_ only ever takes ends that passed the range test, so the
+  // m_imageEnd only ever takes ends that passed the range test, so the
   // length lies within 0..kBufferSize.
-  return {buffer_.data(), imageEnd_ - baseAddress_};
+  return {m_buffer.data(), m_imageEnd - m_baseAddress};
 }
 
 }  // namespace zentrova

@@ -34,7 +34,7 @@ class FirmwareConversion {
   // Why the last Convert failed: the first rejected line (a failed read
   // overrides whatever the text read so far made of it). Empty after a
   // Convert that succeeded.
-  const std::optional<LineRejection>& LastRejection() const { return lastRejection_; }
+  const std::optional<LineRejection>& LastRejection() const { return m_lastRejection; }
 
   // The steps of Convert, for the fuzz targets and tests.
   // Starts a conversion: zeroes every byte the previous one wrote, so no byte
@@ -45,7 +45,7 @@ class FirmwareConversion {
   // the input is exhausted.
   std::size_t ReadSRecordLine(TextInput& input);
   // The characters the last ReadSRecordLine stored.
-  std::string_view Line() const { return {line_.data(), lineLength_}; }
+  std::string_view Line() const { return {m_line.data(), m_lineLength}; }
   // Accepts `line` into the image, or says why it is rejected.
   LineResult ParseSRecordLine(std::string_view line);
   // Base address up to the end of the last data record accepted.
@@ -55,19 +55,19 @@ class FirmwareConversion {
   // Records why Convert stops at the text in the line buffer.
   void Reject(RejectReason reason, TextInput& input);
 
-  std::vector<std::uint8_t> buffer_;  // index: address minus base address
-  std::array<char, kLineSize> line_{};
-  std::size_t lineLength_ = 0;
+  std::vector<std::uint8_t> m_buffer;  // index: address minus base address
+  std::array<char, kLineSize> m_line{};
+  std::size_t m_lineLength = 0;
   // Where the text in the line buffer starts in the source, what cut its line
   // before it, and what ended it (the cut before the next piece).
-  std::size_t pieceLine_ = 1;
-  std::size_t pieceColumn_ = 1;
-  LineSplit splitBefore_ = LineSplit::None;
-  LineSplit splitAfter_ = LineSplit::None;
-  std::optional<LineRejection> lastRejection_;
-  std::uint32_t baseAddress_ = 0;
-  std::uint32_t imageEnd_ = 0;  // end address of the last data record, or the base
-  std::uint32_t dirtyEnd_ = 0;  // every byte at or above this offset is zero
+  std::size_t m_pieceLine = 1;
+  std::size_t m_pieceColumn = 1;
+  LineSplit m_splitBefore = LineSplit::None;
+  LineSplit m_splitAfter = LineSplit::None;
+  std::optional<LineRejection> m_lastRejection;
+  std::uint32_t m_baseAddress = 0;
+  std::uint32_t m_imageEnd = 0;  // end address of the last data record, or the base
+  std::uint32_t m_dirtyEnd = 0;  // every byte at or above this offset is zero
 };
 
 }  // namespace zentrova

@@ -11,18 +11,18 @@
 namespace zentrova {
 
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)) {}
+    : m_fd(std::exchange(other.m_fd, -1)) {}
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = std::exchange(other.m_fd, -1);
   }
   return *this;
 }
 
 FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
+  if (m_fd >= 0) ::close(m_fd);
 }
 
 FileDescriptor OpenRegularFile(const std::string& path, int& error) {
@@ -54,8 +54,8 @@ FileDescriptor OpenRegularFile(const std::string& path, int& error) {
 bool SameFile(int fdA, int fdB) {
   struct stat first {};
   struct stat second {};
-  return ::fstat(fdA, &first) == 0 && ::fstat(fdB, &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return ::fstat(fdA, &first) == 0 && ::fstat(fdB, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 bool NamesSameFile(const std::string& path, int fd) {
@@ -66,7 +66,7 @@ bool NamesSameFile(const std::string& path, int fd) {
 }
 
 ImageFile::ImageFile(const std::string& path, FileShare share) {
-  FileDescriptor fd = OpenRegularFile(path, error_);
+  FileDescriptor fd = OpenRegularFile(path, m_error);
   if (fd.IsOpen()) Adopt(std::move(fd), share);
 }
 
@@ -77,32 +77,32 @@ ImageFile::ImageFile(FileDescriptor fd, FileShare share) {
 bool ImageFile::Adopt(FileDescriptor fd, FileShare share) {
   const int lock = share == FileShare::Exclusive ? LOCK_EX : LOCK_SH;
   if (::flock(fd.Get(), lock | LOCK_NB) != 0) {
-    error_ = errno;
+    m_error = errno;
     return false;
   }
   struct stat status {};
   if (::fstat(fd.Get(), &status) != 0) {
-    error_ = errno;
+    m_error = errno;
     return false;
   }
-  size_ = static_cast<std::uint64_t>(status.st_size);
-  fd_ = std::move(fd);
+  m_size = static_cast<std::uint64_t>(status.st_size);
+  m_fd = std::move(fd);
   return true;
 }
 
 std::int64_t ImageFile::CurrentSize() const {
   struct stat status {};
-  if (!fd_.IsOpen() || ::fstat(fd_.Get(), &status) != 0) return -1;
+  if (!m_fd.IsOpen() || ::fstat(m_fd.Get(), &status) != 0) return -1;
   return status.st_size;
 }
 
 std::ptrdiff_t ImageFile::Read(std::span<std::uint8_t> buffer) {
   std::size_t filled = 0;
   while (filled < buffer.size()) {
-    const ssize_t got = ::read(fd_.Get(), buffer.data() + filled, buffer.size() - filled);
+    const ssize_t got = ::read(m_fd.Get(), buffer.data() + filled, buffer.size() - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      error_ = errno;
+      m_error = errno;
       return -1;
     }
     if (got == 0) break;
@@ -112,16 +112,16 @@ std::ptrdiff_t ImageFile::Read(std::span<std::uint8_t> buffer) {
 }
 
 bool ImageFile::Rewind() {
-  if (::lseek(fd_.Get(), 0, SEEK_SET) != 0) {
-    error_ = errno;
+  if (::lseek(m_fd.Get(), 0, SEEK_SET) != 0) {
+    m_error = errno;
     return false;
   }
   return true;
 }
 
 std::optional<std::vector<std::uint8_t>> ImageFile::ReadAll(std::size_t limit) {
-  if (!IsOpen() || size_ > limit || !Rewind()) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size_));
+  if (!IsOpen() || m_size > limit || !Rewind()) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(m_size));
   const std::ptrdiff_t count = Read(bytes);
   if (count != static_cast<std::ptrdiff_t>(bytes.size()) || !Rewind()) return std::nullopt;
   return bytes;

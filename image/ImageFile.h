@@ -10,8 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,18 +30,18 @@ inline constexpr int kErrorNotRegularFile = 0x10000;
 class FileDescriptor {
  public:
   FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
   FileDescriptor(FileDescriptor&& other) noexcept;
   FileDescriptor& operator=(FileDescriptor&& other) noexcept;
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor();
 
-  bool IsOpen() const { return fd_ >= 0; }
-  int Get() const { return fd_; }
+  bool IsOpen() const { return m_fd >= 0; }
+  int Get() const { return m_fd; }
 
  private:
-  int fd_ = -1;
+  int m_fd = -1;
 };
 
 // Opens an existing regular file for reading without ever blocking in
@@ -69,10 +69,10 @@ class ImageFile {
   // locks it as `share` says and reads it from its start.
   ImageFile(FileDescriptor fd, FileShare share);
 
-  bool IsOpen() const { return fd_.IsOpen(); }
-  int Error() const { return error_; }
+  bool IsOpen() const { return m_fd.IsOpen(); }
+  int Error() const { return m_error; }
   // The size in bytes when the file was opened; 0 when it is not open.
-  std::uint64_t Size() const { return size_; }
+  std::uint64_t Size() const { return m_size; }
   // The size the file has now, or -1 when it cannot be taken.
   std::int64_t CurrentSize() const;
   // Fills `buffer` from the current position as far as the file goes.
@@ -84,14 +84,14 @@ class ImageFile {
   // nullopt when it is larger, cannot be read, or ends before its size.
   // Leaves the file at its start.
   std::optional<std::vector<std::uint8_t>> ReadAll(std::size_t limit);
-  int Descriptor() const { return fd_.Get(); }
+  int Descriptor() const { return m_fd.Get(); }
 
  private:
   bool Adopt(FileDescriptor fd, FileShare share);
 
-  FileDescriptor fd_;
-  int error_ = 0;
-  std::uint64_t size_ = 0;
+  FileDescriptor m_fd;
+  int m_error = 0;
+  std::uint64_t m_size = 0;
 };
 
 struct OpenResult {

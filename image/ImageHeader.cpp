@@ -18,11 +18,11 @@ static_assert(kHeaderFields == 15 && kHeaderFields <= ImageHeader::kSize);
 
 bool ImageHeader::ReadImageHeader(const std::string& path, FileShare share) {
   m_buffer.fill(0);
-  bytesRead_ = 0;
-  readError_ = 0;
+  m_bytesRead = 0;
+  m_readError = 0;
   ImageFile file(path, share);
   if (!file.IsOpen()) {
-    readError_ = file.Error();
+    m_readError = file.Error();
     return false;
   }
   return ReadImageHeader(file);
@@ -30,26 +30,26 @@ bool ImageHeader::ReadImageHeader(const std::string& path, FileShare share) {
 
 bool ImageHeader::ReadImageHeader(ImageFile& file) {
   m_buffer.fill(0);
-  bytesRead_ = 0;
-  readError_ = 0;
+  m_bytesRead = 0;
+  m_readError = 0;
   const std::ptrdiff_t count = file.Rewind() ? file.Read(m_buffer) : -1;
   if (count < 0 || !file.Rewind()) {
-    readError_ = file.Error();
+    m_readError = file.Error();
     return false;
   }
-  bytesRead_ = static_cast<std::size_t>(count);
+  m_bytesRead = static_cast<std::size_t>(count);
   return true;
 }
 
 void ImageHeader::ReadImageHeader(std::span<const std::uint8_t> image) {
   m_buffer.fill(0);
-  readError_ = 0;
-  bytesRead_ = std::min(image.size(), kSize);
-  std::copy_n(image.begin(), bytesRead_, m_buffer.begin());
+  m_readError = 0;
+  m_bytesRead = std::min(image.size(), kSize);
+  std::copy_n(image.begin(), m_bytesRead, m_buffer.begin());
 }
 
 bool ImageHeader::HasImageTag() const {
-  if (bytesRead_ < kHeaderFields) return false;
+  if (m_bytesRead < kHeaderFields) return false;
   for (std::size_t i = 0; i < kImageTag.size(); ++i) {
     if (m_buffer[kTagOffset + i] != kImageTag[i]) return false;
   }

@@ -29,7 +29,7 @@ class ImageHeader {
   bool ReadImageHeader(ImageFile& file);
   // The same from bytes in memory (a converted image).
   void ReadImageHeader(std::span<const std::uint8_t> image);
-  int ReadError() const { return readError_; }
+  int ReadError() const { return m_readError; }
 
   // The header is whole (15 bytes or more were read) and bytes 8..11 are
   // exactly "REV-". A shorter file has no version to show and fails.
@@ -42,8 +42,8 @@ class ImageHeader {
 
  private:
   std::array<std::uint8_t, kSize> m_buffer{};
-  std::size_t bytesRead_ = 0;
-  int readError_ = 0;
+  std::size_t m_bytesRead = 0;
+  int m_readError = 0;
 };
 
 }  // namespace zentrova

@@ -4,46 +4,46 @@
 
 namespace zentrova {
 
-ModuleConversion::ModuleConversion() : buffer_(kBufferSize, 0) {}
+ModuleConversion::ModuleConversion() : m_buffer(kBufferSize, 0) {}
 
 void ModuleConversion::Begin() {
-  if (lowAddress_ < highAddress_) {
-    std::fill(buffer_.begin() + lowAddress_, buffer_.begin() + highAddress_, std::uint8_t{0});
+  if (m_lowAddress < m_highAddress) {
+    std::fill(m_buffer.begin() + m_lowAddress, m_buffer.begin() + m_highAddress, std::uint8_t{0});
   }
-  lowAddress_ = kBufferSize;
-  highAddress_ = 0;
-  lastRejection_.reset();
+  m_lowAddress = kBufferSize;
+  m_highAddress = 0;
+  m_lastRejection.reset();
 }
 
 std::optional<ModuleImage> ModuleConversion::Convert(TextInput& input) {
   Begin();
-  for (std::size_t lineNumber = input.Line(); ReadLine(input, line_); lineNumber = input.Line()) {
-    const LineResult result = ParseUserModuleLine(line_);
+  for (std::size_t lineNumber = input.Line(); ReadLine(input, m_line); lineNumber = input.Line()) {
+    const LineResult result = ParseUserModuleLine(m_line);
     if (input.Failed()) break;  // the line was cut where the read failed
     if (result != kAccepted) {
       RejectReason reason = *result;
       // An empty line with nothing but blank lines after it is the common
       // slip of a line end after the last record.
       if (reason == RejectReason::Blank && input.RestIsBlank()) reason = RejectReason::BlankAtEnd;
-      lastRejection_ = LineRejection{.lineNumber = lineNumber,
-                                     .column = 1,
-                                     .recordType = RecordTypeDigit(line_),
-                                     .reason = reason};
+      m_lastRejection = LineRejection{.lineNumber = lineNumber,
+                                      .column = 1,
+                                      .recordType = RecordTypeDigit(m_line),
+                                      .reason = reason};
       return std::nullopt;
     }
   }
   if (input.Failed()) {
-    lastRejection_ = LineRejection{.lineNumber = input.Line(),
-                                   .column = input.Column(),
-                                   .reason = RejectReason::SourceUnreadable};
+    m_lastRejection = LineRejection{.lineNumber = input.Line(),
+                                    .column = input.Column(),
+                                    .reason = RejectReason::SourceUnreadable};
     return std::nullopt;
   }
   // No data record leaves the low address above the high one.
-  if (lowAddress_ > highAddress_) {
-    lastRejection_ = LineRejection{.reason = RejectReason::NoDataRecord};
+  if (m_lowAddress > m_highAddress) {
+    m_lastRejection = LineRejection{.reason = RejectReason::NoDataRecord};
     return std::nullopt;
   }
-  return ModuleImage{lowAddress_, {buffer_.data() + lowAddress_, highAddress_ - lowAddress_}};
+  return ModuleImage{m_lowAddress, {m_buffer.data() + m_lowAddress, m_highAddress - m_lowAddress}};
 }
 
 // A record's fields end by character 4 + 2 * 255 (the largest byte count);
@@ -72,9 +72,9 @@ LineResult ModuleConversion::ParseUserModuleLine(std::string_view line) {
   const std::uint64_t end = std::uint64_t{data.address} + data.count;
   if (end > kBufferSize) return RejectReason::OutsideModuleBuffer;
 
-  lowAddress_ = std::min(lowAddress_, data.address);
-  highAddress_ = std::max(highAddress_, static_cast<std::uint32_t>(end));
-  data.CopyData(buffer_.data() + data.address);
+  m_lowAddress = std::min(m_lowAddress, data.address);
+  m_highAddress = std::max(m_highAddress, static_cast<std::uint32_t>(end));
+  data.CopyData(m_buffer.data() + data.address);
   return kAccepted;
 }
 

@@ -36,7 +36,7 @@ class ModuleConversion {
   // Why the last Convert failed: the first rejected line (a failed read
   // overrides whatever the text read so far made of it), or NoDataRecord
   // with line 0. Empty after a Convert that succeeded.
-  const std::optional<LineRejection>& LastRejection() const { return lastRejection_; }
+  const std::optional<LineRejection>& LastRejection() const { return m_lastRejection; }
 
   // The steps of Convert, for the fuzz targets and tests.
   // Starts a conversion: zeroes the stretch the previous one wrote, resets
@@ -49,16 +49,16 @@ class ModuleConversion {
   static bool ReadLine(TextInput& input, std::string& line);
   // Accepts `line` into the image, or says why it is rejected.
   LineResult ParseUserModuleLine(std::string_view line);
-  std::uint32_t LowAddress() const { return lowAddress_; }
-  std::uint32_t HighAddress() const { return highAddress_; }
+  std::uint32_t LowAddress() const { return m_lowAddress; }
+  std::uint32_t HighAddress() const { return m_highAddress; }
 
  private:
-  std::vector<std::uint8_t> buffer_;  // index: the address itself
-  std::string line_;                  // reused from line to line
-  std::optional<LineRejection> lastRejection_;
-  // Every write lies in [lowAddress_, highAddress_): both move before a store.
-  std::uint32_t lowAddress_ = kBufferSize;
-  std::uint32_t highAddress_ = 0;
+  std::vector<std::uint8_t> m_buffer;  // index: the address itself
+  std::string m_line;                  // reused from line to line
+  std::optional<LineRejection> m_lastRejection;
+  // Every write lies in [m_lowAddress, m_highAddress): both move before a store.
+  std::uint32_t m_lowAddress = kBufferSize;
+  std::uint32_t m_highAddress = 0;
 };
 
 }  // namespace zentrova

@@ -7,8 +7,8 @@
 
 namespace zentrova {
 std::optional<FileDescriptor> SRecordConverter::OpenSource(const std::string& sourcePath,
-                                                             const std::string& outputPath) {
-  lastImage_ = {};
+                                                           const std::string& outputPath) {
+  m_lastImage = {};
   int error = 0;
   FileDescriptor source = OpenRegularFile(sourcePath, error);
   if (!source.IsOpen()) {
@@ -31,7 +31,7 @@ bool SRecordConverter::WriteOutput(const std::string& outputPath,
   }
   if (written != nullptr) *written = output.TakeDescriptor();
   Fail(FileFailure::None);
-  lastImage_ = image;
+  m_lastImage = image;
   return true;
 }
 
@@ -42,23 +42,24 @@ std::string SRecordConverter::ConvertSRecordFile(const std::string& sourcePath,
   const std::optional<FileDescriptor> source = OpenSource(sourcePath, outputPath);
   if (!source) return {};
   TextInput input(source->Get());
-  const auto image = firmware_.Convert(input, baseAddress);
+  const auto image = m_firmware.Convert(input, baseAddress);
   if (!image) {
-    FailConversion(firmware_.LastRejection(), input);
+    FailConversion(m_firmware.LastRejection(), input);
     return {};
   }
   if (!WriteOutput(outputPath, *image, written)) return {};
   return outputPath;
 }
 
-std::optional<std::uint32_t> SRecordConverter::ConvertUserModuleFile(
-    const std::string& sourcePath, const std::string& outputPath, FileDescriptor* written) {
+std::optional<std::uint32_t> SRecordConverter::ConvertUserModuleFile(const std::string& sourcePath,
+                                                                     const std::string& outputPath,
+                                                                     FileDescriptor* written) {
   const std::optional<FileDescriptor> source = OpenSource(sourcePath, outputPath);
   if (!source) return std::nullopt;
   TextInput input(source->Get());
-  const std::optional<ModuleImage> image = module_.Convert(input);
+  const std::optional<ModuleImage> image = m_module.Convert(input);
   if (!image) {
-    FailConversion(module_.LastRejection(), input);
+    FailConversion(m_module.LastRejection(), input);
     return std::nullopt;
   }
   if (!WriteOutput(outputPath, image->bytes, written)) return std::nullopt;
@@ -72,32 +73,32 @@ void SRecordConverter::FailConversion(const std::optional<LineRejection>& reject
   const bool unreadable = rejection && rejection->reason == RejectReason::SourceUnreadable;
   Fail(unreadable ? FileFailure::SourceUnreadable : FileFailure::Rejected,
        unreadable ? input.Error() : 0);
-  lastRejection_ = rejection;
+  m_lastRejection = rejection;
 }
 
 std::optional<std::span<const std::uint8_t>> SRecordConverter::ConvertSRecordText(
     std::string_view text, std::uint32_t baseAddress) {
-  lastImage_ = {};
+  m_lastImage = {};
   TextInput input(text);
-  const auto image = firmware_.Convert(input, baseAddress);
+  const auto image = m_firmware.Convert(input, baseAddress);
   if (image) {
     Fail(FileFailure::None);
-    lastImage_ = *image;
+    m_lastImage = *image;
   } else {
-    FailConversion(firmware_.LastRejection(), input);
+    FailConversion(m_firmware.LastRejection(), input);
   }
   return image;
 }
 
 std::optional<ModuleImage> SRecordConverter::ConvertUserModuleText(std::string_view text) {
-  lastImage_ = {};
+  m_lastImage = {};
   TextInput input(text);
-  const std::optional<ModuleImage> image = module_.Convert(input);
+  const std::optional<ModuleImage> image = m_module.Convert(input);
   if (image) {
     Fail(FileFailure::None);
-    lastImage_ = image->bytes;
+    m_lastImage = image->bytes;
   } else {
-    FailConversion(module_.LastRejection(), input);
+    FailConversion(m_module.LastRejection(), input);
   }
   return image;
 }

@@ -48,15 +48,15 @@ class SRecordConverter {
     Rejected,          // a line was rejected, or a user module has no data record (LastRejection())
     OutputUnwritable,  // the output cannot be created or written (errno in LastError())
   };
-  FileFailure LastFailure() const { return lastFailure_; }
-  int LastError() const { return lastError_; }
+  FileFailure LastFailure() const { return m_lastFailure; }
+  int LastError() const { return m_lastError; }
   // What the last conversion, from file or from text, made of its source when
   // it failed there: set when LastFailure() is Rejected, and when it is
   // SourceUnreadable because a read failed part-way (reason SourceUnreadable,
   // the line where reading stopped). Empty otherwise.
-  const std::optional<LineRejection>& LastRejection() const { return lastRejection_; }
+  const std::optional<LineRejection>& LastRejection() const { return m_lastRejection; }
   // The image of the last successful conversion, valid until the next one.
-  std::span<const std::uint8_t> LastImage() const { return lastImage_; }
+  std::span<const std::uint8_t> LastImage() const { return m_lastImage; }
 
   // The same conversions on text in memory. The image is a view into this
   // object, valid until its next conversion; LastImage() gives it as well.
@@ -72,19 +72,19 @@ class SRecordConverter {
   bool WriteOutput(const std::string& outputPath, std::span<const std::uint8_t> image,
                    FileDescriptor* written);
   void Fail(FileFailure failure, int error = 0) {
-    lastFailure_ = failure;
-    lastError_ = error;
-    lastRejection_.reset();
+    m_lastFailure = failure;
+    m_lastError = error;
+    m_lastRejection.reset();
   }
   // Takes over a failed conversion's rejection of the source in `input`.
   void FailConversion(const std::optional<LineRejection>& rejection, const TextInput& input);
 
-  FirmwareConversion firmware_;
-  ModuleConversion module_;
-  FileFailure lastFailure_ = FileFailure::None;
-  int lastError_ = 0;
-  std::optional<LineRejection> lastRejection_;
-  std::span<const std::uint8_t> lastImage_;
+  FirmwareConversion m_firmware;
+  ModuleConversion m_module;
+  FileFailure m_lastFailure = FileFailure::None;
+  int m_lastError = 0;
+  std::optional<LineRejection> m_lastRejection;
+  std::span<const std::uint8_t> m_lastImage;
 };
 
 // The converted firmware image's path for a chosen S-record path: beside it

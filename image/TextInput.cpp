@@ -6,22 +6,23 @@
 
 namespace zentrova {
 
-TextInput::TextInput(std::string_view text) : next_(text.data()), end_(text.data() + text.size()) {}
+TextInput::TextInput(std::string_view text)
+    : m_next(text.data()), m_end(text.data() + text.size()) {}
 
-TextInput::TextInput(int fd) : fd_(fd) {}
+TextInput::TextInput(int fd) : m_fd(fd) {}
 
 bool TextInput::Refill() {
-  if (fd_ < 0 || failed_) return false;
+  if (m_fd < 0 || m_failed) return false;
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      failed_ = true;
-      error_ = errno;
+      m_failed = true;
+      m_error = errno;
     }
     if (got <= 0) return false;
-    next_ = buffer_.data();
-    end_ = buffer_.data() + got;
+    m_next = m_buffer.data();
+    m_end = m_buffer.data() + got;
     return true;
   }
 }
@@ -29,7 +30,7 @@ bool TextInput::Refill() {
 bool TextInput::RestIsBlank() {
   for (;;) {
     const int c = Get();
-    if (c == kEnd) return !failed_;
+    if (c == kEnd) return !m_failed;
     if (c != '\n' && c != '\r' && c != '\t' && c != ' ') return false;
   }
 }

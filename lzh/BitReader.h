@@ -2,7 +2,7 @@
 
 // Reads bit fields most significant bit first, the way BitWriter writes them.
 //
-// The next bits wait in a 64-bit buffer, left-aligned: the top `available_`
+// The next bits wait in a 64-bit buffer, left-aligned: the top `m_available`
 // bits are the stream's next bits, in order. Below them the buffer holds
 // either zeros or, after a word-wise refill, copies of the very stream bits
 // that belong there; a later refill ORs the same values in again, so those
@@ -29,61 +29,61 @@ class BitReader {
   static constexpr unsigned kRefilledBits = 56;
 
   explicit BitReader(std::span<const std::uint8_t> bytes)
-      : data_(bytes.data()), size_(bytes.size()) {}
+      : m_data(bytes.data()), m_size(bytes.size()) {}
 
   // Makes at least kRefilledBits bits available.
   void Refill() {
-    if (available_ >= kRefilledBits) return;
-    if (size_ >= 8 && next_ <= size_ - 8) {
+    if (m_available >= kRefilledBits) return;
+    if (m_size >= 8 && m_next <= m_size - 8) {
       // Load eight bytes at once and keep as many whole bytes as fit below
       // the available bits; the bits of the next byte that do not fit stay
       // in the buffer's lowest bits as copies (see above).
       std::uint64_t word;
-      std::memcpy(&word, data_ + next_, sizeof word);
+      std::memcpy(&word, m_data + m_next, sizeof word);
       if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-      buffer_ |= word >> available_;
-      next_ += (63 - available_) / 8;
-      available_ |= 56;  // available_ + 8 * the bytes kept
+      m_buffer |= word >> m_available;
+      m_next += (63 - m_available) / 8;
+      m_available |= 56;  // m_available + 8 * the bytes kept
       return;
     }
-    while (available_ < kRefilledBits) {
-      const std::uint64_t byte = next_ < size_ ? data_[next_] : 0;
-      ++next_;
-      buffer_ |= byte << (56 - available_);
-      available_ += 8;
+    while (m_available < kRefilledBits) {
+      const std::uint64_t byte = m_next < m_size ? m_data[m_next] : 0;
+      ++m_next;
+      m_buffer |= byte << (56 - m_available);
+      m_available += 8;
     }
   }
 
   // The next `count` bits (1..32; at most Available()) without consuming them.
   std::uint32_t Peek(unsigned count) const {
-    return static_cast<std::uint32_t>(buffer_ >> (64 - count));
+    return static_cast<std::uint32_t>(m_buffer >> (64 - count));
   }
   // Drops `count` bits (0..32; at most Available()).
   void Consume(unsigned count) {
-    buffer_ <<= count;
-    available_ -= count;
+    m_buffer <<= count;
+    m_available -= count;
   }
   // Reads a field of `count` bits (1..32), refilling first when needed.
   std::uint32_t Read(unsigned count) {
-    if (available_ < count) Refill();
+    if (m_available < count) Refill();
     const std::uint32_t value = Peek(count);
     Consume(count);
     return value;
   }
 
-  unsigned Available() const { return available_; }
+  unsigned Available() const { return m_available; }
   // Bits consumed since the start of the data.
-  std::uint64_t Position() const { return std::uint64_t{next_} * 8 - available_; }
-  std::uint64_t TotalBits() const { return std::uint64_t{size_} * 8; }
+  std::uint64_t Position() const { return std::uint64_t{m_next} * 8 - m_available; }
+  std::uint64_t TotalBits() const { return std::uint64_t{m_size} * 8; }
   // True once a consumed bit lay past the end of the data.
   bool Overrun() const { return Position() > TotalBits(); }
 
  private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t next_ = 0;  // the next byte to load; passes size_ while zeros are supplied
-  std::uint64_t buffer_ = 0;
-  unsigned available_ = 0;
+  const std::uint8_t* m_data;
+  std::size_t m_size;
+  std::size_t m_next = 0;  // the next byte to load; passes m_size while zeros are supplied
+  std::uint64_t m_buffer = 0;
+  unsigned m_available = 0;
 };
 
 }  // namespace zentrova

@@ -15,21 +15,21 @@ class BitWriter {
  public:
   // Binds the sink and empties the byte under construction (ResetBitWriter).
   void Reset(ByteSink* sink) {
-    sink_ = sink;
-    accumulator_ = 0;
-    pendingBits_ = 0;
-    used_ = 0;
+    m_sink = sink;
+    m_accumulator = 0;
+    m_pendingBits = 0;
+    m_used = 0;
   }
 
   // Writes the low `count` (0..16) bits of `value`. Every completed byte goes
   // out; fewer than 8 bits stay behind for the next call.
   void WriteBits(unsigned count, unsigned value) {
-    // pendingBits_ < 8 and count <= 16: the accumulator needs at most 24 bits.
-    accumulator_ = (accumulator_ << count) | (value & ((1u << count) - 1u));
-    pendingBits_ += count;
-    while (pendingBits_ >= 8) {
-      pendingBits_ -= 8;
-      PutByte(static_cast<std::uint8_t>(accumulator_ >> pendingBits_));
+    // m_pendingBits < 8 and count <= 16: the accumulator needs at most 24 bits.
+    m_accumulator = (m_accumulator << count) | (value & ((1u << count) - 1u));
+    m_pendingBits += count;
+    while (m_pendingBits >= 8) {
+      m_pendingBits -= 8;
+      PutByte(static_cast<std::uint8_t>(m_accumulator >> m_pendingBits));
     }
   }
 
@@ -37,31 +37,31 @@ class BitWriter {
   // and hands everything to the sink. Writes nothing for an empty byte.
   void Finish() {
     WriteBits(7, 0);
-    pendingBits_ = 0;
+    m_pendingBits = 0;
     Drain();
   }
 
   // Bytes handed out so far (those still in the chunk included).
-  std::uint32_t OutputCount() const { return outputCount_; }
-  void ResetOutputCount() { outputCount_ = 0; }
+  std::uint32_t OutputCount() const { return m_outputCount; }
+  void ResetOutputCount() { m_outputCount = 0; }
 
  private:
   void PutByte(std::uint8_t byte) {
-    chunk_[used_++] = byte;
-    ++outputCount_;
-    if (used_ == chunk_.size()) Drain();
+    m_chunk[m_used++] = byte;
+    ++m_outputCount;
+    if (m_used == m_chunk.size()) Drain();
   }
   void Drain() {
-    if (used_ != 0 && sink_ != nullptr) sink_->Write({chunk_.data(), used_});
-    used_ = 0;
+    if (m_used != 0 && m_sink != nullptr) m_sink->Write({m_chunk.data(), m_used});
+    m_used = 0;
   }
 
-  ByteSink* sink_ = nullptr;
-  std::uint32_t accumulator_ = 0;
-  unsigned pendingBits_ = 0;
-  std::uint32_t outputCount_ = 0;
-  std::size_t used_ = 0;
-  std::array<std::uint8_t, 8192> chunk_{};
+  ByteSink* m_sink = nullptr;
+  std::uint32_t m_accumulator = 0;
+  unsigned m_pendingBits = 0;
+  std::uint32_t m_outputCount = 0;
+  std::size_t m_used = 0;
+  std::array<std::uint8_t, 8192> m_chunk{};
 };
 
 }  // namespace zentrova

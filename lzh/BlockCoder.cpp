@@ -22,124 +22,125 @@ constexpr unsigned kTableLengthBase = 2;
 }  // namespace
 
 bool BlockCoder::AllocateBlockBuffer(std::size_t largestGranted, std::ostream* diagnostics) {
-  bufferSize_ = lh5::kBlockBufferSize;
+  m_bufferSize = lh5::kBlockBufferSize;
   for (;;) {
-    if (bufferSize_ <= largestGranted) {
-      buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]());
-      if (buffer_) return true;
+    if (m_bufferSize <= largestGranted) {
+      m_buffer.reset(new (std::nothrow) std::uint8_t[m_bufferSize]());
+      if (m_buffer) return true;
     }
-    bufferSize_ = bufferSize_ / 10 * 9;
-    if (diagnostics != nullptr) *diagnostics << "huf_bufS=" << bufferSize_ << '\n';
-    if (bufferSize_ < lh5::kSmallestBlockBuffer) return false;
+    m_bufferSize = m_bufferSize / 10 * 9;
+    if (diagnostics != nullptr) *diagnostics << "huf_bufS=" << m_bufferSize << '\n';
+    if (m_bufferSize < lh5::kSmallestBlockBuffer) return false;
   }
 }
 
-void BlockCoder::ReleaseBlockBuffer() { buffer_.reset(); }
+void BlockCoder::ReleaseBlockBuffer() { m_buffer.reset(); }
 
 void BlockCoder::StartBlockCoder(ByteSink* sink) {
-  std::fill(std::begin(mainCounts_), std::end(mainCounts_), std::uint16_t{0});
-  std::fill(std::begin(distanceCounts_), std::end(distanceCounts_), std::uint16_t{0});
-  position_ = 0;
-  flagPosition_ = 0;
-  flagMask_ = 0;
-  buffer_[0] = 0;
-  bits_.Reset(sink);
+  std::fill(std::begin(m_mainCounts), std::end(m_mainCounts), std::uint16_t{0});
+  std::fill(std::begin(m_distanceCounts), std::end(m_distanceCounts), std::uint16_t{0});
+  m_position = 0;
+  m_flagPosition = 0;
+  m_flagMask = 0;
+  m_buffer[0] = 0;
+  m_bits.Reset(sink);
 }
 
 // Every eighth item begins a group with its flag byte. Only here is the
 // buffer tested for room, so every block but the last holds a multiple of
 // eight items; a group takes at most 25 bytes, hence the margin of 24.
 void BlockCoder::StartGroup() {
-  flagMask_ = 0x80;
-  if (position_ >= bufferSize_ - lh5::kFlushMargin) {
+  m_flagMask = 0x80;
+  if (m_position >= m_bufferSize - lh5::kFlushMargin) {
     FlushBlock();
-    position_ = 0;
+    m_position = 0;
   }
-  flagPosition_ = position_;
-  buffer_[position_++] = 0;
+  m_flagPosition = m_position;
+  m_buffer[m_position++] = 0;
 }
 
 void BlockCoder::EndBlockCoder() {
   FlushBlock();
-  bits_.Finish();
+  m_bits.Finish();
 }
 
 void BlockCoder::FlushBlock() {
-  const unsigned mainRoot = builder_.BuildCode(lh5::kMainSymbols, mainCounts_, mainLengths_,
-                                               mainCodes_);
-  const unsigned itemCount = mainCounts_[mainRoot];  // the sum of all main counts
-  bits_.WriteBits(16, itemCount);
+  const unsigned mainRoot =
+      m_builder.BuildCode(lh5::kMainSymbols, m_mainCounts, m_mainLengths, m_mainCodes);
+  const unsigned itemCount = m_mainCounts[mainRoot];  // the sum of all main counts
+  m_bits.WriteBits(16, itemCount);
 
   if (mainRoot >= lh5::kMainSymbols) {
     CountTableSymbols();
     const unsigned tableRoot =
-        builder_.BuildCode(lh5::kTableSymbols, tableCounts_, smallLengths_, smallCodes_);
+        m_builder.BuildCode(lh5::kTableSymbols, m_tableCounts, m_smallLengths, m_smallCodes);
     if (tableRoot >= lh5::kTableSymbols) {
       WriteLengths(lh5::kTableSymbols, 5, 3);
     } else {
-      bits_.WriteBits(5, 0);
-      bits_.WriteBits(5, tableRoot);
+      m_bits.WriteBits(5, 0);
+      m_bits.WriteBits(5, tableRoot);
     }
     WriteMainLengths();
   } else {
     // One main symbol: no table code, and the symbol's code has zero bits.
-    bits_.WriteBits(5, 0);
-    bits_.WriteBits(5, 0);
-    bits_.WriteBits(9, 0);
-    bits_.WriteBits(9, mainRoot);
+    m_bits.WriteBits(5, 0);
+    m_bits.WriteBits(5, 0);
+    m_bits.WriteBits(9, 0);
+    m_bits.WriteBits(9, mainRoot);
   }
 
-  const unsigned distanceRoot = builder_.BuildCode(lh5::kDistanceClasses, distanceCounts_,
-                                                   smallLengths_, smallCodes_);
+  const unsigned distanceRoot =
+      m_builder.BuildCode(lh5::kDistanceClasses, m_distanceCounts, m_smallLengths, m_smallCodes);
   if (distanceRoot >= lh5::kDistanceClasses) {
     WriteLengths(lh5::kDistanceClasses, 4, 0);
   } else {
-    bits_.WriteBits(4, 0);
-    bits_.WriteBits(4, distanceRoot);  // 0 also when the block holds no match
+    m_bits.WriteBits(4, 0);
+    m_bits.WriteBits(4, distanceRoot);  // 0 also when the block holds no match
   }
 
   unsigned flags = 0;
   std::size_t at = 0;
   for (unsigned item = 0; item < itemCount; ++item) {
     if (item % 8 == 0) {
-      flags = buffer_[at++];
+      flags = m_buffer[at++];
     } else {
       flags <<= 1;
     }
     if (flags & 0x80) {
-      WriteSymbol(buffer_[at] + 256u);
-      WriteDistance(static_cast<unsigned>(buffer_[at + 1] << 8) | buffer_[at + 2]);
+      WriteSymbol(m_buffer[at] + 256u);
+      WriteDistance(static_cast<unsigned>(m_buffer[at + 1] << 8) | m_buffer[at + 2]);
       at += 3;
     } else {
-      WriteSymbol(buffer_[at++]);
+      WriteSymbol(m_buffer[at++]);
     }
   }
 
-  std::fill(std::begin(mainCounts_), std::end(mainCounts_), std::uint16_t{0});
-  std::fill(std::begin(distanceCounts_), std::end(distanceCounts_), std::uint16_t{0});
+  std::fill(std::begin(m_mainCounts), std::end(m_mainCounts), std::uint16_t{0});
+  std::fill(std::begin(m_distanceCounts), std::end(m_distanceCounts), std::uint16_t{0});
 }
 
 // Counts the table symbols that WriteMainLengths will send.
 void BlockCoder::CountTableSymbols() {
-  std::fill(std::begin(tableCounts_), std::end(tableCounts_), std::uint16_t{0});
-  const unsigned n = UsedLength(mainLengths_, lh5::kMainSymbols);
+  std::fill(std::begin(m_tableCounts), std::end(m_tableCounts), std::uint16_t{0});
+  const unsigned n = UsedLength(m_mainLengths, lh5::kMainSymbols);
   for (unsigned i = 0; i < n;) {
-    const unsigned length = mainLengths_[i++];
+    const unsigned length = m_mainLengths[i++];
     if (length != 0) {
-      ++tableCounts_[length + kTableLengthBase];
+      ++m_tableCounts[length + kTableLengthBase];
       continue;
     }
     unsigned run = 1;
-    while (i < n && mainLengths_[i] == 0) ++i, ++run;
+    while (i < n && m_mainLengths[i] == 0) ++i, ++run;
     if (run <= 2) {
-      tableCounts_[kTableRunShort] = static_cast<std::uint16_t>(tableCounts_[kTableRunShort] + run);
+      m_tableCounts[kTableRunShort] =
+          static_cast<std::uint16_t>(m_tableCounts[kTableRunShort] + run);
     } else if (run <= 18) {
-      ++tableCounts_[kTableRun3];
+      ++m_tableCounts[kTableRun3];
     } else if (run == 19) {
-      ++tableCounts_[kTableRunShort];
-      ++tableCounts_[kTableRun3];
+      ++m_tableCounts[kTableRunShort];
+      ++m_tableCounts[kTableRun3];
     } else {
-      ++tableCounts_[kTableRun20];
+      ++m_tableCounts[kTableRun20];
     }
   }
 }
@@ -149,13 +150,13 @@ void BlockCoder::CountTableSymbols() {
 // index 2) a 2-bit number says how many of indexes 3..5 are zero; those are
 // skipped.
 void BlockCoder::WriteLengths(unsigned n, unsigned countBits, unsigned skipIndex) {
-  n = UsedLength(smallLengths_, n);
-  bits_.WriteBits(countBits, n);
+  n = UsedLength(m_smallLengths, n);
+  m_bits.WriteBits(countBits, n);
   for (unsigned i = 0; i < n;) {
-    WriteLengthForm(smallLengths_[i++]);
+    WriteLengthForm(m_smallLengths[i++]);
     if (i == skipIndex) {
-      while (i < 6 && smallLengths_[i] == 0) ++i;
-      bits_.WriteBits(2, i - 3);
+      while (i < 6 && m_smallLengths[i] == 0) ++i;
+      m_bits.WriteBits(2, i - 3);
     }
   }
 }
@@ -163,36 +164,36 @@ void BlockCoder::WriteLengths(unsigned n, unsigned countBits, unsigned skipIndex
 // 0..6 in 3 bits; L = 7..16 as L - 4 one bits and a zero bit.
 void BlockCoder::WriteLengthForm(unsigned length) {
   if (length <= 6) {
-    bits_.WriteBits(3, length);
+    m_bits.WriteBits(3, length);
   } else {
-    bits_.WriteBits(length - 3, (1u << (length - 3)) - 2u);
+    m_bits.WriteBits(length - 3, (1u << (length - 3)) - 2u);
   }
 }
 
 void BlockCoder::WriteMainLengths() {
-  const unsigned n = UsedLength(mainLengths_, lh5::kMainSymbols);
-  bits_.WriteBits(9, n);
+  const unsigned n = UsedLength(m_mainLengths, lh5::kMainSymbols);
+  m_bits.WriteBits(9, n);
   for (unsigned i = 0; i < n;) {
-    const unsigned length = mainLengths_[i++];
+    const unsigned length = m_mainLengths[i++];
     if (length != 0) {
       WriteSmallCode(length + kTableLengthBase);
       continue;
     }
     // A run of zero lengths is always taken whole.
     unsigned run = 1;
-    while (i < n && mainLengths_[i] == 0) ++i, ++run;
+    while (i < n && m_mainLengths[i] == 0) ++i, ++run;
     if (run <= 2) {
       for (unsigned k = 0; k < run; ++k) WriteSmallCode(kTableRunShort);
     } else if (run <= 18) {
       WriteSmallCode(kTableRun3);
-      bits_.WriteBits(4, run - 3);
+      m_bits.WriteBits(4, run - 3);
     } else if (run == 19) {
       WriteSmallCode(kTableRunShort);
       WriteSmallCode(kTableRun3);
-      bits_.WriteBits(4, 15);
+      m_bits.WriteBits(4, 15);
     } else {
       WriteSmallCode(kTableRun20);
-      bits_.WriteBits(9, run - 20);
+      m_bits.WriteBits(9, run - 20);
     }
   }
 }
@@ -201,7 +202,7 @@ void BlockCoder::WriteMainLengths() {
 void BlockCoder::WriteDistance(unsigned distanceValue) {
   const unsigned c = DistanceClass(distanceValue);
   WriteSmallCode(c);
-  if (c > 1) bits_.WriteBits(c - 1, distanceValue & ((1u << (c - 1)) - 1u));
+  if (c > 1) m_bits.WriteBits(c - 1, distanceValue & ((1u << (c - 1)) - 1u));
 }
 
 }  // namespace zentrova

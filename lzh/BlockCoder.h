@@ -30,34 +30,33 @@ class BlockCoder {
   // then holds the last size computed.
   bool AllocateBlockBuffer(std::size_t largestGranted, std::ostream* diagnostics);
   void ReleaseBlockBuffer();
-  std::size_t BufferSize() const { return bufferSize_; }
+  std::size_t BufferSize() const { return m_bufferSize; }
 
   // Zeroes the counts, empties the buffer and the bit writer, binds the sink.
   void StartBlockCoder(ByteSink* sink);
   // Appends one item: `symbol` 0..255 a literal, 256..509 a match of length
   // symbol - 253 with `distanceValue` (distance - 1, 0..8190).
   void StoreItem(unsigned symbol, unsigned distanceValue) {
-    flagMask_ >>= 1;
-    if (flagMask_ == 0) StartGroup();
-    buffer_[position_++] = static_cast<std::uint8_t>(symbol);
-    ++mainCounts_[symbol];
+    m_flagMask >>= 1;
+    if (m_flagMask == 0) StartGroup();
+    m_buffer[m_position++] = static_cast<std::uint8_t>(symbol);
+    ++m_mainCounts[symbol];
     if (symbol >= 256) {
-      buffer_[flagPosition_] = static_cast<std::uint8_t>(buffer_[flagPosition_] | flagMask_);
-      buffer_[position_++] = static_cast<std::uint8_t>(distanceValue >> 8);
-      buffer_[position_++] = static_cast<std::uint8_t>(distanceValue);
-      ++distanceCounts_[DistanceClass(distanceValue)];
+      m_buffer[m_flagPosition] = static_cast<std::uint8_t>(m_buffer[m_flagPosition] | m_flagMask);
+      m_buffer[m_position++] = static_cast<std::uint8_t>(distanceValue >> 8);
+      m_buffer[m_position++] = static_cast<std::uint8_t>(distanceValue);
+      ++m_distanceCounts[DistanceClass(distanceValue)];
     }
   }
   // Codes the last block and completes the last byte with zero bits.
   void EndBlockCoder();
 
-  std::uint32_t OutputCount() const { return bits_.OutputCount(); }
-  void ResetOutputCount() { bits_.ResetOutputCount(); }
+  std::uint32_t OutputCount() const { return m_bits.OutputCount(); }
+  void ResetOutputCount() { m_bits.ResetOutputCount(); }
 
   // Number of significant bits of a distance value: 0 for 0, 13 for 4096..8190.
   static unsigned DistanceClass(unsigned distanceValue) {
-    return distanceValue == 0 ? 0u
-                              : 32u - static_cast<unsigned>(__builtin_clz(distanceValue));
+    return distanceValue == 0 ? 0u : 32u - static_cast<unsigned>(__builtin_clz(distanceValue));
   }
 
  private:
@@ -69,28 +68,30 @@ class BlockCoder {
   void WriteMainLengths();
   // The small code holds the table code first, then the distance code.
   void WriteSmallCode(unsigned symbol) {
-    bits_.WriteBits(smallLengths_[symbol], smallCodes_[symbol]);
+    m_bits.WriteBits(m_smallLengths[symbol], m_smallCodes[symbol]);
   }
-  void WriteSymbol(unsigned symbol) { bits_.WriteBits(mainLengths_[symbol], mainCodes_[symbol]); }
+  void WriteSymbol(unsigned symbol) {
+    m_bits.WriteBits(m_mainLengths[symbol], m_mainCodes[symbol]);
+  }
   void WriteDistance(unsigned distanceValue);
 
-  BitWriter bits_;
-  HuffmanCodeBuilder builder_;
+  BitWriter m_bits;
+  HuffmanCodeBuilder m_builder;
 
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t bufferSize_ = lh5::kBlockBufferSize;  // huf_bufS
-  std::size_t position_ = 0;
-  std::size_t flagPosition_ = 0;
-  unsigned flagMask_ = 0;
+  std::unique_ptr<std::uint8_t[]> m_buffer;
+  std::size_t m_bufferSize = lh5::kBlockBufferSize;  // huf_bufS
+  std::size_t m_position = 0;
+  std::size_t m_flagPosition = 0;
+  unsigned m_flagMask = 0;
 
-  std::uint16_t mainCounts_[lh5::TreeNodes(lh5::kMainSymbols)] = {};
-  std::uint16_t distanceCounts_[lh5::TreeNodes(lh5::kDistanceClasses)] = {};
-  std::uint16_t tableCounts_[lh5::TreeNodes(lh5::kTableSymbols)] = {};
-  std::uint8_t mainLengths_[lh5::kMainSymbols] = {};
-  std::uint16_t mainCodes_[lh5::kMainSymbols] = {};
+  std::uint16_t m_mainCounts[lh5::TreeNodes(lh5::kMainSymbols)] = {};
+  std::uint16_t m_distanceCounts[lh5::TreeNodes(lh5::kDistanceClasses)] = {};
+  std::uint16_t m_tableCounts[lh5::TreeNodes(lh5::kTableSymbols)] = {};
+  std::uint8_t m_mainLengths[lh5::kMainSymbols] = {};
+  std::uint16_t m_mainCodes[lh5::kMainSymbols] = {};
   // First the table code, then (once the main lengths are out) the distance code.
-  std::uint8_t smallLengths_[lh5::kSmallSymbols] = {};
-  std::uint16_t smallCodes_[lh5::kSmallSymbols] = {};
+  std::uint8_t m_smallLengths[lh5::kSmallSymbols] = {};
+  std::uint16_t m_smallCodes[lh5::kSmallSymbols] = {};
 };
 
 }  // namespace zentrova

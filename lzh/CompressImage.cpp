@@ -17,11 +17,11 @@ namespace {
 // Hands the stream straight to the output file and remembers a failure.
 class FileByteSink final : public ByteSink {
  public:
-  explicit FileByteSink(AtomicFile& file) : file_(file) {}
-  void Write(std::span<const std::uint8_t> bytes) override { file_.Write(bytes); }
+  explicit FileByteSink(AtomicFile& file) : m_file(file) {}
+  void Write(std::span<const std::uint8_t> bytes) override { m_file.Write(bytes); }
 
  private:
-  AtomicFile& file_;
+  AtomicFile& m_file;
 };
 
 // Reads the source in large pieces and feeds the encoder; false on a read error.
@@ -68,8 +68,9 @@ CompressResult CompressImage(const std::string& sourcePath, const std::string& o
 
 std::optional<std::vector<std::uint8_t>> CompressImageBytes(std::span<const std::uint8_t> image) {
   std::optional<std::vector<std::uint8_t>> file = CompressBytes(image);
-  if (file) file->insert(file->end(), kCompressedImageTrailer,
-                         kCompressedImageTrailer + kCompressedImageTrailerSize);
+  if (file)
+    file->insert(file->end(), kCompressedImageTrailer,
+                 kCompressedImageTrailer + kCompressedImageTrailerSize);
   return file;
 }
 

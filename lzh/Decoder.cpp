@@ -23,8 +23,7 @@ using SmallDecoder = HuffmanDecoder<lh5::kSmallSymbols, 10>;
 
 // One item needs at most a main code, a distance code and 12 extra bits: one
 // refill before each item is enough.
-static_assert(BitReader::kRefilledBits >=
-              2 * lh5::kMaxCodeLength + (lh5::kDistanceClasses - 2));
+static_assert(BitReader::kRefilledBits >= 2 * lh5::kMaxCodeLength + (lh5::kDistanceClasses - 2));
 
 // The output grows geometrically from this size, never beyond the limit.
 constexpr std::size_t kFirstOutputSize = 64 * 1024;
@@ -34,7 +33,7 @@ constexpr std::size_t kFirstOutputSize = 64 * 1024;
 class StreamDecoder {
  public:
   StreamDecoder(std::span<const std::uint8_t> stream, std::size_t outputLimit)
-      : bits_(stream), limit_(outputLimit) {}
+      : m_bits(stream), m_limit(outputLimit) {}
 
   DecodeResult Run();
 
@@ -56,22 +55,24 @@ class StreamDecoder {
   // lengths and each item is checked for overrun where it ends, so none of
   // them starts past the data and `at` never lies beyond it.
   bool Fail(DecodeError error, std::uint64_t at) {
-    error_ = bits_.Overrun() ? DecodeError::Truncated : error;
-    errorAt_ = at;
+    m_error = m_bits.Overrun() ? DecodeError::Truncated : error;
+    m_errorAt = at;
     return false;
   }
   // Ends a field, table or item that began at bit `at`.
-  bool EndOfField(std::uint64_t at) { return !bits_.Overrun() || Fail(DecodeError::Truncated, at); }
+  bool EndOfField(std::uint64_t at) {
+    return !m_bits.Overrun() || Fail(DecodeError::Truncated, at);
+  }
 
-  BitReader bits_;
-  const std::size_t limit_;
-  std::vector<std::uint8_t> out_;  // out_.size() bytes allocated, produced_ of them written
-  std::size_t produced_ = 0;
-  DecodeError error_ = DecodeError::None;
-  std::uint64_t errorAt_ = 0;
-  MainDecoder main_;
-  SmallDecoder table_;
-  SmallDecoder distance_;
+  BitReader m_bits;
+  const std::size_t m_limit;
+  std::vector<std::uint8_t> m_out;  // m_out.size() bytes allocated, m_produced of them written
+  std::size_t m_produced = 0;
+  DecodeError m_error = DecodeError::None;
+  std::uint64_t m_errorAt = 0;
+  MainDecoder m_main;
+  SmallDecoder m_table;
+  SmallDecoder m_distance;
 };
 
 // Blocks follow each other while 8 or more bits are left. A block needs at
@@ -81,25 +82,26 @@ class StreamDecoder {
 DecodeResult StreamDecoder::Run() {
   std::uint64_t end = 0;
   for (;;) {
-    end = bits_.Position();  // never past the data here: every block checks for overrun
-    const std::uint64_t left = bits_.TotalBits() - end;
+    end = m_bits.Position();  // never past the data here: every block checks for overrun
+    const std::uint64_t left = m_bits.TotalBits() - end;
     if (left < 8) {
-      if (left != 0 && bits_.Read(static_cast<unsigned>(left)) != 0) {
+      if (left != 0 && m_bits.Read(static_cast<unsigned>(left)) != 0) {
         Fail(DecodeError::TrailingBits, end);
       }
       break;
     }
     if (!DecodeBlock()) break;
   }
-  out_.resize(produced_);
-  return {std::move(out_), error_, error_ == DecodeError::None ? end : errorAt_};
+  m_out.resize(m_produced);
+  return {std::move(m_out), m_error, m_error == DecodeError::None ? end : m_errorAt};
 }
 
 bool StreamDecoder::DecodeBlock() {
-  const std::uint64_t at = bits_.Position();
-  const unsigned items = bits_.Read(lh5::kItemCountBits);
+  const std::uint64_t at = m_bits.Position();
+  const unsigned items = m_bits.Read(lh5::kItemCountBits);
   if (items == 0) return Fail(DecodeError::EmptyBlock, at);
-  return EndOfField(at) && ReadTableCode() && ReadMainCode() && ReadDistanceCode() && DecodeItems(items);
+  return EndOfField(at) && ReadTableCode() && ReadMainCode() && ReadDistanceCode() &&
+         DecodeItems(items);
 }
 
 // The table code: a 5-bit count and that many lengths in the length form,
@@ -107,49 +109,49 @@ bool StreamDecoder::DecodeBlock() {
 // single symbol. A skip may reach past the count: those lengths are zero
 // either way.
 bool StreamDecoder::ReadTableCode() {
-  const std::uint64_t at = bits_.Position();
-  const unsigned n = bits_.Read(lh5::kTableCountBits);
+  const std::uint64_t at = m_bits.Position();
+  const unsigned n = m_bits.Read(lh5::kTableCountBits);
   if (n == 0) {
-    const unsigned symbol = bits_.Read(lh5::kTableCountBits);
+    const unsigned symbol = m_bits.Read(lh5::kTableCountBits);
     if (symbol >= lh5::kTableSymbols) return Fail(DecodeError::SymbolOutOfRange, at);
-    table_.BuildSingle(symbol);
+    m_table.BuildSingle(symbol);
     return EndOfField(at);
   }
   if (n > lh5::kTableSymbols) return Fail(DecodeError::CountOutOfRange, at);
   std::array<std::uint8_t, lh5::kTableSymbols> lengths{};
   for (unsigned i = 0; i < n;) {
     if (!ReadLengthForm(lengths[i++])) return false;
-    if (i == lh5::kTableSkipIndex) i += bits_.Read(lh5::kTableSkipBits);
+    if (i == lh5::kTableSkipIndex) i += m_bits.Read(lh5::kTableSkipBits);
   }
-  return Build(table_, lengths.data(), lh5::kTableSymbols, at) && EndOfField(at);
+  return Build(m_table, lengths.data(), lh5::kTableSymbols, at) && EndOfField(at);
 }
 
 // The main code: a 9-bit count and the lengths through the table code, zero
 // lengths mostly as runs; or count 0 and the single symbol in 9 bits. Every
 // table symbol covers at least one length, so the loop ends within n steps.
 bool StreamDecoder::ReadMainCode() {
-  const std::uint64_t at = bits_.Position();
-  const unsigned n = bits_.Read(lh5::kMainCountBits);
+  const std::uint64_t at = m_bits.Position();
+  const unsigned n = m_bits.Read(lh5::kMainCountBits);
   if (n == 0) {
-    const unsigned symbol = bits_.Read(lh5::kMainCountBits);
+    const unsigned symbol = m_bits.Read(lh5::kMainCountBits);
     if (symbol >= lh5::kMainSymbols) return Fail(DecodeError::SymbolOutOfRange, at);
-    main_.BuildSingle(symbol);
+    m_main.BuildSingle(symbol);
     return EndOfField(at);
   }
   if (n > lh5::kMainSymbols) return Fail(DecodeError::CountOutOfRange, at);
   if (!EndOfField(at)) return false;
   std::array<std::uint8_t, lh5::kMainSymbols> lengths{};
   for (unsigned i = 0; i < n;) {
-    const std::uint64_t symbolAt = bits_.Position();
-    bits_.Refill();
-    const unsigned symbol = table_.Decode(bits_);
+    const std::uint64_t symbolAt = m_bits.Position();
+    m_bits.Refill();
+    const unsigned symbol = m_table.Decode(m_bits);
     unsigned zeros = 0;  // table symbols 3..18: a length of 1..16
     if (symbol == lh5::kTableOneZero) {
       zeros = 1;
     } else if (symbol == lh5::kTableZeroRun) {
-      zeros = lh5::kZeroRunMin + bits_.Read(lh5::kZeroRunBits);
+      zeros = lh5::kZeroRunMin + m_bits.Read(lh5::kZeroRunBits);
     } else if (symbol == lh5::kTableLongZeroRun) {
-      zeros = lh5::kLongZeroRunMin + bits_.Read(lh5::kLongZeroRunBits);
+      zeros = lh5::kLongZeroRunMin + m_bits.Read(lh5::kLongZeroRunBits);
     }
     if (!EndOfField(symbolAt)) return false;
     if (zeros == 0) {
@@ -159,19 +161,19 @@ bool StreamDecoder::ReadMainCode() {
     if (zeros > n - i) return Fail(DecodeError::CountOutOfRange, symbolAt);
     i += zeros;  // the lengths are zero already
   }
-  return Build(main_, lengths.data(), lh5::kMainSymbols, at) && EndOfField(at);
+  return Build(m_main, lengths.data(), lh5::kMainSymbols, at) && EndOfField(at);
 }
 
 // The distance code: a 4-bit count and that many lengths in the length form
 // (no skip); or count 0 and the single class, which is also how a block
 // without matches ends its tables.
 bool StreamDecoder::ReadDistanceCode() {
-  const std::uint64_t at = bits_.Position();
-  const unsigned n = bits_.Read(lh5::kDistanceCountBits);
+  const std::uint64_t at = m_bits.Position();
+  const unsigned n = m_bits.Read(lh5::kDistanceCountBits);
   if (n == 0) {
-    const unsigned symbol = bits_.Read(lh5::kDistanceCountBits);
+    const unsigned symbol = m_bits.Read(lh5::kDistanceCountBits);
     if (symbol >= lh5::kDistanceClasses) return Fail(DecodeError::SymbolOutOfRange, at);
-    distance_.BuildSingle(symbol);
+    m_distance.BuildSingle(symbol);
     return EndOfField(at);
   }
   if (n > lh5::kDistanceClasses) return Fail(DecodeError::CountOutOfRange, at);
@@ -179,16 +181,16 @@ bool StreamDecoder::ReadDistanceCode() {
   for (unsigned i = 0; i < n; ++i) {
     if (!ReadLengthForm(lengths[i])) return false;
   }
-  return Build(distance_, lengths.data(), lh5::kDistanceClasses, at) && EndOfField(at);
+  return Build(m_distance, lengths.data(), lh5::kDistanceClasses, at) && EndOfField(at);
 }
 
 // 0..6 in 3 bits; 7 in 3 bits then one 1 bit per step above 7 and a 0 bit.
 // At most 16 - 7 further ones are allowed, so the loop reads at most 10 bits.
 bool StreamDecoder::ReadLengthForm(std::uint8_t& length) {
-  const std::uint64_t at = bits_.Position();
-  unsigned value = bits_.Read(lh5::kLengthFormBits);
+  const std::uint64_t at = m_bits.Position();
+  unsigned value = m_bits.Read(lh5::kLengthFormBits);
   if (value == lh5::kLengthFormEscape) {
-    while (bits_.Read(1) != 0) {
+    while (m_bits.Read(1) != 0) {
       if (++value > lh5::kMaxCodeLength) return Fail(DecodeError::CodeLengthTooLong, at);
     }
   }
@@ -216,34 +218,34 @@ bool StreamDecoder::Build(Code& code, const std::uint8_t* lengths, unsigned n, s
 // the item count and the limit.
 bool StreamDecoder::DecodeItems(unsigned count) {
   for (unsigned item = 0; item < count; ++item) {
-    const std::uint64_t at = bits_.Position();
-    bits_.Refill();
-    const unsigned symbol = main_.Decode(bits_);
+    const std::uint64_t at = m_bits.Position();
+    m_bits.Refill();
+    const unsigned symbol = m_main.Decode(m_bits);
     if (symbol < lh5::kFirstMatchSymbol) {
-      if (bits_.Overrun()) return Fail(DecodeError::Truncated, at);
-      if (produced_ == limit_) return Fail(DecodeError::OutputLimit, at);
-      if (produced_ == out_.size()) Grow(1);
-      out_[produced_++] = static_cast<std::uint8_t>(symbol);
+      if (m_bits.Overrun()) return Fail(DecodeError::Truncated, at);
+      if (m_produced == m_limit) return Fail(DecodeError::OutputLimit, at);
+      if (m_produced == m_out.size()) Grow(1);
+      m_out[m_produced++] = static_cast<std::uint8_t>(symbol);
       continue;
     }
     const unsigned length = symbol - lh5::kMatchSymbolBias;  // 3..256
-    const unsigned distanceClass = distance_.Decode(bits_);
+    const unsigned distanceClass = m_distance.Decode(m_bits);
     // Classes 0 and 1 are the values themselves; a class c >= 2 is 2^(c-1)
     // plus c - 1 extra bits. The refill above left room for them.
     unsigned value = distanceClass;
     if (distanceClass >= 2) {
       const unsigned extra = distanceClass - 1;
-      value = (1u << extra) | bits_.Peek(extra);
-      bits_.Consume(extra);
+      value = (1u << extra) | m_bits.Peek(extra);
+      m_bits.Consume(extra);
     }
-    if (bits_.Overrun()) return Fail(DecodeError::Truncated, at);
+    if (m_bits.Overrun()) return Fail(DecodeError::Truncated, at);
     if (value > lh5::kMaxDistanceValue) return Fail(DecodeError::DistanceBeyondWindow, at);
     const std::size_t distance = value + 1u;
-    if (distance > produced_) return Fail(DecodeError::DistanceBeforeStart, at);
-    if (length > limit_ - produced_) return Fail(DecodeError::OutputLimit, at);
-    if (length > out_.size() - produced_) Grow(length);
+    if (distance > m_produced) return Fail(DecodeError::DistanceBeforeStart, at);
+    if (length > m_limit - m_produced) return Fail(DecodeError::OutputLimit, at);
+    if (length > m_out.size() - m_produced) Grow(length);
 
-    std::uint8_t* to = out_.data() + produced_;
+    std::uint8_t* to = m_out.data() + m_produced;
     const std::uint8_t* from = to - distance;
     if (distance >= length) {
       std::memcpy(to, from, length);
@@ -254,15 +256,15 @@ bool StreamDecoder::DecodeItems(unsigned count) {
       // match repeats its first `distance` bytes.
       for (unsigned k = 0; k < length; ++k) to[k] = from[k];
     }
-    produced_ += length;
+    m_produced += length;
   }
   return true;
 }
 
-// Called with produced_ + needed <= limit_.
+// Called with m_produced + needed <= m_limit.
 void StreamDecoder::Grow(std::size_t needed) {
-  const std::size_t wanted = std::max({produced_ + needed, 2 * out_.size(), kFirstOutputSize});
-  out_.resize(std::min(wanted, limit_));
+  const std::size_t wanted = std::max({m_produced + needed, 2 * m_out.size(), kFirstOutputSize});
+  m_out.resize(std::min(wanted, m_limit));
 }
 
 }  // namespace
@@ -306,12 +308,12 @@ DecodeResult DecodeLh5(std::span<const std::uint8_t> stream, std::size_t outputL
 
 DecodeResult DecompressImage(std::span<const std::uint8_t> file, std::size_t outputLimit) {
   constexpr std::size_t kTrailerSize = sizeof kCompressedImageTrailer - 1;
-  if (file.size() < kTrailerSize ||
-      std::memcmp(file.data() + file.size() - kTrailerSize, kCompressedImageTrailer,
-                  kTrailerSize) != 0) {
+  if (file.size() < kTrailerSize || std::memcmp(file.data() + file.size() - kTrailerSize,
+                                                kCompressedImageTrailer, kTrailerSize) != 0) {
     DecodeResult result;
     result.error = DecodeError::MissingTrailer;
-    result.bitOffset = file.size() < kTrailerSize ? 0 : 8 * std::uint64_t{file.size() - kTrailerSize};
+    result.bitOffset =
+        file.size() < kTrailerSize ? 0 : 8 * std::uint64_t{file.size() - kTrailerSize};
     return result;
   }
   return DecodeLh5(file.first(file.size() - kTrailerSize), outputLimit);

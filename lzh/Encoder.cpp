@@ -6,75 +6,74 @@
 namespace zentrova {
 
 bool Encoder::StartEncoder(ByteSink& sink, const EncoderOptions& options) {
-  options_ = options;
-  const bool tablesReady = finder_.Allocate();
+  m_options = options;
+  const bool tablesReady = m_finder.Allocate();
   const bool bufferReady =
-      coder_.AllocateBlockBuffer(options_.largestBlockBuffer, options_.diagnostics);
-  if (options_.verbosity != 0 && options_.diagnostics != nullptr) {
+      m_coder.AllocateBlockBuffer(m_options.largestBlockBuffer, m_options.diagnostics);
+  if (m_options.verbosity != 0 && m_options.diagnostics != nullptr) {
     // The sizes asked for, also when an allocation failed.
-    const std::size_t total = EncoderMemory::kCodeLengthsAndLinks +
-                              EncoderMemory::kCountsAndCodes + EncoderMemory::kWindowAndTree +
-                              coder_.BufferSize();
-    *options_.diagnostics << "使用メモリ:" << EncoderMemory::kCodeLengthsAndLinks << '+'
-                          << EncoderMemory::kCountsAndCodes << '+'
-                          << EncoderMemory::kWindowAndTree << '+' << coder_.BufferSize() << '='
-                          << total << "バイト\n";
+    const std::size_t total = EncoderMemory::kCodeLengthsAndLinks + EncoderMemory::kCountsAndCodes +
+                              EncoderMemory::kWindowAndTree + m_coder.BufferSize();
+    *m_options.diagnostics << "使用メモリ:" << EncoderMemory::kCodeLengthsAndLinks << '+'
+                           << EncoderMemory::kCountsAndCodes << '+' << EncoderMemory::kWindowAndTree
+                           << '+' << m_coder.BufferSize() << '=' << total << "バイト\n";
   }
   if (!tablesReady || !bufferReady) {
     Release();
-    state_ = kComplete;
+    m_state = kComplete;
     return false;
   }
-  finder_.Reset();
-  coder_.StartBlockCoder(&sink);
-  coder_.ResetOutputCount();
-  state_ = kFilling;
-  ahead_ = 0;
-  heldLength_ = 0;
-  heldPosition_ = 0;
-  refillCount_ = 0;
-  inputCount_ = 0;
+  m_finder.Reset();
+  m_coder.StartBlockCoder(&sink);
+  m_coder.ResetOutputCount();
+  m_state = kFilling;
+  m_ahead = 0;
+  m_heldLength = 0;
+  m_heldPosition = 0;
+  m_refillCount = 0;
+  m_inputCount = 0;
   return true;
 }
 
 void Encoder::Release() {
-  finder_.Release();
-  coder_.ReleaseBlockBuffer();
+  m_finder.Release();
+  m_coder.ReleaseBlockBuffer();
 }
 
 void Encoder::Dot() {
-  if (options_.verbosity == 2 && options_.diagnostics != nullptr) *options_.diagnostics << '.';
+  if (m_options.verbosity == 2 && m_options.diagnostics != nullptr) *m_options.diagnostics << '.';
 }
 
 // Copies the input into the window in runs: up to D + 256 bytes before the
 // parse begins, then D bytes behind the look-ahead after every slide.
 void Encoder::Encode(std::span<const std::uint8_t> bytes) {
-  std::uint8_t* window = finder_.Window();
+  std::uint8_t* window = m_finder.Window();
   while (!bytes.empty()) {
-    switch (state_) {
+    switch (m_state) {
       case kFilling: {
-        const auto taken = std::min<std::size_t>(bytes.size(), kFillTarget - static_cast<unsigned>(ahead_));
-        std::memcpy(window + D + ahead_, bytes.data(), taken);
-        ahead_ += static_cast<int>(taken);
+        const auto taken =
+            std::min<std::size_t>(bytes.size(), kFillTarget - static_cast<unsigned>(m_ahead));
+        std::memcpy(window + D + m_ahead, bytes.data(), taken);
+        m_ahead += static_cast<int>(taken);
         bytes = bytes.subspan(taken);
-        if (static_cast<unsigned>(ahead_) == kFillTarget) {
-          refillCount_ = 0;
+        if (static_cast<unsigned>(m_ahead) == kFillTarget) {
+          m_refillCount = 0;
           Dot();
-          state_ = kParsing;
+          m_state = kParsing;
           Parse(Resume::kBegin);
         }
         break;
       }
       case kWaitingInStep:
       case kWaitingInMatch: {
-        const auto taken = std::min<std::size_t>(bytes.size(), D - refillCount_);
-        std::memcpy(window + D + lh5::kMaxMatch + refillCount_, bytes.data(), taken);
-        refillCount_ += static_cast<unsigned>(taken);
+        const auto taken = std::min<std::size_t>(bytes.size(), D - m_refillCount);
+        std::memcpy(window + D + lh5::kMaxMatch + m_refillCount, bytes.data(), taken);
+        m_refillCount += static_cast<unsigned>(taken);
         bytes = bytes.subspan(taken);
-        if (refillCount_ == D) {
+        if (m_refillCount == D) {
           const Resume resume =
-              state_ == kWaitingInStep ? Resume::kAfterStepSlide : Resume::kAfterMatchSlide;
-          state_ = kParsing;
+              m_state == kWaitingInStep ? Resume::kAfterStepSlide : Resume::kAfterMatchSlide;
+          m_state = kParsing;
           CompleteRefill();
           Parse(resume);
         }
@@ -90,21 +89,21 @@ void Encoder::Encode(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint32_t Encoder::FinishEncoder(std::uint32_t* inputCount) {
-  if (state_ == kFilling && ahead_ == 0) state_ = kComplete;  // no input: an empty stream
-  while (state_ != kComplete) {
-    switch (state_) {
+  if (m_state == kFilling && m_ahead == 0) m_state = kComplete;  // no input: an empty stream
+  while (m_state != kComplete) {
+    switch (m_state) {
       case kFilling:
         Dot();
-        state_ = kParsing;
+        m_state = kParsing;
         Parse(Resume::kBegin);
         break;
       case kWaitingInStep:
-        state_ = kFinishingStep;
+        m_state = kFinishingStep;
         CompleteRefill();
         Parse(Resume::kAfterStepSlide);
         break;
       case kWaitingInMatch:
-        state_ = kFinishingMatch;
+        m_state = kFinishingMatch;
         CompleteRefill();
         Parse(Resume::kAfterMatchSlide);
         break;
@@ -112,20 +111,20 @@ std::uint32_t Encoder::FinishEncoder(std::uint32_t* inputCount) {
       case kFinishingStep:
       case kFinishingMatch:
       case kComplete:
-        state_ = kComplete;  // not reached: the parse always stops in 2, 3 or 999
+        m_state = kComplete;  // not reached: the parse always stops in 2, 3 or 999
         break;
     }
   }
-  if (inputCount != nullptr) *inputCount = inputCount_;
+  if (inputCount != nullptr) *inputCount = m_inputCount;
   Release();
-  return coder_.OutputCount();
+  return m_coder.OutputCount();
 }
 
 void Encoder::CompleteRefill() {
-  ahead_ += static_cast<int>(refillCount_);
-  inputCount_ += refillCount_;
-  refillCount_ = 0;
-  finder_.p = D;
+  m_ahead += static_cast<int>(m_refillCount);
+  m_inputCount += m_refillCount;
+  m_refillCount = 0;
+  m_finder.p = D;
   Dot();
 }
 
@@ -134,10 +133,10 @@ void Encoder::CompleteRefill() {
 // otherwise the held position's byte goes out as a literal. Returns when the
 // window must slide (state 2 or 3, waiting for D bytes) or the data ends.
 void Encoder::Parse(Resume from) {
-  MatchFinder& f = finder_;
+  MatchFinder& f = m_finder;
   switch (from) {
     case Resume::kBegin:
-      inputCount_ += static_cast<std::uint32_t>(ahead_);
+      m_inputCount += static_cast<std::uint32_t>(m_ahead);
       f.p = D;
       f.matchLength = 0;
       f.InsertPosition();  // the first position has nothing to remove
@@ -152,14 +151,14 @@ void Encoder::Parse(Resume from) {
       break;
   }
   for (;;) {
-    if (ahead_ <= 0) {
-      coder_.EndBlockCoder();
-      state_ = kComplete;
+    if (m_ahead <= 0) {
+      m_coder.EndBlockCoder();
+      m_state = kComplete;
       return;
     }
-    heldLength_ = static_cast<int>(f.matchLength);
-    heldPosition_ = f.matchPosition;
-    --ahead_;
+    m_heldLength = static_cast<int>(f.matchLength);
+    m_heldPosition = f.matchPosition;
+    --m_ahead;
     if (++f.p == 2 * D) {
       Slide(kWaitingInStep);
       return;
@@ -171,19 +170,20 @@ void Encoder::Parse(Resume from) {
 // Searches at p and decides about the match held from p - 1. False when a
 // slide inside the sent match waits for input.
 bool Encoder::CodeNextPosition() {
-  MatchFinder& f = finder_;
+  MatchFinder& f = m_finder;
   f.RemovePosition();
   f.InsertPosition();
   Clamp();
-  if (static_cast<int>(f.matchLength) > heldLength_ || heldLength_ < static_cast<int>(lh5::kMinMatch)) {
-    coder_.StoreItem(f.Window()[f.p - 1], 0);
+  if (static_cast<int>(f.matchLength) > m_heldLength ||
+      m_heldLength < static_cast<int>(lh5::kMinMatch)) {
+    m_coder.StoreItem(f.Window()[f.p - 1], 0);
     return true;
   }
   // The match begins at p - 1; masking keeps the distance right when the
   // window slid between the held position and p.
-  coder_.StoreItem(static_cast<unsigned>(heldLength_) + 256 - lh5::kMinMatch,
-                   (f.p - heldPosition_ - 2) & (D - 1));
-  --heldLength_;
+  m_coder.StoreItem(static_cast<unsigned>(m_heldLength) + 256 - lh5::kMinMatch,
+                    (f.p - m_heldPosition - 2) & (D - 1));
+  --m_heldLength;
   if (!SendRestOfMatch(false)) return false;
   Clamp();
   return true;
@@ -192,28 +192,28 @@ bool Encoder::CodeNextPosition() {
 // Steps over the rest of a sent match, adding each position to the tree
 // (no clamping here: the next search may start from an unclamped length).
 bool Encoder::SendRestOfMatch(bool resumedAfterSlide) {
-  MatchFinder& f = finder_;
+  MatchFinder& f = m_finder;
   if (resumedAfterSlide) {
     f.RemovePosition();
     f.InsertPosition();
-    --heldLength_;
+    --m_heldLength;
   }
-  while (heldLength_ > 0) {
-    --ahead_;
+  while (m_heldLength > 0) {
+    --m_ahead;
     if (++f.p == 2 * D) {
       Slide(kWaitingInMatch);
       return false;
     }
     f.RemovePosition();
     f.InsertPosition();
-    --heldLength_;
+    --m_heldLength;
   }
   return true;
 }
 
 void Encoder::Slide(State waitingState) {
-  finder_.SlideWindow();
-  state_ = waitingState;
+  m_finder.SlideWindow();
+  m_state = waitingState;
 }
 
 }  // namespace zentrova

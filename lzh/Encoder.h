@@ -69,7 +69,7 @@ class Encoder {
   // stores the number of input bytes through `inputCount` unless it is null.
   std::uint32_t FinishEncoder(std::uint32_t* inputCount = nullptr);
 
-  State CurrentState() const { return state_; }
+  State CurrentState() const { return m_state; }
 
  private:
   // Where the parse goes on after a refill.
@@ -82,8 +82,8 @@ class Encoder {
   void Slide(State waitingState);
   void CompleteRefill();
   void Clamp() {
-    if (ahead_ >= 0 && finder_.matchLength > static_cast<unsigned>(ahead_)) {
-      finder_.matchLength = static_cast<unsigned>(ahead_);
+    if (m_ahead >= 0 && m_finder.matchLength > static_cast<unsigned>(m_ahead)) {
+      m_finder.matchLength = static_cast<unsigned>(m_ahead);
     }
   }
   void Dot();
@@ -91,15 +91,15 @@ class Encoder {
   static constexpr unsigned D = lh5::kWindowSize;
   static constexpr unsigned kFillTarget = D + lh5::kMaxMatch;
 
-  MatchFinder finder_;
-  BlockCoder coder_;
-  EncoderOptions options_;
-  State state_ = kComplete;
-  int ahead_ = 0;  // bytes from p to the end of the data in the window
-  int heldLength_ = 0;
-  unsigned heldPosition_ = 0;
-  unsigned refillCount_ = 0;
-  std::uint32_t inputCount_ = 0;
+  MatchFinder m_finder;
+  BlockCoder m_coder;
+  EncoderOptions m_options;
+  State m_state = kComplete;
+  int m_ahead = 0;  // bytes from p to the end of the data in the window
+  int m_heldLength = 0;
+  unsigned m_heldPosition = 0;
+  unsigned m_refillCount = 0;
+  std::uint32_t m_inputCount = 0;
 };
 
 }  // namespace zentrova

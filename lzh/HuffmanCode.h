@@ -28,19 +28,19 @@ class HuffmanCodeBuilder {
   void CountLeafDepths(unsigned root);
   void LimitLengths();
 
-  unsigned symbolCount_ = 0;
-  const std::uint16_t* counts_ = nullptr;
-  unsigned heapSize_ = 0;
+  unsigned m_symbolCount = 0;
+  const std::uint16_t* m_counts = nullptr;
+  unsigned m_heapSize = 0;
   // 1-based heap of node numbers; slot 0 is unused.
-  std::array<std::uint16_t, lh5::kMainSymbols + 1> heap_{};
+  std::array<std::uint16_t, lh5::kMainSymbols + 1> m_heap{};
   // Children of internal node k, indexed by k (internal nodes start at n).
-  std::array<std::uint16_t, lh5::TreeNodes(lh5::kMainSymbols)> left_{};
-  std::array<std::uint16_t, lh5::TreeNodes(lh5::kMainSymbols)> right_{};
+  std::array<std::uint16_t, lh5::TreeNodes(lh5::kMainSymbols)> m_left{};
+  std::array<std::uint16_t, lh5::TreeNodes(lh5::kMainSymbols)> m_right{};
   // Leaves in the order they left the heap: the first ones get the longest codes.
-  std::array<std::uint16_t, lh5::kMainSymbols> leafOrder_{};
-  unsigned leafCount_ = 0;
+  std::array<std::uint16_t, lh5::kMainSymbols> m_leafOrder{};
+  unsigned m_leafCount = 0;
   // Number of codes of each length 0..16 (depths beyond 16 are counted as 16).
-  std::array<std::uint16_t, lh5::kMaxCodeLength + 1> lengthCounts_{};
+  std::array<std::uint16_t, lh5::kMaxCodeLength + 1> m_lengthCounts{};
 };
 
 }  // namespace zentrova

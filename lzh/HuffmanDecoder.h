@@ -64,7 +64,8 @@ class HuffmanDecoder {
     }
     std::array<std::uint16_t, kMaxSymbols> sorted{};
     for (unsigned symbol = 0; symbol < n; ++symbol) {
-      if (lengths[symbol] != 0) sorted[next[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
+      if (lengths[symbol] != 0)
+        sorted[next[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
     }
 
     // Hand out the ranges in canonical order. `pattern` is the left-aligned
@@ -73,7 +74,8 @@ class HuffmanDecoder {
     std::uint32_t pattern = 0;
     unsigned subtableEnd = kRootSize;
     unsigned linkedPrefix = kRootSize;  // none yet
-    const unsigned total = next[lh5::kMaxCodeLength + 1];  // never advanced: the symbols with a code
+    const unsigned total =
+        next[lh5::kMaxCodeLength + 1];  // never advanced: the symbols with a code
     for (unsigned i = 0; i < total; ++i) {
       const unsigned symbol = sorted[i];
       const unsigned length = lengths[symbol];
@@ -82,7 +84,7 @@ class HuffmanDecoder {
       if (length <= kRootBits) {
         const std::uint32_t first = pattern >> kSubBits;
         const std::uint32_t count = span >> kSubBits;
-        for (std::uint32_t k = 0; k < count; ++k) table_[first + k] = entry;
+        for (std::uint32_t k = 0; k < count; ++k) m_table[first + k] = entry;
       } else {
         // Long codes come after all short ones and in increasing pattern
         // order, so the codes of one prefix are consecutive: a new prefix
@@ -90,11 +92,11 @@ class HuffmanDecoder {
         const std::uint32_t prefix = pattern >> kSubBits;
         if (prefix != linkedPrefix) {
           linkedPrefix = prefix;
-          table_[prefix] = static_cast<std::uint16_t>(kLink | subtableEnd);
+          m_table[prefix] = static_cast<std::uint16_t>(kLink | subtableEnd);
           subtableEnd += kSubSize;
         }
-        const unsigned base = (table_[prefix] & kOffsetMask) + (pattern & (kSubSize - 1));
-        for (std::uint32_t k = 0; k < span; ++k) table_[base + k] = entry;
+        const unsigned base = (m_table[prefix] & kOffsetMask) + (pattern & (kSubSize - 1));
+        for (std::uint32_t k = 0; k < span; ++k) m_table[base + k] = entry;
       }
       pattern += span;
     }
@@ -103,14 +105,14 @@ class HuffmanDecoder {
 
   // The code of the single symbol `symbol`: zero bits.
   void BuildSingle(unsigned symbol) {
-    for (unsigned k = 0; k < kRootSize; ++k) table_[k] = static_cast<std::uint16_t>(symbol);
+    for (unsigned k = 0; k < kRootSize; ++k) m_table[k] = static_cast<std::uint16_t>(symbol);
   }
 
   // Decodes one symbol. The reader must hold at least 16 bits (Refill()).
   unsigned Decode(BitReader& bits) const {
     const std::uint32_t pattern = bits.Peek(lh5::kMaxCodeLength);
-    unsigned entry = table_[pattern >> kSubBits];
-    if (entry & kLink) entry = table_[(entry & kOffsetMask) + (pattern & (kSubSize - 1))];
+    unsigned entry = m_table[pattern >> kSubBits];
+    if (entry & kLink) entry = m_table[(entry & kOffsetMask) + (pattern & (kSubSize - 1))];
     bits.Consume(entry >> kLengthShift);
     return entry & kSymbolMask;
   }
@@ -135,7 +137,7 @@ class HuffmanDecoder {
   static_assert(kTableSize <= kOffsetMask + 1, "every subtable index fits in a link");
   static_assert(kRootBits >= 1 && kRootBits <= lh5::kMaxCodeLength);
 
-  std::array<std::uint16_t, kTableSize> table_{};
+  std::array<std::uint16_t, kTableSize> m_table{};
 };
 
 }  // namespace zentrova

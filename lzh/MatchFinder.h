@@ -58,7 +58,7 @@ class MatchFinder {
   // Empty tree, cleared window.
   void Reset();
 
-  std::uint8_t* Window() { return window_.get(); }
+  std::uint8_t* Window() { return m_window.get(); }
 
   // Finds the longest match for the string at p among the strings in the
   // tree and adds p's string. Starts from MatchLength() as the parse left it.
@@ -98,12 +98,12 @@ class MatchFinder {
   void ReplaceInBucket(unsigned old, unsigned n);
   void Unlink(unsigned node);
 
-  std::unique_ptr<std::uint8_t[]> window_;
-  std::unique_ptr<NodeData[]> nodes_;
-  std::unique_ptr<std::uint16_t[]> next_;
-  std::unique_ptr<std::uint16_t[]> parent_;
-  std::unique_ptr<std::uint16_t[]> previous_;
-  unsigned freeHead_ = 0;
+  std::unique_ptr<std::uint8_t[]> m_window;
+  std::unique_ptr<NodeData[]> m_nodes;
+  std::unique_ptr<std::uint16_t[]> m_next;
+  std::unique_ptr<std::uint16_t[]> m_parent;
+  std::unique_ptr<std::uint16_t[]> m_previous;
+  unsigned m_freeHead = 0;
 };
 
 }  // namespace zentrova

@@ -38,7 +38,9 @@ class SimSession : public QObject {
   enum class Expect { Query, Switch, SectorOrStart, Image, Done, Silent };
 
   const SimScenario& Scenario() const { return m_router.m_scenario; }
-  void Report(const QString& line) { m_router.Report(QStringLiteral("[%1] %2").arg(m_number).arg(line)); }
+  void Report(const QString& line) {
+    m_router.Report(QStringLiteral("[%1] %2").arg(m_number).arg(line));
+  }
   void Reply(const QByteArray& frame, const QString& what) {
     m_socket->write(frame);
     Report(what + QStringLiteral(" (") + Hex(frame) + QStringLiteral(")"));
@@ -66,7 +68,8 @@ class SimSession : public QObject {
           m_buffer.clear();
           return;
         case Expect::Done:
-          if (!m_buffer.isEmpty()) Violation(QStringLiteral("%1 bytes after the end").arg(m_buffer.size()));
+          if (!m_buffer.isEmpty())
+            Violation(QStringLiteral("%1 bytes after the end").arg(m_buffer.size()));
           m_buffer.clear();
           return;
         case Expect::Image:
@@ -100,8 +103,8 @@ class SimSession : public QObject {
   }
 
   void OnQuery() {
-    const bool first = !m_router.m_bFirstQueryAnswered;
-    m_router.m_bFirstQueryAnswered = true;
+    const bool first = !m_router.m_firstQueryAnswered;
+    m_router.m_firstQueryAnswered = true;
     if (first && FaultAtFirstQuery()) return;
     if (m_router.m_switchesLeft > 0) {
       Reply(StatusFrame(1, Swapped()), QStringLiteral("query -> status 1"));
@@ -152,7 +155,8 @@ class SimSession : public QObject {
 
   void OnSector(const QByteArray& frame) {
     m_sectorSeen = true;
-    const QString what = QStringLiteral("sector 0x%1").arg(FrameNumber(frame), 8, 16, QLatin1Char('0'));
+    const QString what =
+        QStringLiteral("sector 0x%1").arg(FrameNumber(frame), 8, 16, QLatin1Char('0'));
     if (NakHere(SimScenario::Phase::Sector)) return Nak(what);
     if (Scenario().kind == SimScenario::Kind::AckSector) {
       Reply(AckFrame(), what + QStringLiteral(" -> ack"));
@@ -208,7 +212,8 @@ class SimSession : public QObject {
     }
     if (image.size() < batchEnd) return false;
     if (!m_buffer.isEmpty()) {
-      Violation(QStringLiteral("batch %1: more bytes came before its acknowledgement").arg(m_batch));
+      Violation(
+          QStringLiteral("batch %1: more bytes came before its acknowledgement").arg(m_batch));
     }
     BatchComplete();
     return !m_buffer.isEmpty();
@@ -277,24 +282,24 @@ quint16 RouterSimulator::Port() const { return m_server->serverPort(); }
 
 void RouterSimulator::OnNewConnection() {
   while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-    ++m_nConnections;
+    ++m_connectionCount;
     Report(QStringLiteral("[%1] connection from %2:%3")
-               .arg(m_nConnections)
+               .arg(m_connectionCount)
                .arg(socket->peerAddress().toString())
                .arg(socket->peerPort()));
-    new SimSession(*this, socket, m_nConnections);
+    new SimSession(*this, socket, m_connectionCount);
   }
 }
 
 void RouterSimulator::SessionEnded(bool complete) {
-  m_bLastComplete = complete;
-  if (!m_strSavePath.isEmpty()) {
+  m_lastComplete = complete;
+  if (!m_savePath.isEmpty()) {
     // Written aside and renamed into place: a reader never sees half a file.
-    QSaveFile file(m_strSavePath);
+    QSaveFile file(m_savePath);
     if (file.open(QIODevice::WriteOnly) && file.write(m_image) == m_image.size() && file.commit()) {
-      Report(QStringLiteral("saved %1 bytes to %2").arg(m_image.size()).arg(m_strSavePath));
+      Report(QStringLiteral("saved %1 bytes to %2").arg(m_image.size()).arg(m_savePath));
     } else {
-      Report(QStringLiteral("cannot save to %1: %2").arg(m_strSavePath, file.errorString()));
+      Report(QStringLiteral("cannot save to %1: %2").arg(m_savePath, file.errorString()));
     }
   }
   Report(complete ? QStringLiteral("download complete") : QStringLiteral("download incomplete"));

@@ -30,13 +30,13 @@ class RouterSimulator : public QObject {
   quint16 Port() const;
 
   // Where the received image is written when a download ends (nothing when empty).
-  void SetSavePath(const QString& path) { m_strSavePath = path; }
+  void SetSavePath(const QString& path) { m_savePath = path; }
 
   // The image bytes of the last download, every command frame received (all
   // connections, in order), and whether the last download completed.
   QByteArray ReceivedImage() const { return m_image; }
   QList<QByteArray> CommandFrames() const { return m_commands; }
-  bool LastDownloadComplete() const { return m_bLastComplete; }
+  bool LastDownloadComplete() const { return m_lastComplete; }
 
  signals:
   // One line per stage, for the program's standard output.
@@ -54,13 +54,13 @@ class RouterSimulator : public QObject {
   SimScenario m_scenario;
   QTcpServer* m_server;
   QString m_errorText;
-  QString m_strSavePath;
-  int m_switchesLeft;          // switches still needed before download mode
-  bool m_bFirstQueryAnswered = false;
-  int m_nConnections = 0;
+  QString m_savePath;
+  int m_switchesLeft;  // switches still needed before download mode
+  bool m_firstQueryAnswered = false;
+  int m_connectionCount = 0;
   QByteArray m_image;
   QList<QByteArray> m_commands;
-  bool m_bLastComplete = false;
+  bool m_lastComplete = false;
 };
 
 }  // namespace zentrova

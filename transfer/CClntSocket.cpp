@@ -22,7 +22,7 @@ constexpr qint64 kDrainReadSize = 50;
 
 }  // namespace
 
-CClntSocket::CClntSocket(CTransfer* transfer) : QTcpSocket(transfer), m_pTransfer(transfer) {
+CClntSocket::CClntSocket(CTransfer* transfer) : QTcpSocket(transfer), m_transfer(transfer) {
   connect(this, &QTcpSocket::readyRead, this, &CClntSocket::ScheduleReceive);
   // A close by the router is delivered like data: the handler's read then
   // yields nothing, a short reply.
@@ -31,7 +31,7 @@ CClntSocket::CClntSocket(CTransfer* transfer) : QTcpSocket(transfer), m_pTransfe
 
 bool CClntSocket::Create() {
   if (bind(QHostAddress(QHostAddress::AnyIPv4), 0)) return true;
-  m_strConnectError = errorString();
+  m_connectError = errorString();
   return false;
 }
 
@@ -47,10 +47,10 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
       }
     }
     if (address.isNull()) {
-      m_strConnectError = info.error() != QHostInfo::NoError
-                              ? info.errorString()
-                              : QString::fromStdString(
-                                    NoticeText(Notice::NoIpv4Address, host.toStdString()));
+      m_connectError =
+          info.error() != QHostInfo::NoError
+              ? info.errorString()
+              : QString::fromStdString(NoticeText(Notice::NoIpv4Address, host.toStdString()));
       return false;
     }
   }
@@ -61,7 +61,7 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
     setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return true;
   }
-  m_strConnectError = errorString();
+  m_connectError = errorString();
   abort();
   return false;
 }
@@ -83,11 +83,11 @@ qint64 CClntSocket::Receive(char* data, qint64 max) {
 }
 
 void CClntSocket::NotifyIfDataWaiting() {
-  if (!m_bDetached && bytesAvailable() > 0) ScheduleReceive();
+  if (!m_detached && bytesAvailable() > 0) ScheduleReceive();
 }
 
 void CClntSocket::Detach() {
-  m_bDetached = true;
+  m_detached = true;
   disconnect(this, nullptr, this, nullptr);
 }
 
@@ -106,18 +106,18 @@ void CClntSocket::ShutdownAndDrain(int limitMs) {
 }
 
 void CClntSocket::ScheduleReceive() {
-  if (m_bDetached || m_bNotifyPending) return;
-  m_bNotifyPending = true;
+  if (m_detached || m_notifyPending) return;
+  m_notifyPending = true;
   QMetaObject::invokeMethod(this, &CClntSocket::OnReceive, Qt::QueuedConnection);
 }
 
 void CClntSocket::OnReceive() {
-  m_bNotifyPending = false;
-  if (m_bDetached) return;
+  m_notifyPending = false;
+  if (m_detached) return;
   // Only when a byte is waiting or the connection has ended, as the socket
   // layer reports a read event.
   if (bytesAvailable() == 0 && state() == ConnectedState) return;
-  m_pTransfer->OnSocketReceive();
+  m_transfer->OnSocketReceive();
 }
 
 }  // namespace zentrova

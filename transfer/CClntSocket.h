@@ -30,7 +30,7 @@ class CClntSocket : public QTcpSocket {
   // `timeoutMs`.
   bool Connect(const QString& host, quint16 port, int timeoutMs = kDefaultConnectTimeoutMs);
   // The system's text for the failed Create or Connect.
-  QString ConnectError() const { return m_strConnectError; }
+  QString ConnectError() const { return m_connectError; }
 
   // Hands `size` bytes to the connection's buffer without waiting for the peer.
   void Send(const char* data, qint64 size);
@@ -53,10 +53,10 @@ class CClntSocket : public QTcpSocket {
   void ScheduleReceive();
   void OnReceive();
 
-  CTransfer* m_pTransfer;
-  bool m_bNotifyPending = false;
-  bool m_bDetached = false;
-  QString m_strConnectError;
+  CTransfer* m_transfer;
+  bool m_notifyPending = false;
+  bool m_detached = false;
+  QString m_connectError;
 };
 
 }  // namespace zentrova

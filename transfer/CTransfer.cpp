@@ -29,9 +29,9 @@ CTransfer::~CTransfer() {
 
 bool CTransfer::IsConnected() const { return m_pSocket != nullptr; }
 
-void CTransfer::SetReplyTimeout(int seconds) { m_nReplyTimeoutSeconds = seconds > 0 ? seconds : 0; }
+void CTransfer::SetReplyTimeout(int seconds) { m_replyTimeoutSeconds = seconds > 0 ? seconds : 0; }
 
-QString CTransfer::LastConnectError() const { return m_strLastConnectError; }
+QString CTransfer::LastConnectError() const { return m_lastConnectError; }
 
 void CTransfer::Log(const std::string& line) { m_op.AppendLog(QString::fromStdString(line)); }
 
@@ -58,19 +58,20 @@ bool CTransfer::ConnectToRouter(const QString& host, int port) {
   for (;;) {
     auto* socket = new CClntSocket(this);
     if (!socket->Create()) {
-      m_strLastConnectError = socket->ConnectError();
+      m_lastConnectError = socket->ConnectError();
       delete socket;
       m_op.ShowWarning(Text(IDS_ERROR_SOCKET));
       return false;
     }
-    if (portValid && socket->Connect(host, static_cast<quint16>(port), m_nConnectTimeoutMs)) {
+    if (portValid && socket->Connect(host, static_cast<quint16>(port), m_connectTimeoutMs)) {
       m_pSocket = socket;
       Log(ConnectingLine(host.toStdString()));
       return true;
     }
-    m_strLastConnectError =
-        portValid ? socket->ConnectError()
-                  : QString::fromStdString(NoticeText(Notice::PortOutOfRange, std::to_string(port)));
+    m_lastConnectError =
+        portValid
+            ? socket->ConnectError()
+            : QString::fromStdString(NoticeText(Notice::PortOutOfRange, std::to_string(port)));
     delete socket;
     if (!m_op.AskYesNo(Text(IDS_RETRY))) return false;
   }
@@ -78,12 +79,12 @@ bool CTransfer::ConnectToRouter(const QString& host, int port) {
 
 void CTransfer::SendQuery() {
   if (m_pSocket == nullptr) return;
-  if (!m_bRunning) {
+  if (!m_running) {
     // A new transfer: nothing of the previous one carries over.
-    m_bRunning = true;
+    m_running = true;
     m_nTransferState = TransferState::Initial;
     m_bLastBatch = false;
-    m_nSwitches = 0;
+    m_switchCount = 0;
     emit transferStarted();
   }
   SendCommand(QueryFrame());
@@ -103,7 +104,7 @@ void CTransfer::OnSocketReceive() {
   m_replyTimer.stop();
   // The router closing its side while the boxes of an error ending are open
   // is no reply: the ending closes the connection anyway.
-  if (m_nEndingDepth > 0 && socket->bytesAvailable() == 0) return;
+  if (m_endingDepth > 0 && socket->bytesAvailable() == 0) return;
 
   const qint64 count = socket->Receive(m_reply.data(), kFrameSize);
   const QByteArray bytes(m_reply.data(), count > 0 ? static_cast<int>(count) : 0);
@@ -177,12 +178,12 @@ void CTransfer::OnAck() {
 }
 
 void CTransfer::SendSwitch() {
-  if (m_nSwitchLimit > 0 && ++m_nSwitches > m_nSwitchLimit) {
+  if (m_switchLimit > 0 && ++m_switchCount > m_switchLimit) {
     Outcome outcome = MakeOutcome(Ending::TooManySwitches);
     outcome.state = StateNumber(m_nTransferState);
-    outcome.number = static_cast<std::uint64_t>(m_nSwitches);
+    outcome.number = static_cast<std::uint64_t>(m_switchCount);
     ErrorEnding({QString::fromStdString(
-                    NoticeText(Notice::TooManySwitches, std::to_string(m_nSwitchLimit)))},
+                    NoticeText(Notice::TooManySwitches, std::to_string(m_switchLimit)))},
                 outcome);
     return;
   }
@@ -258,14 +259,14 @@ void CTransfer::SendBatch() {
 void CTransfer::Reconnect() {
   DropConnection();
   m_op.Pause(kReconnectPauseMs);
-  if (!m_bRunning) return;  // the window closed meanwhile
+  if (!m_running) return;  // the window closed meanwhile
   if (ConnectToRouter(m_strHost, m_nPort)) {
     SendQuery();
     return;
   }
   Outcome outcome = MakeOutcome(Ending::ReconnectFailed);
   outcome.state = StateNumber(m_nTransferState);
-  outcome.systemText = m_strLastConnectError;
+  outcome.systemText = m_lastConnectError;
   m_op.SetCause(outcome);
   m_op.ShowWarning(Text(IDS_CONNECT_ERROR));
   if (EndTransfer()) emit transferEnded(outcome);
@@ -288,12 +289,12 @@ void CTransfer::ErrorEnding(const QStringList& boxes, Outcome outcome) {
   m_replyTimer.stop();
   if (outcome.state == 0) outcome.state = StateNumber(m_nTransferState);
   DeliverWaitingReplies();
-  ++m_nEndingDepth;
+  ++m_endingDepth;
   for (qsizetype i = 0; i < boxes.size(); ++i) {
     if (i == boxes.size() - 1) m_op.SetCause(outcome);  // the last box explains the ending
     m_op.ShowWarning(boxes[i]);
   }
-  --m_nEndingDepth;
+  --m_endingDepth;
   if (EndTransfer()) emit transferEnded(outcome);
 }
 
@@ -329,8 +330,8 @@ bool CTransfer::EndTransfer() {
   m_fileImage.Close();
   m_bUserModule = false;
   m_replyTimer.stop();
-  if (!m_bRunning) return false;
-  m_bRunning = false;
+  if (!m_running) return false;
+  m_running = false;
   m_op.EnableDownload(true);
   return true;
 }
@@ -359,18 +360,18 @@ void CTransfer::DropConnection() {
 }
 
 void CTransfer::ArmReplyTimer() {
-  if (m_nReplyTimeoutSeconds > 0 && m_pSocket != nullptr) {
-    m_replyTimer.start(m_nReplyTimeoutSeconds * 1000);
+  if (m_replyTimeoutSeconds > 0 && m_pSocket != nullptr) {
+    m_replyTimer.start(m_replyTimeoutSeconds * 1000);
   }
 }
 
 void CTransfer::OnReplyTimeout() {
-  if (m_pSocket == nullptr || !m_bRunning) return;
+  if (m_pSocket == nullptr || !m_running) return;
   Outcome outcome = MakeOutcome(Ending::NoReply);
-  outcome.number = static_cast<std::uint64_t>(m_nReplyTimeoutSeconds);
-  ErrorEnding({QString::fromStdString(
-                  NoticeText(Notice::NoReply, std::to_string(m_nReplyTimeoutSeconds)))},
-              outcome);
+  outcome.number = static_cast<std::uint64_t>(m_replyTimeoutSeconds);
+  ErrorEnding(
+      {QString::fromStdString(NoticeText(Notice::NoReply, std::to_string(m_replyTimeoutSeconds)))},
+      outcome);
 }
 
 }  // namespace zentrova

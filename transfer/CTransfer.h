@@ -9,9 +9,9 @@
 
 #include "transfer/CClntSocket.h"
 #include "transfer/Frames.h"
-#include "transfer/SentImage.h"
 #include "transfer/Operator.h"
 #include "transfer/Outcome.h"
+#include "transfer/SentImage.h"
 
 namespace zentrova {
 
@@ -58,7 +58,8 @@ class CTransfer : public QObject {
   // The length announced for the image of the running (or last) transfer.
   std::uint32_t ImageLength() const { return m_dwImageLength; }
 
-  // Connects (asking "Retry?" after each failure, logging the connecting line). True when connected.
+  // Connects (asking "Retry?" after each failure, logging the connecting line). True when
+  // connected.
   bool ConnectToRouter(const QString& host, int port);
   // Sends the query frame on the new connection; the replies drive the rest.
   void SendQuery();
@@ -69,22 +70,23 @@ class CTransfer : public QObject {
   bool IsConnected() const;
   TransferState m_nTransferState = TransferState::Initial;
 
-  // A front end that must not wait forever (the command line): end the transfer with a clear message
-  // and the error ending when no reply came within `seconds` while one is awaited; 0 (the default) waits forever.
+  // A front end that must not wait forever (the command line): end the transfer with a clear
+  // message and the error ending when no reply came within `seconds` while one is awaited; 0 (the
+  // default) waits forever.
   void SetReplyTimeout(int seconds);
   // A front end that must not loop forever (the command line): end the
   // transfer when the router asks for download mode more than `limit` times
   // in one download; 0 (the default) sets no limit.
-  void SetSwitchLimit(int limit) { m_nSwitchLimit = limit > 0 ? limit : 0; }
+  void SetSwitchLimit(int limit) { m_switchLimit = limit > 0 ? limit : 0; }
   // How long one connection attempt may take (the window's 30 s by default).
-  void SetConnectTimeout(int milliseconds) { m_nConnectTimeoutMs = milliseconds; }
-  // The system's text for the last failed connection attempt (refused, host not found, ...), for the command line.
+  void SetConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
+  // The system's text for the last failed connection attempt (refused, host not found, ...), for
+  // the command line.
   QString LastConnectError() const;
 
   // Reads one reply and performs one step; called by the connection's
   // data-available notification.
   void OnSocketReceive();
-
 
   static constexpr int kReconnectPauseMs = 3000;
   static constexpr int kDrainLimitMs = 5000;
@@ -138,14 +140,14 @@ class CTransfer : public QObject {
 
   QString m_strHost;  // as given to ConnectToRouter; the reconnect uses them again
   int m_nPort = 0;
-  bool m_bRunning = false;  // from the starter's SendQuery to the ending
-  int m_nEndingDepth = 0;   // inside the boxes of an error ending
+  bool m_running = false;  // from the starter's SendQuery to the ending
+  int m_endingDepth = 0;   // inside the boxes of an error ending
   QTimer m_replyTimer;
-  int m_nReplyTimeoutSeconds = 0;
-  int m_nSwitchLimit = 0;
-  int m_nConnectTimeoutMs = CClntSocket::kDefaultConnectTimeoutMs;
-  int m_nSwitches = 0;  // switch frames sent in this download
-  QString m_strLastConnectError;
+  int m_replyTimeoutSeconds = 0;
+  int m_switchLimit = 0;
+  int m_connectTimeoutMs = CClntSocket::kDefaultConnectTimeoutMs;
+  int m_switchCount = 0;  // switch frames sent in this download
+  QString m_lastConnectError;
 };
 
 }  // namespace zentrova

@@ -100,8 +100,8 @@ CTransferDlg::CTransferDlg(SettingsStore& settings, QString helpFilePath, QWidge
   // Title bar with system menu and close box; no minimize or maximize box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setFont(TemplateFont(language, language == Language::Japanese ? kJapanese.fontPoints
-                                                                  : kEnglish.fontPoints));
+  setFont(TemplateFont(
+      language, language == Language::Japanese ? kJapanese.fontPoints : kEnglish.fontPoints));
   setFixedSize(DialogSize(228, 221));
   setWindowIcon(QIcon(IconPath()));
   CreateControls();
@@ -121,7 +121,8 @@ void CTransferDlg::CreateControls() {
   m_editHost->setObjectName(QStringLiteral("IDC_HOST"));
   m_editHost->setGeometry(layout.host);
 
-  m_btnDownload = new QPushButton(Text(LoadDialogText(DialogText::DownloadButton, m_language)), this);
+  m_btnDownload =
+      new QPushButton(Text(LoadDialogText(DialogText::DownloadButton, m_language)), this);
   m_btnDownload->setObjectName(QStringLiteral("IDC_DOWNLOAD"));
   m_btnDownload->setGeometry(layout.download);
   m_btnDownload->setDefault(true);
@@ -202,7 +203,8 @@ bool CTransferDlg::OnInitDialog() {
 
   m_nPort = m_settings.DefaultPort();
   m_values.m_bCompress = m_settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0;
-  m_values.m_strUserBaseAddress = m_settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
+  m_values.m_strUserBaseAddress =
+      m_settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
   m_values.m_strUserModuleName =
       QFile::encodeName(m_settings.GetProfileString(kSettingsSection, kUserModuleNameValue))
           .toStdString();
@@ -359,17 +361,17 @@ void CTransferDlg::ClearLog() {
 void CTransferDlg::EnableDownload(bool enable) { m_btnDownload->setEnabled(enable); }
 
 void CTransferDlg::SetCause(const Outcome& outcome) {
-  m_strPendingDetails = Explain(outcome, m_language).AsDetails();
+  m_pendingDetails = Explain(outcome, m_language).AsDetails();
 }
 
 void CTransferDlg::ShowWarning(const QString& text) {
   RunMessageBox(this, m_settings.ApplicationName(), text, BoxKind::Warning,
-                std::exchange(m_strPendingDetails, QString()));
+                std::exchange(m_pendingDetails, QString()));
 }
 
 void CTransferDlg::ShowFileError(const QString& text) {
   RunMessageBox(this, m_settings.ApplicationName(), text, BoxKind::Plain,
-                std::exchange(m_strPendingDetails, QString()));
+                std::exchange(m_pendingDetails, QString()));
 }
 
 bool CTransferDlg::AskOkCancel(const QString& text) {

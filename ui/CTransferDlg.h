@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "settings/SettingsStore.h"
-#include "res/Language.h"
-#include "transfer/Operator.h"
 #include "commands/TransferCommands.h"
+#include "res/Language.h"
+#include "settings/SettingsStore.h"
+#include "transfer/Operator.h"
 
 class QAction;
 class QCheckBox;
@@ -122,7 +122,7 @@ class CTransferDlg : public QDialog, public Operator {
   SettingsStore& m_settings;
   const QString m_helpFilePath;
   const Language m_language;
-  QString m_strPendingDetails;  // why the next box is shown, for its details
+  QString m_pendingDetails;  // why the next box is shown, for its details
   std::unique_ptr<Core, CoreDeleter> m_core;
 
   QLineEdit* m_editHost = nullptr;

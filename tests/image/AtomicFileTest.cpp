@@ -19,8 +19,8 @@ class AtomicFileTest : public test::TempDirTest {
     return {bytes.begin(), bytes.end()};
   }
   std::size_t Entries() const {
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_dir),
+                                                  std::filesystem::directory_iterator()));
   }
 };
 
@@ -36,8 +36,8 @@ TEST_F(AtomicFileTest, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
     // The descriptor stays on the written file, whatever happens to the name.
     ImageFile written(file.TakeDescriptor(), FileShare::Exclusive);
     std::filesystem::rename(Write("other.img", "another run's"), target);
-    EXPECT_EQ(written.ReadAll(100), (std::vector<std::uint8_t>{'n', 'e', 'w', ' ', 'c', 'o', 'n',
-                                                               't', 'e', 'n', 't'}));
+    EXPECT_EQ(written.ReadAll(100),
+              (std::vector<std::uint8_t>{'n', 'e', 'w', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't'}));
   }
   EXPECT_EQ(Entries(), 1u);
 }
@@ -65,11 +65,11 @@ TEST_F(AtomicFileTest, AnAbandonedOrInterruptedWriteLeavesTheOldFileAndNoTempora
 TEST_F(AtomicFileTest, ALinkIsWrittenThroughAndTheModeKept) {
   const std::string target = Write("real.img", "old");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  std::filesystem::create_symlink("real.img", dir_ / "link.img");
+  std::filesystem::create_symlink("real.img", m_dir / "link.img");
   AtomicFile file(PathOf("link.img"));
   ASSERT_TRUE(file.Write("new"sv));
   ASSERT_TRUE(file.Commit());
-  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.img"));
+  EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "link.img"));
   EXPECT_EQ(Text(PathOf("link.img")), "new");
   struct stat status {};
   ASSERT_EQ(::stat(target.c_str(), &status), 0);

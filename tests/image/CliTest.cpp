@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/SRecordText.h"
 #include "tests/image/TestFiles.h"
+#include "tests/support/SRecordText.h"
 
 namespace zentrova {
 namespace {
@@ -29,7 +29,7 @@ class CliTest : public test::TempDirTest {
   CliRun Run(const std::string& args) const {
     const char* binDir = std::getenv("ZENTROVA_BIN_DIR");
     EXPECT_NE(binDir, nullptr);
-    const std::string command = "cd '" + dir_.string() + "' && '" +
+    const std::string command = "cd '" + m_dir.string() + "' && '" +
                                 std::string(binDir ? binDir : "") + "/zentrova-cli' " + args +
                                 " >cli.out 2>cli.err";
     const int status = std::system(command.c_str());
@@ -71,7 +71,7 @@ TEST_F(CliTest, InfoPrintsTheVersionOrRefusesTheFile) {
 }
 
 TEST_F(CliTest, ConvertWritesTheFirmwareImageBesideTheSource) {
-  std::filesystem::create_directory(dir_ / "Images");
+  std::filesystem::create_directory(m_dir / "Images");
   const std::vector<std::uint8_t> data = {0xDE, 0xAD, 0xBE, 0xEF};
   Write("Images/FW.MOT", test::DataRecordLine(2, 0x10004, data) + "\r\nS9030000FC\r\n");
 

@@ -24,21 +24,21 @@ std::string Header(std::string_view tag, std::string_view version = "\x03\x00\x0
 // Holds `path` open under a flock of the given kind, as another program would.
 class LockHolder {
  public:
-  LockHolder(const std::string& path, int lock) : fd_(::open(path.c_str(), O_RDONLY)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(::flock(fd_, lock | LOCK_NB), 0);
+  LockHolder(const std::string& path, int lock) : m_fd(::open(path.c_str(), O_RDONLY)) {
+    EXPECT_GE(m_fd, 0);
+    EXPECT_EQ(::flock(m_fd, lock | LOCK_NB), 0);
   }
-  ~LockHolder() { ::close(fd_); }
+  ~LockHolder() { ::close(m_fd); }
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
 
  private:
-  int fd_;
+  int m_fd;
 };
 
 class ImageHeaderTest : public test::TempDirTest {
  protected:
-  ImageHeader header_;
+  ImageHeader m_header;
 };
 
 TEST_F(ImageHeaderTest, TagMustStandExactlyAtOffsetEight) {
@@ -60,46 +60,46 @@ TEST_F(ImageHeaderTest, TagMustStandExactlyAtOffsetEight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(header_.ReadImageHeader(Write("image.bin", c.content), FileShare::Exclusive));
-    EXPECT_EQ(header_.HasImageTag(), c.tagged);
+    ASSERT_TRUE(m_header.ReadImageHeader(Write("image.bin", c.content), FileShare::Exclusive));
+    EXPECT_EQ(m_header.HasImageTag(), c.tagged);
   }
 }
 
 TEST_F(ImageHeaderTest, ShortFileAfterATaggedOneFailsTheTagTest) {
-  ASSERT_TRUE(header_.ReadImageHeader(Write("good.bin", Header("REV-")), FileShare::Shared));
-  ASSERT_TRUE(header_.HasImageTag());
-  ASSERT_TRUE(header_.ReadImageHeader(Write("short.bin", "KORVANE\0RE"sv), FileShare::Shared));
-  EXPECT_FALSE(header_.HasImageTag());
-  EXPECT_EQ(header_.Buffer()[12], 0);
+  ASSERT_TRUE(m_header.ReadImageHeader(Write("good.bin", Header("REV-")), FileShare::Shared));
+  ASSERT_TRUE(m_header.HasImageTag());
+  ASSERT_TRUE(m_header.ReadImageHeader(Write("short.bin", "KORVANE\0RE"sv), FileShare::Shared));
+  EXPECT_FALSE(m_header.HasImageTag());
+  EXPECT_EQ(m_header.Buffer()[12], 0);
 }
 
 TEST_F(ImageHeaderTest, VersionTextInBothLanguages) {
-  ASSERT_TRUE(header_.ReadImageHeader(Write("image.bin", Header("REV-", "\x00\x0a\xff"sv)),
-                                      FileShare::Exclusive));
-  EXPECT_EQ(header_.FormatVersionText(Language::English), "Firmware version 0.10.255 .");
-  EXPECT_EQ(header_.FormatVersionText(Language::Japanese),
+  ASSERT_TRUE(m_header.ReadImageHeader(Write("image.bin", Header("REV-", "\x00\x0a\xff"sv)),
+                                       FileShare::Exclusive));
+  EXPECT_EQ(m_header.FormatVersionText(Language::English), "Firmware version 0.10.255 .");
+  EXPECT_EQ(m_header.FormatVersionText(Language::Japanese),
             "ファームウェアのバージョンは 0.10.255 です。");
-  EXPECT_EQ(header_.FormatVersionText(), "Firmware version 0.10.255 .");  // LANG=C
+  EXPECT_EQ(m_header.FormatVersionText(), "Firmware version 0.10.255 .");  // LANG=C
 }
 
 TEST_F(ImageHeaderTest, ExclusiveOpenIsRefusedWhileAnotherOpenerHoldsTheFile) {
   const std::string path = Write("image.bin", Header("REV-"));
   {
     const LockHolder reader(path, LOCK_SH);
-    EXPECT_FALSE(header_.ReadImageHeader(path, FileShare::Exclusive));
-    EXPECT_EQ(FileErrorText(static_cast<int>(FileErrorCauseFromErrno(header_.ReadError()))),
+    EXPECT_FALSE(m_header.ReadImageHeader(path, FileShare::Exclusive));
+    EXPECT_EQ(FileErrorText(static_cast<int>(FileErrorCauseFromErrno(m_header.ReadError()))),
               "Sharing violation\n");
     const OpenResult probe = ProbeImageFile(path, FileShare::Exclusive);
     EXPECT_FALSE(probe.ok);
     EXPECT_EQ(FileErrorCauseFromErrno(probe.error), FileErrorCause::SharingViolation);
-    EXPECT_TRUE(header_.ReadImageHeader(path, FileShare::Shared));
+    EXPECT_TRUE(m_header.ReadImageHeader(path, FileShare::Shared));
   }
   {
     const LockHolder writer(path, LOCK_EX);
-    EXPECT_FALSE(header_.ReadImageHeader(path, FileShare::Shared));
+    EXPECT_FALSE(m_header.ReadImageHeader(path, FileShare::Shared));
     EXPECT_FALSE(ProbeImageFile(path, FileShare::Shared).ok);
   }
-  EXPECT_TRUE(header_.ReadImageHeader(path, FileShare::Exclusive));
+  EXPECT_TRUE(m_header.ReadImageHeader(path, FileShare::Exclusive));
 }
 
 TEST_F(ImageHeaderTest, ProbeTakesTheSizeOrTheCauseOfTheFailure) {
@@ -114,7 +114,7 @@ TEST_F(ImageHeaderTest, ProbeTakesTheSizeOrTheCauseOfTheFailure) {
   };
   const Case cases[] = {
       {"missing file", PathOf("missing.bin"), FileErrorCause::FileNotFound},
-      {"a folder", dir_.string(), FileErrorCause::AccessDenied},
+      {"a folder", m_dir.string(), FileErrorCause::AccessDenied},
       {"under a file", PathOf("image.bin/x"), FileErrorCause::BadPath},
   };
   for (const Case& c : cases) {
@@ -122,10 +122,10 @@ TEST_F(ImageHeaderTest, ProbeTakesTheSizeOrTheCauseOfTheFailure) {
     const OpenResult probe = ProbeImageFile(c.path, FileShare::Exclusive);
     EXPECT_FALSE(probe.ok);
     EXPECT_EQ(FileErrorCauseFromErrno(probe.error), c.cause);
-    header_.ReadImageHeader(Write("image.bin", Header("REV-")), FileShare::Shared);
-    EXPECT_FALSE(header_.ReadImageHeader(c.path, FileShare::Shared));
-    EXPECT_EQ(FileErrorCauseFromErrno(header_.ReadError()), c.cause);
-    EXPECT_FALSE(header_.HasImageTag());
+    m_header.ReadImageHeader(Write("image.bin", Header("REV-")), FileShare::Shared);
+    EXPECT_FALSE(m_header.ReadImageHeader(c.path, FileShare::Shared));
+    EXPECT_EQ(FileErrorCauseFromErrno(m_header.ReadError()), c.cause);
+    EXPECT_FALSE(m_header.HasImageTag());
   }
 }
 

@@ -15,8 +15,8 @@
 #include "image/ModuleConversion.h"
 #include "image/SRecordConverter.h"
 #include "image/TextInput.h"
-#include "tests/support/SRecordText.h"
 #include "tests/image/TestFiles.h"
+#include "tests/support/SRecordText.h"
 
 namespace zentrova {
 
@@ -48,7 +48,7 @@ class SRecordConverterTest : public test::TempDirTest {
  protected:
   // Converts `text` from a file; the image, or nullopt on failure.
   std::optional<Bytes> ConvertFirmware(const std::string& text, std::uint32_t base) {
-    return ConvertFirmware(converter_, text, base);
+    return ConvertFirmware(m_converter, text, base);
   }
   std::optional<Bytes> ConvertFirmware(SRecordConverter& converter, const std::string& text,
                                        std::uint32_t base) {
@@ -66,7 +66,7 @@ class SRecordConverterTest : public test::TempDirTest {
     bool operator==(const Module&) const = default;
   };
   std::optional<Module> ConvertModule(const std::string& text) {
-    return ConvertModule(converter_, text);
+    return ConvertModule(m_converter, text);
   }
   std::optional<Module> ConvertModule(SRecordConverter& converter, const std::string& text) {
     const std::string source = Write("module.mot", text);
@@ -76,7 +76,7 @@ class SRecordConverterTest : public test::TempDirTest {
     return Module{*low, ReadBytes(output)};
   }
 
-  SRecordConverter converter_;
+  SRecordConverter m_converter;
 };
 
 TEST_F(SRecordConverterTest, FirmwareFilesConvertByTheirRecordsAndLineRules) {
@@ -198,9 +198,9 @@ class SRecordRejectionTest : public SRecordConverterTest {
  protected:
   // Checks the report of a conversion that failed on its text.
   void ExpectRejected(const LineRejection& expected) {
-    EXPECT_EQ(converter_.LastFailure(), SRecordConverter::FileFailure::Rejected);
-    EXPECT_EQ(converter_.LastError(), 0);
-    EXPECT_EQ(converter_.LastRejection(), expected);
+    EXPECT_EQ(m_converter.LastFailure(), SRecordConverter::FileFailure::Rejected);
+    EXPECT_EQ(m_converter.LastError(), 0);
+    EXPECT_EQ(m_converter.LastRejection(), expected);
   }
 };
 
@@ -227,21 +227,33 @@ TEST_F(SRecordRejectionTest, FirmwareNamesTheLineWhereTheRejectedTextStands) {
        Whole(2, -1, R::BlankAtEnd)},
       {"blank line between records", at1000 + "\n\n" + at1000 + "\n", 0x1000,
        Whole(2, -1, R::Blank)},
-      {"TAB behind the record of line 7", sixLines + at1000 + "\t; note\n" + kS9 + "\n", 0x1000,
+      {"TAB behind the record of line 7",
+       sixLines + at1000 + "\t; note\n" + kS9 + "\n",
+       0x1000,
        {7, afterRecord, -1, R::NotARecord, S::Tab, S::None}},
-      {"TAB inside the record of line 7", sixLines + at1000.substr(0, 12) + "\t" +
-                                              at1000.substr(12) + "\n",
-       0x1000, {7, 1, 1, R::LineCutShort, S::None, S::Tab}},
-      {"TAB at the end of line 7", sixLines + at1000 + "\t\n", 0x1000,
+      {"TAB inside the record of line 7",
+       sixLines + at1000.substr(0, 12) + "\t" + at1000.substr(12) + "\n",
+       0x1000,
+       {7, 1, 1, R::LineCutShort, S::None, S::Tab}},
+      {"TAB at the end of line 7",
+       sixLines + at1000 + "\t\n",
+       0x1000,
        {7, afterRecord, -1, R::Blank, S::Tab, S::None}},
-      {"lone CR behind a record", at1000 + "\r" + "; note\n", 0x1000,
+      {"lone CR behind a record",
+       at1000 + "\r" + "; note\n",
+       0x1000,
        {1, afterRecord, -1, R::NotARecord, S::CarriageReturn, S::None}},
-      {"line longer than 1023 characters", kS0 + "\n" + at1000 + std::string(1100, 'x') + "\n",
-       0x1000, {2, 1024, -1, R::NotARecord, S::LengthLimit, S::None}},
-      {"line of exactly 1023 characters", at1000 + std::string(1023 - at1000.size(), 'x') + "\n",
-       0x1000, {1, 1024, -1, R::Blank, S::LengthLimit, S::None}},
+      {"line longer than 1023 characters",
+       kS0 + "\n" + at1000 + std::string(1100, 'x') + "\n",
+       0x1000,
+       {2, 1024, -1, R::NotARecord, S::LengthLimit, S::None}},
+      {"line of exactly 1023 characters",
+       at1000 + std::string(1023 - at1000.size(), 'x') + "\n",
+       0x1000,
+       {1, 1024, -1, R::Blank, S::LengthLimit, S::None}},
       {"0xFF bytes count as characters of the line",
-       "\xff\xff" + at1000 + "\t" + kS5 + "\n", 0x1000,
+       "\xff\xff" + at1000 + "\t" + kS5 + "\n",
+       0x1000,
        {1, afterRecord + 2, 5, R::TypeNotAccepted, S::Tab, S::None}},
       {"not a record", kS0 + "\nhello\n", 0, Whole(2, -1, R::NotARecord)},
       {"type not a digit", kS0 + "\nSX030000FC\n", 0, Whole(2, -1, R::TypeNotDigit)},
@@ -308,8 +320,8 @@ TEST(SRecordReadFailure, IsReportedWhereReadingStopped) {
   // Reading a folder fails at once.
   const int folder = ::open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(folder, 0);
-  const LineRejection expected{1, 1, -1, RejectReason::SourceUnreadable, LineSplit::None,
-                               LineSplit::None};
+  const LineRejection expected{
+      1, 1, -1, RejectReason::SourceUnreadable, LineSplit::None, LineSplit::None};
   FirmwareConversion firmware;
   TextInput firmwareInput(folder);
   EXPECT_FALSE(firmware.Convert(firmwareInput, 0).has_value());
@@ -325,23 +337,23 @@ TEST(SRecordReadFailure, IsReportedWhereReadingStopped) {
 TEST_F(SRecordRejectionTest, SuccessAndOtherFailuresClearTheRejection) {
   const std::string good = DataRecordLine(1, 0, kDeadBeef) + "\n";
   ASSERT_FALSE(ConvertFirmware(kS5 + "\n", 0).has_value());
-  ASSERT_TRUE(converter_.LastRejection().has_value());
+  ASSERT_TRUE(m_converter.LastRejection().has_value());
   ASSERT_TRUE(ConvertFirmware(good, 0).has_value());
-  EXPECT_EQ(converter_.LastFailure(), SRecordConverter::FileFailure::None);
-  EXPECT_FALSE(converter_.LastRejection().has_value());
+  EXPECT_EQ(m_converter.LastFailure(), SRecordConverter::FileFailure::None);
+  EXPECT_FALSE(m_converter.LastRejection().has_value());
 
   ASSERT_FALSE(ConvertModule("\n").has_value());
-  ASSERT_TRUE(converter_.LastRejection().has_value());
-  EXPECT_FALSE(converter_.ConvertUserModuleFile(PathOf("missing.mot"), PathOf("out.img")));
-  EXPECT_EQ(converter_.LastFailure(), SRecordConverter::FileFailure::SourceUnreadable);
-  EXPECT_FALSE(converter_.LastRejection().has_value());
+  ASSERT_TRUE(m_converter.LastRejection().has_value());
+  EXPECT_FALSE(m_converter.ConvertUserModuleFile(PathOf("missing.mot"), PathOf("out.img")));
+  EXPECT_EQ(m_converter.LastFailure(), SRecordConverter::FileFailure::SourceUnreadable);
+  EXPECT_FALSE(m_converter.LastRejection().has_value());
 
   // The conversions of text report the same way.
-  EXPECT_FALSE(converter_.ConvertSRecordText(good + "\n", 0).has_value());
-  EXPECT_EQ(converter_.LastFailure(), SRecordConverter::FileFailure::Rejected);
-  EXPECT_EQ(converter_.LastRejection(), Whole(2, -1, RejectReason::BlankAtEnd));
-  EXPECT_TRUE(converter_.ConvertUserModuleText(good).has_value());
-  EXPECT_FALSE(converter_.LastRejection().has_value());
+  EXPECT_FALSE(m_converter.ConvertSRecordText(good + "\n", 0).has_value());
+  EXPECT_EQ(m_converter.LastFailure(), SRecordConverter::FileFailure::Rejected);
+  EXPECT_EQ(m_converter.LastRejection(), Whole(2, -1, RejectReason::BlankAtEnd));
+  EXPECT_TRUE(m_converter.ConvertUserModuleText(good).has_value());
+  EXPECT_FALSE(m_converter.LastRejection().has_value());
 }
 
 TEST_F(SRecordConverterTest, SecondConversionMatchesAFreshConverter) {
@@ -370,17 +382,17 @@ TEST_F(SRecordConverterTest, SecondConversionMatchesAFreshConverter) {
 
 TEST_F(SRecordConverterTest, FilesThatCannotBeOpenedFailTheConversion) {
   const std::string source = Write("fw.mot", DataRecordLine(1, 0, kDeadBeef) + "\n");
-  EXPECT_EQ(converter_.ConvertSRecordFile(PathOf("missing.mot"), PathOf("out.img"), 0), "");
-  EXPECT_EQ(converter_.ConvertSRecordFile(source, PathOf("no/such/dir/out.img"), 0), "");
-  EXPECT_FALSE(converter_.ConvertUserModuleFile(PathOf("missing.mot"), PathOf("out.img")));
-  EXPECT_FALSE(converter_.ConvertUserModuleFile(source, PathOf("no/such/dir/out.img")));
+  EXPECT_EQ(m_converter.ConvertSRecordFile(PathOf("missing.mot"), PathOf("out.img"), 0), "");
+  EXPECT_EQ(m_converter.ConvertSRecordFile(source, PathOf("no/such/dir/out.img"), 0), "");
+  EXPECT_FALSE(m_converter.ConvertUserModuleFile(PathOf("missing.mot"), PathOf("out.img")));
+  EXPECT_FALSE(m_converter.ConvertUserModuleFile(source, PathOf("no/such/dir/out.img")));
 }
 
 TEST_F(SRecordConverterTest, OutputNamingTheSourceFailsAndKeepsTheSource) {
   const std::string text = DataRecordLine(1, 0, kDeadBeef) + "\n";
   const std::string source = Write("fw.mot", text);
-  EXPECT_EQ(converter_.ConvertSRecordFile(source, source, 0), "");
-  EXPECT_FALSE(converter_.ConvertUserModuleFile(source, source));
+  EXPECT_EQ(m_converter.ConvertSRecordFile(source, source, 0), "");
+  EXPECT_FALSE(m_converter.ConvertUserModuleFile(source, source));
   const Bytes left = ReadBytes(source);
   EXPECT_EQ(std::string(left.begin(), left.end()), text);
 }
@@ -388,11 +400,11 @@ TEST_F(SRecordConverterTest, OutputNamingTheSourceFailsAndKeepsTheSource) {
 TEST_F(SRecordConverterTest, FailedConversionLeavesTheOldOutputAndNoTemporary) {
   const std::string output = Write("fw.img", "old content");
   const std::string source = Write("fw.mot", kS5 + "\n");
-  EXPECT_EQ(converter_.ConvertSRecordFile(source, output, 0), "");
-  EXPECT_EQ(converter_.LastFailure(), SRecordConverter::FileFailure::Rejected);
+  EXPECT_EQ(m_converter.ConvertSRecordFile(source, output, 0), "");
+  EXPECT_EQ(m_converter.LastFailure(), SRecordConverter::FileFailure::Rejected);
   const Bytes left = ReadBytes(output);
   EXPECT_EQ(std::string(left.begin(), left.end()), "old content");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 2);
 }
 
 TEST(LineParsers, ReturnTheirCodes) {

@@ -21,11 +21,11 @@ class TempDirTest : public ::testing::Test {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "zentrova-image-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    m_dir = pattern;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-  std::string PathOf(std::string_view name) const { return (dir_ / name).string(); }
+  std::string PathOf(std::string_view name) const { return (m_dir / name).string(); }
 
   std::string Write(std::string_view name, std::string_view content) const {
     const std::string path = PathOf(name);
@@ -39,7 +39,7 @@ class TempDirTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  std::filesystem::path dir_;
+  std::filesystem::path m_dir;
 };
 
 }  // namespace zentrova::test

@@ -22,17 +22,18 @@ class CompressImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("zentrova_lzh_") + info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    m_dir = fs::temp_directory_path() /
+            (std::string("zentrova_lzh_") + info->name() + "_" + std::to_string(::getpid()));
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { fs::remove_all(m_dir); }
 
   fs::path Write(const std::string& name, const Bytes& bytes) {
-    const fs::path path = dir_ / name;
+    const fs::path path = m_dir / name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   static Bytes Read(const fs::path& path) {
@@ -44,7 +45,7 @@ class CompressImageTest : public ::testing::Test {
     return stream;
   }
 
-  fs::path dir_;
+  fs::path m_dir;
 };
 
 TEST_F(CompressImageTest, WritesTheStreamAndTheTrailer) {
@@ -62,14 +63,14 @@ TEST_F(CompressImageTest, WritesTheStreamAndTheTrailer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path source = Write("image.img", c.source);
-    const fs::path output = dir_ / "Inter.img";
+    const fs::path output = m_dir / "Inter.img";
     ASSERT_TRUE(CompressImage(source.string(), output.string()));
     EXPECT_EQ(Read(output), c.expected);
   }
 }
 
 TEST_F(CompressImageTest, SecondRunLeavesOnlyItsOwnResult) {
-  const fs::path output = dir_ / "Inter.img";
+  const fs::path output = m_dir / "Inter.img";
   ASSERT_TRUE(CompressImage(Write("big.img", test::Text(50000)).string(), output.string()));
   ASSERT_TRUE(CompressImage(Write("small.img", test::FromText("A")).string(), output.string()));
   EXPECT_EQ(Read(output), WithTrailer({0x00, 0x01, 0x00, 0x00, 0x04, 0x10, 0x00}));
@@ -79,9 +80,10 @@ TEST_F(CompressImageTest, FailsSilentlyAndLeavesThePreviousFile) {
   const fs::path output = Write("Inter.img", test::FromText("previous"));
   const fs::path source = Write("image.img", test::FromText("abc"));
   std::ostringstream log;
-  EXPECT_FALSE(CompressImage((dir_ / "missing.img").string(), output.string(), &log));
-  EXPECT_FALSE(CompressImage(source.string(), (dir_ / "no-such-dir" / "Inter.img").string(), &log));
-  EXPECT_FALSE(CompressImage(dir_.string(), output.string(), &log)) << "a folder is no image";
+  EXPECT_FALSE(CompressImage((m_dir / "missing.img").string(), output.string(), &log));
+  EXPECT_FALSE(
+      CompressImage(source.string(), (m_dir / "no-such-dir" / "Inter.img").string(), &log));
+  EXPECT_FALSE(CompressImage(m_dir.string(), output.string(), &log)) << "a folder is no image";
   EXPECT_EQ(log.str(), "");
   EXPECT_EQ(Read(output), test::FromText("previous"));
 }
@@ -89,7 +91,7 @@ TEST_F(CompressImageTest, FailsSilentlyAndLeavesThePreviousFile) {
 TEST_F(CompressImageTest, DiagnosticsReceiveTheMemoryLineAndTheDots) {
   const fs::path source = Write("image.img", test::Text(20000));
   std::ostringstream log;
-  ASSERT_TRUE(CompressImage(source.string(), (dir_ / "Inter.img").string(), &log));
+  ASSERT_TRUE(CompressImage(source.string(), (m_dir / "Inter.img").string(), &log));
   EXPECT_EQ(log.str(), "使用メモリ:4605+3224+174814+16384=199027バイト\n...");
 }
 
@@ -97,7 +99,7 @@ TEST_F(CompressImageTest, DiagnosticsReceiveTheMemoryLineAndTheDots) {
 class CompressCommandTest : public CompressImageTest {
  protected:
   int Run(const std::string& arguments) {
-    const std::string command = "cd '" + dir_.string() + "' && '" + BinDir().string() +
+    const std::string command = "cd '" + m_dir.string() + "' && '" + BinDir().string() +
                                 "/zentrova-cli' compress " + arguments + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -108,21 +110,21 @@ class CompressCommandTest : public CompressImageTest {
     return binDir != nullptr ? fs::path(binDir) : fs::read_symlink("/proc/self/exe").parent_path();
   }
   std::string ErrorText() {
-    const Bytes bytes = Read(dir_ / "err.txt");
+    const Bytes bytes = Read(m_dir / "err.txt");
     return std::string(bytes.begin(), bytes.end());
   }
 };
 
 TEST_F(CompressCommandTest, WritesWhatCompressImageWrites) {
   const fs::path source = Write("image.img", test::Text(30000));
-  ASSERT_TRUE(CompressImage(source.string(), (dir_ / "expected.img").string()));
+  ASSERT_TRUE(CompressImage(source.string(), (m_dir / "expected.img").string()));
 
   EXPECT_EQ(Run("image.img"), 0);
-  EXPECT_EQ(Read(dir_ / "Inter.img"), Read(dir_ / "expected.img")) << "default output name";
+  EXPECT_EQ(Read(m_dir / "Inter.img"), Read(m_dir / "expected.img")) << "default output name";
   EXPECT_EQ(ErrorText(), "") << "quiet without --verbose";
 
   EXPECT_EQ(Run("image.img --output other.img --verbose"), 0);
-  EXPECT_EQ(Read(dir_ / "other.img"), Read(dir_ / "expected.img"));
+  EXPECT_EQ(Read(m_dir / "other.img"), Read(m_dir / "expected.img"));
   EXPECT_NE(ErrorText().find("使用メモリ:"), std::string::npos);
 }
 
@@ -144,7 +146,7 @@ TEST_F(CompressCommandTest, ReportsFailureAndWrongUsage) {
     EXPECT_EQ(Run(c.arguments), c.expectedStatus);
     EXPECT_NE(ErrorText(), "");
   }
-  EXPECT_FALSE(fs::exists(dir_ / "Inter.img"));
+  EXPECT_FALSE(fs::exists(m_dir / "Inter.img"));
 }
 
 }  // namespace
