@@ -6,9 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${ZENTROVA_BUILD_DIR:-build/plain}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"${ZENTROVA_JOBS:-2}" --target zentrova-screenshots
+cmake --preset plain >/dev/null
+cmake --build --preset plain -j"${ZENTROVA_JOBS:-2}" --target zentrova-screenshots
+build=build/plain
 
 export QT_QPA_PLATFORM=offscreen
 # A private settings folder: the operator's own settings stay out of the pictures.

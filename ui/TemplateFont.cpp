@@ -11,6 +11,12 @@ QFont TemplateFont(Language language, int pointSize) {
     // for any glyph the Japanese faces lack.
     font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic"),
                       QStringLiteral("VL PGothic"), font.family()});
+  } else {
+    // The English templates were measured for a narrow dialog face; the
+    // usual desktop faces are wider, and their semi-condensed cut keeps every
+    // text of a window at its one size. A face without such a cut is used as
+    // it is, and FitLabelText shrinks only a text that would be cut off.
+    font.setStretch(QFont::SemiCondensed);
   }
   font.setPointSize(pointSize);
   return font;

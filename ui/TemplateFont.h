@@ -6,8 +6,9 @@
 
 namespace zentrova {
 
-// The font of a dialog template: the platform's dialog face for the English
-// templates, a Japanese Gothic face for the Japanese ones, at `pointSize`.
+// The font of a dialog template: the platform's dialog face, semi-condensed
+// where it has such a cut, for the English templates, a Japanese Gothic face
+// for the Japanese ones, at `pointSize`.
 QFont TemplateFont(Language language, int pointSize);
 
 }  // namespace zentrova

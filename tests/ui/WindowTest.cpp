@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -87,6 +89,17 @@ TEST_F(WindowTest, OpensWithDefaultPortEmptyFieldsAndFocusInHost) {
   EXPECT_FALSE(Compress()->isChecked());
   EXPECT_EQ(QApplication::focusWidget(), Host());
   EXPECT_EQ(window->minimumSize(), window->maximumSize());  // fixed size
+}
+
+TEST_F(WindowTest, LabelsShareTheWindowsFontAndFitTheirPlaces) {
+  Open();
+  for (const char* name : {"hostLabel", "portLabel"}) {
+    SCOPED_TRACE(name);
+    const auto* label = Find<QLabel>(name);
+    EXPECT_EQ(label->font(), window->font());
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+  }
+  EXPECT_EQ(Download()->font(), window->font());
 }
 
 TEST_F(WindowTest, MerquonModeOpensWithPort55550) {
