@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
-#include <filesystem>
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
+#include <filesystem>
 
 #include "cli/Report.h"
 #include "res/CliTexts.h"
@@ -37,9 +36,7 @@ void CliOperator::AppendLog(const QString& line) {
   std::fflush(m_out);
 }
 
-void CliOperator::SetCause(const Outcome& outcome) {
-  m_pendingCause = Explain(outcome);
-}
+void CliOperator::SetCause(const Outcome& outcome) { m_pendingCause = Explain(outcome); }
 
 void CliOperator::ShowWarning(const QString& text) {
   EndProgressLine();
@@ -59,9 +56,7 @@ void CliOperator::ShowFileError(const QString& text) {
 
 // The cause behind the box just printed (or behind a stop without a box):
 // what went wrong underneath, and what to check.
-void CliOperator::PrintCause() {
-  PrintExplanation(m_err, std::exchange(m_pendingCause, {}));
-}
+void CliOperator::PrintCause() { PrintExplanation(m_err, std::exchange(m_pendingCause, {})); }
 
 bool CliOperator::AskOnTerminal(const QString& text, const std::string& choices, char yes) {
   EndProgressLine();
@@ -87,7 +82,8 @@ bool CliOperator::AskOkCancel(const QString& text) {
 
 bool CliOperator::AnswerOkCancel(const QString& text) {
   if (m_answers.confirmWrite) {
-    std::fprintf(m_err, "%s %s\n", Local(text).constData(), FormatCliText(CliText::AnsweredOk).c_str());
+    std::fprintf(m_err, "%s %s\n", Local(text).constData(),
+                 FormatCliText(CliText::AnsweredOk).c_str());
     return true;
   }
   if (!IsTerminal(m_in)) {
@@ -138,9 +134,9 @@ void CliOperator::OnProgress(std::uint64_t sent, std::uint64_t total) {
           .toStdString() +
       (megabytes ? " MB/s" : " KB/s");
   const std::string figures = FormatCliText(
-      CliText::Progress, {std::to_string(sent), std::to_string(total),
-                          QString::number(static_cast<int>(fraction * 100.0)).rightJustified(3).toStdString(),
-                          rate});
+      CliText::Progress,
+      {std::to_string(sent), std::to_string(total),
+       QString::number(static_cast<int>(fraction * 100.0)).rightJustified(3).toStdString(), rate});
   std::fprintf(m_err, "\r[%-*.*s] %s", kWidth, filled, "##############################",
                figures.c_str());
   std::fflush(m_err);

@@ -35,9 +35,10 @@ std::optional<long long> WholeNumber(const std::string& text, long long low, lon
 
 }  // namespace
 
-CommandArguments::CommandArguments(std::string command, const char* usage, std::string positional,
-                                   Count count)
-    : m_command(std::move(command)),
+CommandArguments::CommandArguments(const Console& console, std::string command, const char* usage,
+                                   std::string positional, Count count)
+    : m_console(console),
+      m_command(std::move(command)),
       m_usage(usage),
       m_positionalName(std::move(positional)),
       m_count(count),
@@ -90,7 +91,7 @@ std::optional<int> CommandArguments::Parse(int argc, char* argv[]) {
     return Wrong(error.what());
   }
   if (m_help->count() > 0) {
-    std::fputs(m_usage, stdout);
+    std::fputs(m_usage, m_console.out);
     return 0;
   }
 
@@ -171,8 +172,8 @@ std::optional<long long> CommandArguments::Number(std::string_view name) const {
 }
 
 int CommandArguments::Wrong(const std::string& what) const {
-  std::fprintf(stderr, "zentrova-cli %s: %s (see 'zentrova-cli %s --help')\n", m_command.c_str(),
-               what.c_str(), m_command.c_str());
+  std::fprintf(m_console.err, "zentrova-cli %s: %s (see 'zentrova-cli %s --help')\n",
+               m_command.c_str(), what.c_str(), m_command.c_str());
   return 2;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Console.h"
+
 namespace CLI {
 class App;
 class Option;
@@ -21,7 +23,8 @@ namespace zentrova {
 // command's usage; "--" ends the options; "--name=VALUE" passes a value that
 // starts with dashes. Every wrong usage is one line on standard error,
 //   zentrova-cli COMMAND: WHAT IS WRONG (see 'zentrova-cli COMMAND --help')
-// and exit status 2.
+// and exit status 2. The usage goes to the console's output, wrong usage to
+// its error stream.
 //
 // Values and positional arguments are the bytes of argv, untouched: file
 // names need not be valid in any encoding.
@@ -36,7 +39,8 @@ class CommandArguments {
   using Check = std::function<std::optional<std::string>(const std::string& value)>;
 
   // `positional` names the positional argument as the usage does ("IMAGE").
-  CommandArguments(std::string command, const char* usage, std::string positional, Count count);
+  CommandArguments(const Console& console, std::string command, const char* usage,
+                   std::string positional, Count count);
   ~CommandArguments();
   CommandArguments(const CommandArguments&) = delete;
   CommandArguments& operator=(const CommandArguments&) = delete;
@@ -79,6 +83,7 @@ class CommandArguments {
                                          const std::vector<std::string>& args) const;
   std::optional<std::string> TakePositionals(const std::vector<std::string>& afterOptions);
 
+  Console m_console;
   std::string m_command;
   const char* m_usage;
   std::string m_positionalName;

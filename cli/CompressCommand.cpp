@@ -5,7 +5,6 @@
 // working directory. Exit status: 0 written, 1 failed, 2 wrong usage.
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -32,8 +31,9 @@ constexpr char kCompressUsage[] =
 
 }  // namespace
 
-int RunCompressCommand(int argc, char* argv[]) {
-  CommandArguments args("compress", kCompressUsage, "SOURCE", CommandArguments::Count::ExactlyOne);
+int RunCompressCommand(int argc, char* argv[], const Console& console) {
+  CommandArguments args(console, "compress", kCompressUsage, "SOURCE",
+                        CommandArguments::Count::ExactlyOne);
   args.AddFlag("--verbose");
   args.AddOption("--output");
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
@@ -42,13 +42,14 @@ int RunCompressCommand(int argc, char* argv[]) {
   const std::string& source = args.Positionals().front();
   // The memory line and the progress dots go to standard error, so that
   // standard output stays free for the log lines of other commands.
-  const CompressResult result = CompressImage(source, output, verbose ? &std::cerr : nullptr);
-  if (verbose) std::cerr << '\n';
+  FileOutStream diagnostics(console.err);
+  const CompressResult result = CompressImage(source, output, verbose ? &diagnostics : nullptr);
+  if (verbose) diagnostics << '\n' << std::flush;
   if (result) return 0;
   const Outcome outcome = CompressionOutcome(result, source, output);
   const QString otherwise =
       QString::fromStdString(FormatCliText(CliText::CannotCompress, {source, output}));
-  return ReportFailure(StepMessage(outcome, otherwise).toStdString(), outcome);
+  return ReportFailure(console.err, StepMessage(outcome, otherwise).toStdString(), outcome);
 }
 
 }  // namespace zentrova

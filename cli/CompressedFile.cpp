@@ -30,17 +30,17 @@ std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, const std::stri
   return DecodedFile{std::move(decoded.bytes)};
 }
 
-int ReportOpenFailure(const std::string& path, int error) {
-  Outcome outcome = MakeOutcome(error == kErrorNotRegularFile ? Ending::NotRegularFile
-                                                              : Ending::FileUnreadable);
+int ReportOpenFailure(std::FILE* err, const std::string& path, int error) {
+  Outcome outcome =
+      MakeOutcome(error == kErrorNotRegularFile ? Ending::NotRegularFile : Ending::FileUnreadable);
   outcome.path = DisplayPath(path);
   outcome.error = error;
   if (error == kErrorNotRegularFile) {
-    return ReportFailure(NoticeText(Notice::NotRegularFile, path), outcome);
+    return ReportFailure(err, NoticeText(Notice::NotRegularFile, path), outcome);
   }
   std::string cause = FileErrorText(static_cast<int>(FileErrorCauseFromErrno(error)));
   if (!cause.empty() && cause.back() == '\n') cause.pop_back();
-  return ReportFailure(FormatCliText(CliText::CannotOpen, {path, cause}), outcome);
+  return ReportFailure(err, FormatCliText(CliText::CannotOpen, {path, cause}), outcome);
 }
 
 }  // namespace zentrova

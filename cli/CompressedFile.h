@@ -3,6 +3,7 @@
 // What info and decompress share: reading a compressed image file and the
 // report of a file that cannot be opened.
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,8 @@ struct DecodedFile {
 std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, const std::string& path,
                                                 Outcome* why = nullptr);
 
-// Reports that `path` cannot be opened (errno or kErrorNotRegularFile);
-// gives the exit status of a failure, 1.
-int ReportOpenFailure(const std::string& path, int error);
+// Reports on `err` that `path` cannot be opened (errno or
+// kErrorNotRegularFile); gives the exit status of a failure, 1.
+int ReportOpenFailure(std::FILE* err, const std::string& path, int error);
 
 }  // namespace zentrova

@@ -11,8 +11,8 @@
 #include "cli/Report.h"
 #include "commands/StepOutcomes.h"
 #include "image/HexToUInt.h"
-#include "res/CliTexts.h"
 #include "image/SRecordConverter.h"
+#include "res/CliTexts.h"
 #include "res/Texts.h"
 
 namespace zentrova {
@@ -58,8 +58,9 @@ struct ConvertArguments {
 
 // Reads the arguments after "convert"; the exit status when the command
 // ends here (after --help or a wrong usage).
-std::variant<ConvertArguments, int> ParseArguments(int argc, char* argv[]) {
-  CommandArguments list("convert", kConvertUsage, "SOURCE", CommandArguments::Count::ExactlyOne);
+std::variant<ConvertArguments, int> ParseArguments(int argc, char* argv[], const Console& console) {
+  CommandArguments list(console, "convert", kConvertUsage, "SOURCE",
+                        CommandArguments::Count::ExactlyOne);
   list.AddFlag("--module");
   list.AddOption("--base-address");
   list.AddOption("--output");
@@ -81,43 +82,44 @@ std::variant<ConvertArguments, int> ParseArguments(int argc, char* argv[]) {
 
 // The reason the conversion stopped: the program's own stops say what they
 // are; everything else is "Could not convert file".
-int Fail(const SRecordConverter& converter, const std::string& source, const std::string& output) {
+int Fail(std::FILE* err, const SRecordConverter& converter, const std::string& source,
+         const std::string& output) {
   const Outcome outcome = ConversionOutcome(converter, source, output);
   const QString otherwise = QString::fromUtf8(kCouldNotConvertFile.data(),
                                               static_cast<qsizetype>(kCouldNotConvertFile.size()));
-  return ReportFailure(StepMessage(outcome, otherwise).toStdString(), outcome);
+  return ReportFailure(err, StepMessage(outcome, otherwise).toStdString(), outcome);
 }
 
-int ConvertFirmware(const ConvertArguments& args) {
+int ConvertFirmware(const ConvertArguments& args, const Console& console) {
   const std::string output = args.output ? *args.output : ConvertedImagePath(args.source);
-  const std::uint32_t base =
-      AddressTextToUInt(*args.baseAddress);
+  const std::uint32_t base = AddressTextToUInt(*args.baseAddress);
   SRecordConverter converter;
   if (converter.ConvertSRecordFile(args.source, output, base).empty()) {
-    return Fail(converter, args.source, output);
+    return Fail(console.err, converter, args.source, output);
   }
-  std::printf("%s\n", output.c_str());
+  std::fprintf(console.out, "%s\n", output.c_str());
   return 0;
 }
 
-int ConvertModule(const ConvertArguments& args) {
+int ConvertModule(const ConvertArguments& args, const Console& console) {
   const std::string output = args.output ? *args.output : kModuleImageName;
   SRecordConverter converter;
   const std::optional<std::uint32_t> lowAddress =
       converter.ConvertUserModuleFile(args.source, output);
-  if (!lowAddress) return Fail(converter, args.source, output);
+  if (!lowAddress) return Fail(console.err, converter, args.source, output);
   const std::string address = QString::number(*lowAddress, 16).toUpper().toStdString();
-  std::printf("%s\n%s\n", output.c_str(), FormatCliText(CliText::LowestAddress, {address}).c_str());
+  std::fprintf(console.out, "%s\n%s\n", output.c_str(),
+               FormatCliText(CliText::LowestAddress, {address}).c_str());
   return 0;
 }
 
 }  // namespace
 
-int RunConvertCommand(int argc, char* argv[]) {
-  const std::variant<ConvertArguments, int> parsed = ParseArguments(argc, argv);
+int RunConvertCommand(int argc, char* argv[], const Console& console) {
+  const std::variant<ConvertArguments, int> parsed = ParseArguments(argc, argv, console);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   const ConvertArguments& args = std::get<ConvertArguments>(parsed);
-  return args.module ? ConvertModule(args) : ConvertFirmware(args);
+  return args.module ? ConvertModule(args, console) : ConvertFirmware(args, console);
 }
 
 }  // namespace zentrova

@@ -41,8 +41,8 @@ std::string DefaultOutput(const std::string& source) {
 
 }  // namespace
 
-int RunDecompressCommand(int argc, char* argv[]) {
-  CommandArguments args("decompress", kDecompressUsage, "FILE",
+int RunDecompressCommand(int argc, char* argv[], const Console& console) {
+  CommandArguments args(console, "decompress", kDecompressUsage, "FILE",
                         CommandArguments::Count::ExactlyOne);
   args.AddOption("--output");
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
@@ -50,23 +50,25 @@ int RunDecompressCommand(int argc, char* argv[]) {
   const std::string output = args.Value("--output").value_or(DefaultOutput(source));
 
   ImageFile file(source, FileShare::Shared);
-  if (!file.IsOpen()) return ReportOpenFailure(source, file.Error());
+  if (!file.IsOpen()) return ReportOpenFailure(console.err, source, file.Error());
   if (NamesSameFile(output, file.Descriptor())) {
     Outcome outcome = MakeOutcome(Ending::OutputIsSource);
     outcome.path = DisplayPath(output);
-    return ReportFailure(NoticeText(Notice::OutputIsSource, output), outcome);
+    return ReportFailure(console.err, NoticeText(Notice::OutputIsSource, output), outcome);
   }
   Outcome why;
   const std::optional<DecodedFile> decoded = DecodeCompressedFile(file, source, &why);
-  if (!decoded) return ReportFailure(FormatCliText(CliText::NotACompressedImage, {source}), why);
+  if (!decoded) {
+    return ReportFailure(console.err, FormatCliText(CliText::NotACompressedImage, {source}), why);
+  }
   AtomicFile written(output);
   if (!written.Write(decoded->bytes) || !written.Commit()) {
     Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
     outcome.path = DisplayPath(output);
     outcome.error = written.Error();
-    return ReportFailure(NoticeText(Notice::CannotWriteFile, output), outcome);
+    return ReportFailure(console.err, NoticeText(Notice::CannotWriteFile, output), outcome);
   }
-  std::printf("%s\n", output.c_str());
+  std::fprintf(console.out, "%s\n", output.c_str());
   return 0;
 }
 

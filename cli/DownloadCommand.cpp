@@ -2,6 +2,7 @@
 // Download commands, answered from flags.
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <cstdint>
 #include <cstdio>
@@ -9,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "settings/SettingsStore.h"
 #include "cli/CliOperator.h"
 #include "cli/CommandArguments.h"
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
-#include "res/CliTexts.h"
 #include "commands/TransferCommands.h"
+#include "res/CliTexts.h"
 #include "res/Texts.h"
+#include "settings/SettingsStore.h"
 #include "transfer/CTransfer.h"
 #include "ui/NumberField.h"
 
@@ -160,12 +161,25 @@ CliAnswers AnswersFrom(const CommonOptions& options, const std::string& chosenFi
   return answers;
 }
 
+// The event loop's application: the program's own, or the caller's when the
+// command runs inside a program that has one already.
+class ApplicationScope {
+ public:
+  ApplicationScope(int& argc, char* argv[]) {
+    if (QCoreApplication::instance() == nullptr) m_own.emplace(argc, argv);
+  }
+
+ private:
+  std::optional<QCoreApplication> m_own;
+};
+
 // Runs one command on a fresh transfer and waits for the transfer it starts.
 class CommandSession {
  public:
-  CommandSession(const CommonOptions& options, CliAnswers answers, WindowValues values)
+  CommandSession(const CommonOptions& options, CliAnswers answers, WindowValues values,
+                 const Console& console)
       : m_settings(WindowSettings()),
-        m_operator(std::move(answers), stdout, stderr, stdin),
+        m_operator(std::move(answers), console.out, console.err, console.in),
         m_transfer(m_operator),
         m_values(std::move(values)),
         m_commands(m_operator, m_settings, m_transfer, m_values, [] { return true; }) {
@@ -179,8 +193,9 @@ class CommandSession {
     // sent); from then on the connection is closed in order.
     QObject::connect(&m_transfer, &CTransfer::transferStarted, [this] { m_interrupts.Enable(); });
     QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](const Outcome& outcome) {
+      m_ended = true;
       m_finished = outcome.Succeeded();
-      QCoreApplication::quit();
+      m_loop.quit();
     });
   }
 
@@ -193,7 +208,7 @@ class CommandSession {
       m_operator.FinishCause();
       return 1;
     }
-    QCoreApplication::exec();
+    if (!m_ended) m_loop.exec();
     m_operator.FinishCause();
     if (m_signal != 0) return ExitStatusForSignal(m_signal);
     return m_finished ? 0 : 1;
@@ -205,6 +220,8 @@ class CommandSession {
   CTransfer m_transfer;
   WindowValues m_values;
   TransferCommands m_commands;
+  QEventLoop m_loop;
+  bool m_ended = false;
   bool m_finished = false;
   int m_signal = 0;
   InterruptsToEventLoop m_interrupts{[this](int signal) {
@@ -215,8 +232,9 @@ class CommandSession {
 
 }  // namespace
 
-int RunDownloadCommand(int argc, char* argv[]) {
-  CommandArguments args("download", kDownloadUsage, "IMAGE", CommandArguments::Count::ExactlyOne);
+int RunDownloadCommand(int argc, char* argv[], const Console& console) {
+  CommandArguments args(console, "download", kDownloadUsage, "IMAGE",
+                        CommandArguments::Count::ExactlyOne);
   DeclareCommonOptions(args);
   args.AddOption("--base-address");
   args.AddFlag("--compress");
@@ -231,7 +249,7 @@ int RunDownloadCommand(int argc, char* argv[]) {
   if (compress && noCompress) return args.Wrong("--compress or --no-compress, not both");
   if (!args.Has("--host") && !dryRun) return args.Wrong("--host HOST is needed (or --dry-run)");
 
-  QCoreApplication application(argc, argv);
+  const ApplicationScope application(argc, argv);
   const SettingsStore settings = WindowSettings();
   WindowValues values = ConnectionValues(common, settings);
   values.m_bCompress =
@@ -240,24 +258,25 @@ int RunDownloadCommand(int argc, char* argv[]) {
   CliAnswers answers = AnswersFrom(common, args.Positionals().front());
   if (baseAddress) answers.baseAddress = FromLocal(*baseAddress);
 
-  CommandSession session(common, answers, values);
+  CommandSession session(common, answers, values, console);
   session.Commands().SetDryRun(dryRun);
   session.Commands().OnDownload();
   if (dryRun) {
     const auto& prepared = session.Commands().DryRunResult();
     if (!prepared) return session.Finish();
-    const std::string line = FormatCliText(
-        prepared->verified ? CliText::WouldSendCompressed : CliText::WouldSend,
-        {QFile::encodeName(prepared->path).toStdString(), std::to_string(prepared->length),
-         prepared->versionText.toStdString()});
-    std::printf("%s\n", line.c_str());
+    const std::string line =
+        FormatCliText(prepared->verified ? CliText::WouldSendCompressed : CliText::WouldSend,
+                      {QFile::encodeName(prepared->path).toStdString(),
+                       std::to_string(prepared->length), prepared->versionText.toStdString()});
+    std::fprintf(console.out, "%s\n", line.c_str());
     return 0;
   }
   return session.Finish();
 }
 
-int RunModuleCommand(int argc, char* argv[]) {
-  CommandArguments args("module", kModuleUsage, "MODULE", CommandArguments::Count::AtMostOne);
+int RunModuleCommand(int argc, char* argv[], const Console& console) {
+  CommandArguments args(console, "module", kModuleUsage, "MODULE",
+                        CommandArguments::Count::AtMostOne);
   DeclareCommonOptions(args);
   args.AddOption("--address");
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
@@ -266,7 +285,7 @@ int RunModuleCommand(int argc, char* argv[]) {
   const std::vector<std::string>& files = args.Positionals();
   if (!args.Has("--host")) return args.Wrong("--host HOST is needed");
 
-  QCoreApplication application(argc, argv);
+  const ApplicationScope application(argc, argv);
   const SettingsStore settings = WindowSettings();
   WindowValues values = ConnectionValues(common, settings);
   values.m_strUserModuleName =
@@ -278,11 +297,11 @@ int RunModuleCommand(int argc, char* argv[]) {
       address ? FromLocal(*address)
               : settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
   if (values.m_strUserModuleName.empty() || values.m_strUserBaseAddress.isEmpty()) {
-    std::fprintf(stderr, "%s\n", FormatCliText(CliText::NoUserModule).c_str());
+    std::fprintf(console.err, "%s\n", FormatCliText(CliText::NoUserModule).c_str());
     return 1;
   }
 
-  CommandSession session(common, AnswersFrom(common, values.m_strUserModuleName), values);
+  CommandSession session(common, AnswersFrom(common, values.m_strUserModuleName), values, console);
   session.Commands().OnUserModuleCommand(ID_USER_MODULE_DOWNLOAD);
   return session.Finish();
 }

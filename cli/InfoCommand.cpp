@@ -28,14 +28,14 @@ constexpr char kInfoUsage[] =
 
 }  // namespace
 
-int RunInfoCommand(int argc, char* argv[]) {
-  CommandArguments args("info", kInfoUsage, "IMAGE", CommandArguments::Count::ExactlyOne);
+int RunInfoCommand(int argc, char* argv[], const Console& console) {
+  CommandArguments args(console, "info", kInfoUsage, "IMAGE", CommandArguments::Count::ExactlyOne);
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
   const std::string& path = args.Positionals().front();
   ImageFile file(path, FileShare::Shared);
   ImageHeader header;
   if (!file.IsOpen() || !header.ReadImageHeader(file)) {
-    return ReportOpenFailure(path, file.IsOpen() ? header.ReadError() : file.Error());
+    return ReportOpenFailure(console.err, path, file.IsOpen() ? header.ReadError() : file.Error());
   }
   if (!header.HasImageTag()) {
     // Not a plain image: perhaps a compressed one, whose header is inside.
@@ -44,15 +44,15 @@ int RunInfoCommand(int argc, char* argv[]) {
     if (!decoded || !header.HasImageTag()) {
       Outcome outcome = MakeOutcome(Ending::NoImageTag);
       outcome.path = DisplayPath(path);
-      return ReportFailure(LoadString(IDS_FILE_FORMAT_ERROR), outcome);
+      return ReportFailure(console.err, LoadString(IDS_FILE_FORMAT_ERROR), outcome);
     }
-    std::printf("%s\n%s\n", header.FormatVersionText().c_str(),
-                FormatCliText(CliText::CompressedInfo,
-                              {std::to_string(file.Size()), std::to_string(decoded->bytes.size())})
-                    .c_str());
+    std::fprintf(console.out, "%s\n%s\n", header.FormatVersionText().c_str(),
+                 FormatCliText(CliText::CompressedInfo,
+                               {std::to_string(file.Size()), std::to_string(decoded->bytes.size())})
+                     .c_str());
     return 0;
   }
-  std::printf("%s\n", header.FormatVersionText().c_str());
+  std::fprintf(console.out, "%s\n", header.FormatVersionText().c_str());
   return 0;
 }
 

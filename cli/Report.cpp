@@ -11,9 +11,9 @@ void PrintExplanation(std::FILE* err, const Explanation& explanation) {
   std::fflush(err);
 }
 
-int ReportFailure(const std::string& message, const Outcome& outcome) {
-  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
-  PrintExplanation(stderr, Explain(outcome));
+int ReportFailure(std::FILE* err, const std::string& message, const Outcome& outcome) {
+  if (!message.empty()) std::fprintf(err, "%s\n", message.c_str());
+  PrintExplanation(err, Explain(outcome));
   return 1;
 }
 

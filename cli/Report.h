@@ -13,8 +13,8 @@
 namespace zentrova {
 
 void PrintExplanation(std::FILE* err, const Explanation& explanation);
-// Prints `message` (when not empty) and the explanation of `outcome`; gives
-// the exit status of a failure, 1.
-int ReportFailure(const std::string& message, const Outcome& outcome);
+// Prints `message` (when not empty) and the explanation of `outcome` on
+// `err`; gives the exit status of a failure, 1.
+int ReportFailure(std::FILE* err, const std::string& message, const Outcome& outcome);
 
 }  // namespace zentrova

@@ -144,8 +144,7 @@ TEST_F(CausesTest, AConnectionThatIsNeverTakenEndsWithTheTimeout) {
   }
   const QString image = Write("fw.img", TaggedImage(3000));
   const Result result =
-      Cli({"download", "--host", "127.0.0.1", "--port", port, "--yes", "--timeout", "1", image},
-          15000);
+      Cli({"download", "--host", "127.0.0.1", "--port", port, "--yes", "--timeout", "1", image});
   for (const int filler : fillers) ::close(filler);
   ::close(listener);
   EXPECT_EQ(result.exitCode, 1);
@@ -156,14 +155,15 @@ TEST_F(CausesTest, AConnectionThatIsNeverTakenEndsWithTheTimeout) {
 TEST_F(CausesTest, CausesAndHintsAreJapaneseInJapanese) {
   Write("fw.img", TaggedImage(3000));
   const QString port = StartRouter(QStringLiteral("nak:start:0x0010"));
-  const Result result = Shell(QStringLiteral(
-      "LANGUAGE= LC_ALL= LANG=ja_JP.UTF-8 \"$CLI\" download --host 127.0.0.1 --port %1 --yes fw.img")
+  const Result result = Shell(QStringLiteral("LANGUAGE= LC_ALL= LANG=ja_JP.UTF-8 \"$CLI\" download "
+                                             "--host 127.0.0.1 --port %1 --yes fw.img")
                                   .arg(port));
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_TRUE(result.err.contains(QStringLiteral("NAK(Dial-in/Dial-out is used)")));
   const QStringList causes = LinesStartingWith(result.err, QStringLiteral("cause: "));
   ASSERT_EQ(causes.size(), 1) << result.err.toStdString();
-  EXPECT_TRUE(causes.front().contains(QStringLiteral("ルーターが NAK コード 0x0010 で拒否しました")))
+  EXPECT_TRUE(
+      causes.front().contains(QStringLiteral("ルーターが NAK コード 0x0010 で拒否しました")))
       << result.err.toStdString();
   const QStringList hints = LinesStartingWith(result.err, QStringLiteral("hint: "));
   ASSERT_EQ(hints.size(), 1);

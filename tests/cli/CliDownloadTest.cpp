@@ -72,13 +72,28 @@ TEST_F(CliDownloadTest, EndingsGiveTheirExitStatusAndExplainTheCause) {
     const char* lastOut;
   };
   const Case cases[] = {
-      {"no terminal, no --yes: cancelled", "ready", {}, 1,
-       {"Permanent write! Continue? Cancel"}, "Download cancelled"},
-      {"invalid firmware NAK", "nak:start:0x0040", {"--yes"}, 1,
-       {"Invalid firmware", "NAK code 0x0040"}, "Download start"},
-      {"silent router times out", "silent", {"--yes", "--timeout", "1"}, 1, {"1 second"},
+      {"no terminal, no --yes: cancelled",
+       "ready",
+       {},
+       1,
+       {"Permanent write! Continue? Cancel"},
+       "Download cancelled"},
+      {"invalid firmware NAK",
+       "nak:start:0x0040",
+       {"--yes"},
+       1,
+       {"Invalid firmware", "NAK code 0x0040"},
+       "Download start"},
+      {"silent router times out",
+       "silent",
+       {"--yes", "--timeout", "1"},
+       1,
+       {"1 second"},
        "127.0.0.1 Connecting..."},
-      {"refused connection, one retry", nullptr, {"--yes", "--retries", "1"}, 1,
+      {"refused connection, one retry",
+       nullptr,
+       {"--yes", "--retries", "1"},
+       1,
        {"Retry? Yes (--retries)", "Retry? No", "Connect error", "cause: "},
        "Firmware version 3.0.1 ."},
   };
@@ -87,9 +102,8 @@ TEST_F(CliDownloadTest, EndingsGiveTheirExitStatusAndExplainTheCause) {
     SCOPED_TRACE(c.name);
     QString port = QStringLiteral("1");  // nothing listens on port 1
     if (c.scenario) port = StartRouter(QString::fromLatin1(c.scenario));
-    const Result result =
-        Cli(QStringList{"download", "--host", "127.0.0.1", "--port", port} + c.extra +
-            QStringList{image});
+    const Result result = Cli(QStringList{"download", "--host", "127.0.0.1", "--port", port} +
+                              c.extra + QStringList{image});
     EXPECT_EQ(result.exitCode, c.exitCode);
     for (const QString& text : c.errContains) {
       EXPECT_TRUE(result.err.contains(text)) << result.err.toStdString();
@@ -109,17 +123,25 @@ TEST_F(CliDownloadTest, StopsAndWrongUsage) {
   };
   const QString image = Write("fw.img", TaggedImage(3000));
   const Case cases[] = {
-      {"missing image file", {"download", "--host", "127.0.0.1", m_dir.filePath("no.img")}, 1,
+      {"missing image file",
+       {"download", "--host", "127.0.0.1", m_dir.filePath("no.img")},
+       1,
        "File not found"},
-      {"image without tag", {"download", "--host", "h", Write("x.img", "plain")}, 1,
+      {"image without tag",
+       {"download", "--host", "h", Write("x.img", "plain")},
+       1,
        "Error in file format"},
       {"port 0", {"download", "--host", "h", "--port", "0", image}, 1, "Bad port number"},
       {"no image", {"download", "--host", "h"}, 2, "IMAGE"},
-      {"port not a number", {"download", "--host", "h", "--port", "abc", image}, 2,
+      {"port not a number",
+       {"download", "--host", "h", "--port", "abc", image},
+       2,
        "--port: Please enter a positive integer."},
       {"no host", {"download", image}, 2, "--host HOST is needed"},
       {"unknown option", {"download", "--host", "h", "--fast", image}, 2, "--fast"},
-      {"module without module", {"module", "--host", "h", "--address", "8000"}, 1,
+      {"module without module",
+       {"module", "--host", "h", "--address", "8000"},
+       1,
        "no user module"},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,9 @@
 #pragma once
 
-// What the command-line tests share: the built programs run as a user runs
-// them, in a private folder, against simulator processes on loopback.
+// What the command-line tests share: zentrova-cli's commands run in this
+// process with their streams captured, in a private folder, against
+// simulator programs on loopback; the program itself where a process is the
+// point (signals, several runs at once, the language of its environment).
 
 #include <gtest/gtest.h>
 
@@ -9,21 +11,41 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtGlobal>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "cli/Commands.h"
+#include "tests/support/Programs.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestImages.h"
 
 namespace zentrova::test {
 
-inline QString Program(const char* name) {
-  return QDir(qEnvironmentVariable("ZENTROVA_BIN_DIR")).filePath(QString::fromLatin1(name));
-}
+// A scratch file standing in for one standard stream.
+class CapturedStream {
+ public:
+  CapturedStream() : m_file(std::tmpfile()) { EXPECT_NE(m_file, nullptr); }
+  ~CapturedStream() {
+    if (m_file != nullptr) std::fclose(m_file);
+  }
+  CapturedStream(const CapturedStream&) = delete;
+  CapturedStream& operator=(const CapturedStream&) = delete;
 
-struct Result {
-  int exitCode = -1;
-  QString out;
-  QString err;
+  std::FILE* File() const { return m_file; }
+  QString Text() const {
+    std::fflush(m_file);
+    std::rewind(m_file);
+    QByteArray bytes;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, m_file)) > 0;) {
+      bytes.append(chunk, static_cast<qsizetype>(n));
+    }
+    return QString::fromUtf8(bytes);
+  }
+
+ private:
+  std::FILE* m_file;
 };
 
 class CliTest : public ::testing::Test {
@@ -41,42 +63,42 @@ class CliTest : public ::testing::Test {
   // into `saveName` in the folder; gives the port.
   QString StartRouterIn(QProcess& router, const QString& scenario,
                         const QString& saveName = QStringLiteral("received.img")) {
-    router.setWorkingDirectory(m_dir.path());
-    router.start(Program("zentrova-router-sim"), {"--listen", "127.0.0.1:0", "--once", "--scenario",
-                                                  scenario, "--save", m_dir.filePath(saveName)});
-    EXPECT_TRUE(router.waitForStarted());
-    EXPECT_TRUE(router.waitForReadyRead(5000));
-    const QString first = QString::fromUtf8(router.readLine()).trimmed();
-    return first.section(u':', -1);
+    const quint16 port = StartRouterProgram(
+        router, {"--scenario", scenario, "--save", m_dir.filePath(saveName)}, m_dir.path());
+    EXPECT_NE(port, 0) << "the simulator did not start listening";
+    return QString::number(port);
   }
   QString StartRouter(const QString& scenario) { return StartRouterIn(m_router, scenario); }
 
-  // Starts zentrova-cli in the folder without waiting for it.
+  // Runs `zentrova-cli ARGUMENTS` in this process, in the folder, with
+  // nothing on standard input (no terminal).
+  Result Cli(const QStringList& arguments) {
+    std::vector<std::string> bytes;
+    for (const QString& argument : arguments)
+      bytes.push_back(QFile::encodeName(argument).toStdString());
+    return CliBytes(std::move(bytes));
+  }
+  // The same for arguments that are bytes rather than text.
+  Result CliBytes(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "zentrova-cli");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const CapturedStream out, err, in;
+    const QString previous = QDir::currentPath();
+    EXPECT_TRUE(QDir::setCurrent(m_dir.path()));
+    const int status = RunCli(static_cast<int>(arguments.size()), argv.data(),
+                              Console{out.File(), err.File(), in.File()});
+    QDir::setCurrent(previous);
+    return {status, out.Text(), err.Text()};
+  }
+
+  // Starts the zentrova-cli program in the folder without waiting for it.
   void StartCli(QProcess& cli, const QStringList& arguments) {
-    cli.setWorkingDirectory(m_dir.path());
-    cli.start(Program("zentrova-cli"), arguments);
-    cli.closeWriteChannel();
-    EXPECT_TRUE(cli.waitForStarted());
+    StartProgram(cli, "zentrova-cli", arguments, m_dir.path());
   }
-  // Waits for a started program; a program still running after the limit
-  // is killed and reported as such (exit code -1).
-  static Result Finish(QProcess& process, int limitMs = 60000) {
-    const bool finished = process.waitForFinished(limitMs);
-    EXPECT_TRUE(finished) << "still running after " << limitMs << " ms";
-    if (!finished) {
-      process.kill();
-      process.waitForFinished();
-    }
-    return {finished ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-  }
-  Result Cli(const QStringList& arguments, int limitMs = 60000) {
-    QProcess cli;
-    StartCli(cli, arguments);
-    return Finish(cli, limitMs);
-  }
-  // Runs `script` with /bin/sh in the folder; $CLI names zentrova-cli. For
-  // arguments that are bytes rather than text.
+  // Runs `script` with /bin/sh in the folder; $CLI names the zentrova-cli
+  // program.
   Result Shell(const QString& script, int limitMs = 60000) {
     QProcess shell;
     shell.setWorkingDirectory(m_dir.path());

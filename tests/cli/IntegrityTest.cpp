@@ -38,10 +38,10 @@ QByteArray SRecords(const QByteArray& image, std::uint32_t address) {
 
 // The image a compressed image file decodes to; empty when it does not decode.
 QByteArray Decoded(const QByteArray& file) {
-  const DecodeResult result = DecompressImage(
-      std::span(reinterpret_cast<const std::uint8_t*>(file.constData()),
-                static_cast<std::size_t>(file.size())),
-      std::size_t{64} << 20);
+  const DecodeResult result =
+      DecompressImage(std::span(reinterpret_cast<const std::uint8_t*>(file.constData()),
+                                static_cast<std::size_t>(file.size())),
+                      std::size_t{64} << 20);
   if (!result.Ok()) return {};
   return QByteArray(reinterpret_cast<const char*>(result.bytes.data()),
                     static_cast<qsizetype>(result.bytes.size()));
@@ -62,8 +62,8 @@ TEST_F(IntegrityTest, CompressedDownloadsStartedTogetherInOneFolderEachSendTheir
     QProcess routerA, routerB, cliA, cliB;
     const QString portA = StartRouterIn(routerA, "ready", "a.received");
     const QString portB = StartRouterIn(routerB, "ready", "b.received");
-    const QStringList common{"download", "--host", "127.0.0.1", "--yes", "--compress",
-                             "--base-address", "10000"};
+    const QStringList common{"download",   "--host",         "127.0.0.1", "--yes",
+                             "--compress", "--base-address", "10000"};
     StartCli(cliA, common + QStringList{"--port", portA, "A.mot"});
     StartCli(cliB, common + QStringList{"--port", portB, "B.mot"});
     const Result a = Finish(cliA);
@@ -76,7 +76,8 @@ TEST_F(IntegrityTest, CompressedDownloadsStartedTogetherInOneFolderEachSendTheir
     EXPECT_EQ(Decoded(Read("a.received")), imageA);
     EXPECT_EQ(Decoded(Read("b.received")), imageB);
   }
-  EXPECT_TRUE(HiddenFiles(m_dir.path()).isEmpty()) << HiddenFiles(m_dir.path()).join(' ').toStdString();
+  EXPECT_TRUE(HiddenFiles(m_dir.path()).isEmpty())
+      << HiddenFiles(m_dir.path()).join(' ').toStdString();
 }
 
 TEST_F(IntegrityTest, CompressRunsInOneFolderLeaveOneWholeInterImg) {
@@ -108,14 +109,22 @@ TEST_F(IntegrityTest, AnOutputThatIsItsSourceIsRefusedAndTheSourceKept) {
   };
   const Case cases[] = {
       {"same name", "", {"compress", "same.img", "--output", "same.img"}, "same.img"},
-      {"symbolic link", "ln -s same.img link.img", {"compress", "same.img", "--output", "link.img"},
+      {"symbolic link",
+       "ln -s same.img link.img",
+       {"compress", "same.img", "--output", "link.img"},
        "same.img"},
-      {"hard link", "ln same.img hard.img", {"compress", "same.img", "--output", "hard.img"},
+      {"hard link",
+       "ln same.img hard.img",
+       {"compress", "same.img", "--output", "hard.img"},
        "same.img"},
-      {"Inter.img compressed in its own folder", "cp same.img Inter.img", {"compress", "Inter.img"},
+      {"Inter.img compressed in its own folder",
+       "cp same.img Inter.img",
+       {"compress", "Inter.img"},
        "Inter.img"},
       {"converted onto itself", "", {"convert", "--module", "m.mot", "--output", "m.mot"}, "m.mot"},
-      {"decompressed onto itself", "", {"decompress", "same.img", "--output", "./same.img"},
+      {"decompressed onto itself",
+       "",
+       {"decompress", "same.img", "--output", "./same.img"},
        "same.img"},
   };
   for (const Case& c : cases) {
@@ -149,8 +158,11 @@ TEST_F(IntegrityTest, AFifoIsRefusedAtOnceByEveryCommand) {
   for (const QStringList& arguments : cases) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
     // Nothing ever writes into the FIFOs: a command that opened one for
-    // reading would wait for ever.
-    const Result result = Cli(arguments, 10000);
+    // reading would wait for ever, so the program runs in a process of its
+    // own that is given up on after a while.
+    QProcess cli;
+    StartCli(cli, arguments);
+    const Result result = Finish(cli, 10000);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(kNotRegular)) << result.err.toStdString();
   }
@@ -160,7 +172,8 @@ TEST_F(IntegrityTest, DryRunLeavesEveryFileOfTheUserAsItWas) {
   const QByteArray image = TaggedImage(3000);
   Write("fw.mot", SRecords(image, 0));
   Write("fw.img", image);
-  const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  const QStringList before =
+      QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   struct Case {
     const char* base;
     int exitCode;
@@ -175,13 +188,16 @@ TEST_F(IntegrityTest, DryRunLeavesEveryFileOfTheUserAsItWas) {
           Cli({"download", "--dry-run", compress, "--base-address", c.base, "fw.mot"});
       EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
       EXPECT_EQ(Read("fw.img"), image);
-      EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                before);
+      EXPECT_EQ(
+          QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+          before);
     }
   }
-  const Result compressed = Cli({"download", "--dry-run", "--compress", "--base-address", "0", "fw.mot"});
+  const Result compressed =
+      Cli({"download", "--dry-run", "--compress", "--base-address", "0", "fw.mot"});
   EXPECT_TRUE(compressed.out.contains(QStringLiteral("Would send Inter.img: ")));
-  EXPECT_TRUE(compressed.out.contains(QStringLiteral("Firmware version 3.0.1 ., compressed and verified")))
+  EXPECT_TRUE(
+      compressed.out.contains(QStringLiteral("Firmware version 3.0.1 ., compressed and verified")))
       << compressed.out.toStdString();
 }
 
@@ -200,17 +216,18 @@ TEST_F(IntegrityTest, NamesThatAreNotUtf8WorkInEveryCommand) {
   // "café" in Latin-1: one byte 0xE9 that is no UTF-8, under a UTF-8 locale.
   const QByteArray image = TaggedImage(5000);
   const QString port = StartRouter("ready");
-  const QString script = QStringLiteral(
-      "set -e; export LANG=C.UTF-8 LC_ALL=C.UTF-8\n"
-      "img=$(printf 'caf\\351.img'); mot=$(printf 'CAF\\351.MOT')\n"
-      "cp image.bin \"$img\"; cp image.mot \"$mot\"\n"
-      "\"$CLI\" info \"$img\"\n"
-      "\"$CLI\" download --dry-run \"$img\"\n"
-      "\"$CLI\" download --dry-run --no-compress --base-address 0 \"$mot\"\n"
-      "\"$CLI\" compress \"$img\" --output c.img\n"
-      "\"$CLI\" module --host 127.0.0.1 --port %1 --address 0 --yes \"$img\" >/dev/null\n"
-      "echo all passed\n")
-                             .arg(port);
+  const QString script =
+      QStringLiteral(
+          "set -e; export LANG=C.UTF-8 LC_ALL=C.UTF-8\n"
+          "img=$(printf 'caf\\351.img'); mot=$(printf 'CAF\\351.MOT')\n"
+          "cp image.bin \"$img\"; cp image.mot \"$mot\"\n"
+          "\"$CLI\" info \"$img\"\n"
+          "\"$CLI\" download --dry-run \"$img\"\n"
+          "\"$CLI\" download --dry-run --no-compress --base-address 0 \"$mot\"\n"
+          "\"$CLI\" compress \"$img\" --output c.img\n"
+          "\"$CLI\" module --host 127.0.0.1 --port %1 --address 0 --yes \"$img\" >/dev/null\n"
+          "echo all passed\n")
+          .arg(port);
   Write("image.bin", image);
   Write("image.mot", SRecords(image, 0));
   const Result result = Shell(script);
@@ -230,7 +247,8 @@ TEST_F(IntegrityTest, SignalsDuringATransferCloseItInOrder) {
     SCOPED_TRACE(c.signal);
     QProcess router, cli;
     const QString port = StartRouterIn(router, "silent");
-    StartCli(cli, {"download", "--host", "127.0.0.1", "--port", port, "--yes", "--timeout", "0", path});
+    StartCli(cli,
+             {"download", "--host", "127.0.0.1", "--port", port, "--yes", "--timeout", "0", path});
     // The router never answers the query: the transfer waits in the event loop.
     QByteArray seen;
     while (!seen.contains("not answering") && router.waitForReadyRead(10000)) {
@@ -273,7 +291,8 @@ TEST_F(IntegrityTest, DecompressAndInfoReadACompressedImage) {
     SCOPED_TRACE(name);
     const Result bad = Cli({"decompress", name, "--output", "out.img"});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_TRUE(bad.err.contains(QStringLiteral("not a valid compressed image"))) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("not a valid compressed image")))
+        << bad.err.toStdString();
     EXPECT_FALSE(QFile::exists(m_dir.filePath("out.img")));
   }
 }

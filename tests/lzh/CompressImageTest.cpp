@@ -1,9 +1,7 @@
-// The compressed image file and the `compress` command, on real files in a
-// temporary folder.
+// The compressed image file, on real files in a temporary folder.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,60 +91,6 @@ TEST_F(CompressImageTest, DiagnosticsReceiveTheMemoryLineAndTheDots) {
   std::ostringstream log;
   ASSERT_TRUE(CompressImage(source.string(), (m_dir / "Inter.img").string(), &log));
   EXPECT_EQ(log.str(), "使用メモリ:4605+3224+174814+16384=199027バイト\n...");
-}
-
-// zentrova-cli compress, run as a program.
-class CompressCommandTest : public CompressImageTest {
- protected:
-  int Run(const std::string& arguments) {
-    const std::string command = "cd '" + m_dir.string() + "' && '" + BinDir().string() +
-                                "/zentrova-cli' compress " + arguments + " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  // All programs land in one folder: ZENTROVA_BIN_DIR, or the test's own.
-  static fs::path BinDir() {
-    const char* binDir = std::getenv("ZENTROVA_BIN_DIR");
-    return binDir != nullptr ? fs::path(binDir) : fs::read_symlink("/proc/self/exe").parent_path();
-  }
-  std::string ErrorText() {
-    const Bytes bytes = Read(m_dir / "err.txt");
-    return std::string(bytes.begin(), bytes.end());
-  }
-};
-
-TEST_F(CompressCommandTest, WritesWhatCompressImageWrites) {
-  const fs::path source = Write("image.img", test::Text(30000));
-  ASSERT_TRUE(CompressImage(source.string(), (m_dir / "expected.img").string()));
-
-  EXPECT_EQ(Run("image.img"), 0);
-  EXPECT_EQ(Read(m_dir / "Inter.img"), Read(m_dir / "expected.img")) << "default output name";
-  EXPECT_EQ(ErrorText(), "") << "quiet without --verbose";
-
-  EXPECT_EQ(Run("image.img --output other.img --verbose"), 0);
-  EXPECT_EQ(Read(m_dir / "other.img"), Read(m_dir / "expected.img"));
-  EXPECT_NE(ErrorText().find("使用メモリ:"), std::string::npos);
-}
-
-TEST_F(CompressCommandTest, ReportsFailureAndWrongUsage) {
-  struct Case {
-    const char* name;
-    std::string arguments;
-    int expectedStatus;
-  };
-  const Case cases[] = {
-      {"missing source", "missing.img", 1},
-      {"no source", "", 2},
-      {"two sources", "a.img b.img", 2},
-      {"unknown option", "a.img --fast", 2},
-      {"--output without a name", "a.img --output", 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Run(c.arguments), c.expectedStatus);
-    EXPECT_NE(ErrorText(), "");
-  }
-  EXPECT_FALSE(fs::exists(m_dir / "Inter.img"));
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 
 // Files whose literals are help, wrong usage or names, never shown texts.
 const std::set<std::string> kNotShownTexts = {
-    "cli/main.cpp",              // the command list and its help
+    "cli/Program.cpp",           // the command list and its help
     "cli/CommandArguments.cpp",  // wrong-usage lines
     "app/main.cpp",              // help and wrong-usage lines of the window program
-    "settings/SettingsStore.h",       // names of the settings values
+    "settings/SettingsStore.h",  // names of the settings values
     "ui/TemplateFont.cpp",       // font family names
     "ui/Screenshots.cpp",        // a tool that draws the README's pictures
 };
@@ -71,7 +71,7 @@ TEST(ShownTexts, LiveInRes) {
   const fs::path root = SourceRoot();
   ASSERT_TRUE(fs::exists(root / "res" / "Texts.h")) << root;
   std::vector<std::string> strays;
-  for (const char* folder : {"app", "cli", "commands", "transfer", "ui"}) {
+  for (const char* folder : {"app", "cli", "commands", "settings", "transfer", "ui"}) {
     for (const fs::directory_entry& entry : fs::directory_iterator(root / folder)) {
       const std::string relative = std::string(folder) + "/" + entry.path().filename().string();
       const std::string extension = entry.path().extension().string();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "tests/support/Programs.h"
 #include "tests/transfer/TransferFixture.h"
 #include "transfer/Frames.h"
 
@@ -21,17 +22,7 @@ class SimProgram {
     }
   }
   bool Start(const QStringList& extraArgs) {
-    const QString program = qEnvironmentVariable("ZENTROVA_BIN_DIR") + QStringLiteral("/zentrova-router-sim");
-    m_process.start(program, QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                         QStringLiteral("--once")} + extraArgs);
-    if (!m_process.waitForStarted(5000)) return false;
-    while (!m_process.canReadLine()) {
-      if (!m_process.waitForReadyRead(5000)) return false;
-    }
-    const QString first = QString::fromUtf8(m_process.readLine()).trimmed();
-    const QString prefix = QStringLiteral("listening on 127.0.0.1:");
-    if (!first.startsWith(prefix)) return false;
-    m_port = static_cast<quint16>(first.mid(prefix.size()).toUInt());
+    m_port = StartRouterProgram(m_process, extraArgs);
     return m_port != 0;
   }
   quint16 Port() const { return m_port; }
@@ -59,9 +50,9 @@ struct ProgramCase {
   const char* scenario;
   bool userModule;
   qint64 size;
-  int exitStatus;    // of the simulator
-  bool finished;     // the transfer's ending
-  const char* box;   // the last box the operator saw
+  int exitStatus;   // of the simulator
+  bool finished;    // the transfer's ending
+  const char* box;  // the last box the operator saw
 };
 
 class SimProgramTest : public TransferTest {};
@@ -73,9 +64,11 @@ TEST_F(SimProgramTest, EachScenarioEndsBothSidesAsTheProtocolSays) {
       {"module", "module", true, 1500, 0, true, "warning: Download finished"},
       {"swapped status", "swapped-status", false, 65537, 0, true, "warning: Download finished"},
       {"switch twice", "switch-twice", false, 1, 0, true, "warning: Download finished"},
-      {"NAK in the first batch", "nak:batch1:0x0040", false, 70000, 1, false, "warning: Invalid firmware"},
+      {"NAK in the first batch", "nak:batch1:0x0040", false, 70000, 1, false,
+       "warning: Invalid firmware"},
       {"short reply", "short", false, 10, 1, false, "warning: 128:IDS_ERROR_TOOMANY"},
-      {"close in the middle", "close-mid-image", false, 70000, 1, false, "warning: 128:IDS_ERROR_TOOMANY"},
+      {"close in the middle", "close-mid-image", false, 70000, 1, false,
+       "warning: 128:IDS_ERROR_TOOMANY"},
       {"module without sector frame", "module", false, 10, 1, false, "warning: NAK(Command error)"},
   };
   for (const ProgramCase& c : kCases) {
@@ -155,20 +148,23 @@ TEST(SimProgram, RejectsADownloadThatBreaksTheProtocol) {
 
 TEST(SimProgram, HelpNamesEveryScenarioAndBadArgumentsFail) {
   QProcess help;
-  const QString program = qEnvironmentVariable("ZENTROVA_BIN_DIR") + QStringLiteral("/zentrova-router-sim");
+  const QString program =
+      qEnvironmentVariable("ZENTROVA_BIN_DIR") + QStringLiteral("/zentrova-router-sim");
   help.start(program, {QStringLiteral("--help")});
   ASSERT_TRUE(help.waitForFinished(5000)) << qPrintable(help.errorString() + program);
   EXPECT_EQ(help.exitCode(), 0);
   const QString text = QString::fromUtf8(help.readAllStandardOutput());
-  for (const char* name : {"--listen", "--scenario", "--save", "--once", "normal", "ready", "module",
-                           "swapped-status", "switch-twice", "nak:PHASE:CODE", "short", "bad-class",
-                           "bad-status", "ack-query", "ack-sector", "silent", "close-mid-image"}) {
+  for (const char* name :
+       {"--listen", "--scenario", "--save", "--once", "normal", "ready", "module", "swapped-status",
+        "switch-twice", "nak:PHASE:CODE", "short", "bad-class", "bad-status", "ack-query",
+        "ack-sector", "silent", "close-mid-image"}) {
     EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
   }
-  for (const QStringList& args : {QStringList{QStringLiteral("--scenario"), QStringLiteral("nak:batch0:0x40")},
-                                  QStringList{QStringLiteral("--scenario"), QStringLiteral("nak:query:0x10000")},
-                                  QStringList{QStringLiteral("--listen"), QStringLiteral("nowhere")},
-                                  QStringList{QStringLiteral("--bogus")}}) {
+  for (const QStringList& args :
+       {QStringList{QStringLiteral("--scenario"), QStringLiteral("nak:batch0:0x40")},
+        QStringList{QStringLiteral("--scenario"), QStringLiteral("nak:query:0x10000")},
+        QStringList{QStringLiteral("--listen"), QStringLiteral("nowhere")},
+        QStringList{QStringLiteral("--bogus")}}) {
     QProcess bad;
     bad.start(program, args);
     ASSERT_TRUE(bad.waitForFinished(5000));

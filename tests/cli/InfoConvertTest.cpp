@@ -1,0 +1,125 @@
+// zentrova-cli info and convert.
+
+#include <QDir>
+#include <QFile>
+#include <cstdint>
+#include <vector>
+
+#include "tests/cli/CliFixture.h"
+#include "tests/support/SRecordText.h"
+
+namespace zentrova::test {
+namespace {
+
+using InfoConvertTest = CliTest;
+
+QByteArray FromString(const std::string& text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+TEST_F(InfoConvertTest, InfoPrintsTheVersionOrRefusesTheFile) {
+  Write("good.img", QByteArray("KORVANE\0REV-\x00\x0a\xff", 15));
+  Write("untagged.img", QByteArray("KORVANE\0rev-\x00\x0a\xff", 15));
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    int status;
+    QString out;
+    QString errPart;
+  };
+  const Case cases[] = {
+      {"tagged image", {"info", "good.img"}, 0, "Firmware version 0.10.255 .\n", ""},
+      {"no tag", {"info", "untagged.img"}, 1, "", "Error in file format\n"},
+      {"missing file", {"info", "missing.img"}, 1, "", "missing.img: File not found"},
+      {"no argument",
+       {"info"},
+       2,
+       "",
+       "zentrova-cli info: name one IMAGE (see 'zentrova-cli info --help')\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result run = Cli(c.arguments);
+    EXPECT_EQ(run.exitCode, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_TRUE(run.err.contains(c.errPart)) << run.err.toStdString();
+  }
+}
+
+TEST_F(InfoConvertTest, ConvertWritesTheFirmwareImageBesideTheSource) {
+  ASSERT_TRUE(QDir(m_dir.path()).mkdir("Images"));
+  const std::vector<std::uint8_t> data = {0xDE, 0xAD, 0xBE, 0xEF};
+  Write("Images/FW.MOT", FromString(DataRecordLine(2, 0x10004, data) + "\r\nS9030000FC\r\n"));
+
+  const Result run = Cli({"convert", "--base-address", "10000", "Images/FW.MOT"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "Images/fw.img\n");
+  EXPECT_EQ(Read("Images/fw.img"), QByteArray("\0\0\0\0\xDE\xAD\xBE\xEF", 8));
+}
+
+TEST_F(InfoConvertTest, BundledSRecordSampleConvertsIntoTheBundledImage) {
+  // <source>/tests/data -> <source>/samples (tests/data need not exist).
+  const QString samples = QDir::cleanPath(qEnvironmentVariable("ZENTROVA_TEST_DATA") +
+                                          QStringLiteral("/../../samples"));
+  const Result run = Cli({"convert", "--base-address", "0", samples + "/sample-firmware.mot",
+                          "--output", "sample.img"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  QFile bundled(samples + "/sample-firmware.img");
+  ASSERT_TRUE(bundled.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Read("sample.img"), bundled.readAll());
+  EXPECT_EQ(Cli({"info", "sample.img"}).out, "Firmware version 3.0.1 .\n");
+}
+
+TEST_F(InfoConvertTest, ConvertModulePrintsItsLowestAddress) {
+  const std::vector<std::uint8_t> data = {1, 2};
+  Write("module.mot", FromString(DataRecordLine(1, 0x8000, data) + "\n" +
+                                 DataRecordLine(1, 0x4000, data) + "\n"));
+  const Result run = Cli({"convert", "--module", "module.mot"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "inter.img\nLowest address: 4000\n");
+  EXPECT_EQ(Read("inter.img").size(), 0x4002);
+}
+
+TEST_F(InfoConvertTest, ConvertFailuresAndWrongUsage) {
+  Write("bad.mot", "S5030001FB\n");
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    int status;
+    QString errPart;
+  };
+  const Case cases[] = {
+      {"S5 in firmware",
+       {"convert", "--base-address", "0", "bad.mot"},
+       1,
+       "Could not convert file\n"},
+      {"missing source",
+       {"convert", "--module", "missing.mot", "--output", "x.img"},
+       1,
+       "Could not convert file\n"},
+      {"module without data", {"convert", "--module", "bad.mot"}, 1, "Could not convert file\n"},
+      {"neither mode", {"convert", "bad.mot"}, 2, "convert: name --base-address HEX"},
+      {"both modes",
+       {"convert", "--module", "--base-address", "0", "bad.mot"},
+       2,
+       "convert: --module or --base-address, not both"},
+      {"no source", {"convert", "--module"}, 2, "convert: name one SOURCE"},
+      {"unknown option",
+       {"convert", "--module", "--fast", "bad.mot"},
+       2,
+       "convert: unknown option '--fast'"},
+      {"default output needs .mot", {"convert", "--base-address", "0", "bad.txt"}, 2, "--output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result run = Cli(c.arguments);
+    EXPECT_EQ(run.exitCode, c.status);
+    EXPECT_TRUE(run.err.contains(c.errPart)) << run.err.toStdString();
+  }
+  const Result help = Cli({"convert", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.contains("leaves an existing output as it was"));
+}
+
+}  // namespace
+}  // namespace zentrova::test
