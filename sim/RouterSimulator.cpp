@@ -31,7 +31,11 @@ class SimSession : public QObject {
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);  // acks go out at once
     connect(socket, &QTcpSocket::readyRead, this, [this] { OnData(); });
     connect(socket, &QTcpSocket::disconnected, this, [this] { OnClosed(); });
-    if (router.m_scenario.kind == SimScenario::Kind::Silent) m_expect = Expect::Silent;
+    const SimScenario::Kind kind = router.m_scenario.kind;
+    if (kind == SimScenario::Kind::Silent ||
+        (kind == SimScenario::Kind::SilentAfterSwitch && router.m_switchesLeft == 0)) {
+      m_expect = Expect::Silent;
+    }
   }
 
  private:

@@ -11,7 +11,7 @@ struct NamedKind {
   const char* name;
   SimScenario::Kind kind;
 };
-constexpr std::array<NamedKind, 12> kKinds{{
+constexpr std::array<NamedKind, 13> kKinds{{
     {"normal", SimScenario::Kind::Normal},
     {"ready", SimScenario::Kind::Ready},
     {"module", SimScenario::Kind::Module},
@@ -23,6 +23,7 @@ constexpr std::array<NamedKind, 12> kKinds{{
     {"ack-query", SimScenario::Kind::AckQuery},
     {"ack-sector", SimScenario::Kind::AckSector},
     {"silent", SimScenario::Kind::Silent},
+    {"silent-after-switch", SimScenario::Kind::SilentAfterSwitch},
     {"close-mid-image", SimScenario::Kind::CloseMidImage},
 }};
 
@@ -57,7 +58,9 @@ std::optional<SimScenario> ParseNak(const QStringList& parts, QString* error) {
   SimScenario scenario;
   scenario.kind = SimScenario::Kind::Nak;
   if (parts.size() != 3 || !ParsePhase(parts[1], &scenario)) {
-    if (error) *error = QStringLiteral("expected nak:PHASE:CODE with PHASE query, switch, sector, start or batchN");
+    if (error)
+      *error = QStringLiteral(
+          "expected nak:PHASE:CODE with PHASE query, switch, sector, start or batchN");
     return std::nullopt;
   }
   QString code = parts[2];
@@ -65,7 +68,8 @@ std::optional<SimScenario> ParseNak(const QStringList& parts, QString* error) {
   bool ok = false;
   const uint value = code.toUInt(&ok, 16);
   if (!ok || code.isEmpty() || value > 0xFFFF) {
-    if (error) *error = QStringLiteral("the NAK code must be a 16-bit hexadecimal number such as 0x0040");
+    if (error)
+      *error = QStringLiteral("the NAK code must be a 16-bit hexadecimal number such as 0x0040");
     return std::nullopt;
   }
   scenario.nakCode = static_cast<std::uint16_t>(value);
@@ -100,7 +104,8 @@ int SimScenario::SwitchesNeeded() const {
 
 QString SimUsage() {
   return QStringLiteral(
-      "Usage: zentrova-router-sim [--listen ADDR:PORT] [--scenario NAME] [--save FILE] [--once]\n"
+      "Usage: zentrova-router-sim [--listen ADDR:PORT] [--routers N] [--scenario [I=]NAME]...\n"
+      "                           [--save FILE|DIR] [--once]\n"
       "       zentrova-router-sim --help | --version\n"
       "\n"
       "Plays a Korvane router's download service, so that zentrova and zentrova-cli\n"
@@ -108,12 +113,20 @@ QString SimUsage() {
       "address it listens on (\"listening on 127.0.0.1:2222\"); then one line per stage.\n"
       "\n"
       "Options:\n"
-      "  --listen ADDR:PORT  address to listen on (default 127.0.0.1:2222; port 0 picks a free one)\n"
-      "  --scenario NAME     how the router behaves (default normal, see below)\n"
-      "  --save FILE         write the received image into FILE when the download ends\n"
-      "  --once              end after one download; exit status 0 only when it completed\n"
-      "                      as the protocol requires (every batch 65,536 bytes except the\n"
-      "                      last, the length in the start frame equal to the bytes received)\n"
+      "  --listen ADDR:PORT  address to listen on (default 127.0.0.1:2222; port 0 picks a free "
+      "one)\n"
+      "  --routers N         play N routers, on N ports from the --listen port on (each\n"
+      "                      on a free port of its own with port 0); their stage lines\n"
+      "                      start with their port\n"
+      "  --scenario NAME     how the routers behave (default normal, see below)\n"
+      "  --scenario I=NAME   how router I (0 is the first) behaves; may repeat\n"
+      "  --save FILE         write the received image into FILE when the download ends;\n"
+      "                      with several routers FILE is a folder and each writes PORT.img\n"
+      "  --once              end after one download (of every router); exit status 0 only\n"
+      "                      when each completed as the protocol requires (every batch\n"
+      "                      65,536 bytes except the last, the length in the start frame\n"
+      "                      equal to the bytes received); a fleet then prints one line\n"
+      "                      per router\n"
       "  --help              this text\n"
       "  --version           the program's version\n"
       "\n"
@@ -134,6 +147,7 @@ QString SimUsage() {
       "  ack-query        an ack to the first query\n"
       "  ack-sector       an ack instead of status 3 to the sector frame\n"
       "  silent           never answers\n"
+      "  silent-after-switch  as normal up to the switch; never answers the reconnection\n"
       "  close-mid-image  closes the connection when half of the image has arrived\n");
 }
 

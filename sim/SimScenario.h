@@ -10,19 +10,20 @@ namespace zentrova {
 // scripted fault.
 struct SimScenario {
   enum class Kind {
-    Normal,         // status 1, switch, close; status 2, start, batches
-    Ready,          // already in download mode: status 2 at once
-    Module,         // as Normal, but the sector frame must come before the start frame
-    SwappedStatus,  // statuses 1 and 2 in the other byte order (00 01, 00 02)
-    SwitchTwice,    // needs the switch twice before it is in download mode
-    Nak,            // a NAK with `nakCode` at `nakPhase`
-    Short,          // 7 bytes in answer to the first query
-    BadClass,       // a reply of unknown class to the first query
-    BadStatus,      // an unknown status (52 05 00 03) to the first query
-    AckQuery,       // an ack to the first query
-    AckSector,      // an ack instead of status 3 to the sector frame
-    Silent,         // never answers
-    CloseMidImage,  // closes the connection when half of the image has arrived
+    Normal,             // status 1, switch, close; status 2, start, batches
+    Ready,              // already in download mode: status 2 at once
+    Module,             // as Normal, but the sector frame must come before the start frame
+    SwappedStatus,      // statuses 1 and 2 in the other byte order (00 01, 00 02)
+    SwitchTwice,        // needs the switch twice before it is in download mode
+    Nak,                // a NAK with `nakCode` at `nakPhase`
+    Short,              // 7 bytes in answer to the first query
+    BadClass,           // a reply of unknown class to the first query
+    BadStatus,          // an unknown status (52 05 00 03) to the first query
+    AckQuery,           // an ack to the first query
+    AckSector,          // an ack instead of status 3 to the sector frame
+    Silent,             // never answers
+    SilentAfterSwitch,  // as Normal up to the switch; the reconnection is never answered
+    CloseMidImage,      // closes the connection when half of the image has arrived
   };
   enum class Phase { Query, Switch, Sector, Start, Batch };
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "settings/SettingsStore.h"
-#include "sim/RouterSimulator.h"
+#include "sim/RouterFleet.h"
 #include "sim/SimScenario.h"
 
 namespace {
@@ -15,7 +15,8 @@ namespace {
 struct Options {
   QHostAddress address{QHostAddress::LocalHost};
   quint16 port = zentrova::kDefaultPort;
-  zentrova::SimScenario scenario;
+  zentrova::FleetScenarios scenarios;
+  int routers = 1;
   QString savePath;
   bool once = false;
   bool help = false;
@@ -37,6 +38,9 @@ bool ParseListen(const QString& text, Options* options) {
   return true;
 }
 
+// Enough for any fleet test; each router holds a few sockets.
+constexpr int kMostRouters = 1000;
+
 // Nothing when the arguments are wrong (the reason is on standard error).
 std::optional<Options> ParseArguments(const QStringList& args) {
   Options options;
@@ -53,8 +57,13 @@ std::optional<Options> ParseArguments(const QStringList& args) {
     } else if (arg == QLatin1String("--listen") && hasValue) {
       if (!ParseListen(args[++i], &options)) error = QStringLiteral("--listen needs ADDR:PORT");
     } else if (arg == QLatin1String("--scenario") && hasValue) {
-      const auto scenario = zentrova::SimScenario::Parse(args[++i], &error);
-      if (scenario) options.scenario = *scenario;
+      options.scenarios.Add(args[++i], &error);
+    } else if (arg == QLatin1String("--routers") && hasValue) {
+      bool ok = false;
+      options.routers = args[++i].toInt(&ok);
+      if (!ok || options.routers < 1 || options.routers > kMostRouters) {
+        error = QStringLiteral("--routers needs a number from 1 to %1").arg(kMostRouters);
+      }
     } else if (arg == QLatin1String("--save") && hasValue) {
       options.savePath = args[++i];
     } else {
@@ -83,19 +92,34 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  zentrova::RouterSimulator router(options->scenario);
-  router.SetSavePath(options->savePath);
-  QObject::connect(&router, &zentrova::RouterSimulator::stage, &PrintLine);
+  zentrova::RouterFleet fleet(options->routers, options->scenarios);
+  QObject::connect(&fleet, &zentrova::RouterFleet::stage, &PrintLine);
   if (options->once) {
-    QObject::connect(&router, &zentrova::RouterSimulator::downloadEnded, &app,
-                     [](bool complete) { QCoreApplication::exit(complete ? 0 : 1); });
+    QObject::connect(&fleet, &zentrova::RouterFleet::everyDownloadEnded, &app,
+                     [&fleet](bool allComplete) {
+                       // A fleet ends with one line per router; one router says it all in its
+                       // stages.
+                       if (fleet.Count() > 1) {
+                         for (const QString& line : fleet.Summary()) PrintLine(line);
+                       }
+                       QCoreApplication::exit(allComplete ? 0 : 1);
+                     });
   }
-  if (!router.Listen(options->address, options->port)) {
-    std::fprintf(stderr, "zentrova-router-sim: cannot listen on %s:%u: %s\n",
-                 qPrintable(options->address.toString()), options->port,
-                 qPrintable(router.ErrorString()));
+  if (!fleet.Listen(options->address, options->port)) {
+    std::fprintf(stderr, "zentrova-router-sim: cannot listen on %s\n",
+                 qPrintable(fleet.ErrorString()));
     return 2;
   }
-  PrintLine(QStringLiteral("listening on %1:%2").arg(router.Address().toString()).arg(router.Port()));
+  // One router saves into the file named; a fleet into the folder named.
+  if (fleet.Count() == 1) {
+    fleet.Router(0).SetSavePath(options->savePath);
+  } else if (!options->savePath.isEmpty()) {
+    fleet.SaveInto(options->savePath);
+  }
+  for (int i = 0; i < fleet.Count(); ++i) {
+    zentrova::RouterSimulator& router = fleet.Router(i);
+    PrintLine(
+        QStringLiteral("listening on %1:%2").arg(router.Address().toString()).arg(router.Port()));
+  }
   return app.exec();
 }
