@@ -45,7 +45,8 @@ void BM_DownloadIntoSimulator(benchmark::State& state) {
 
   // The router runs on its own thread, as a real one runs on its own box.
   QThread routerThread;
-  auto* router = new zentrova::RouterSimulator(*zentrova::SimScenario::Parse(QStringLiteral("ready")));
+  auto* router =
+      new zentrova::RouterSimulator(*zentrova::SimScenario::Parse(QStringLiteral("ready")));
   router->moveToThread(&routerThread);
   routerThread.start();
   bool listening = false;
@@ -62,13 +63,18 @@ void BM_DownloadIntoSimulator(benchmark::State& state) {
     zentrova::CTransfer transfer(op);
     zentrova::TransferRequest request{
         zentrova::ImageFile(QFile::encodeName(path).toStdString(), zentrova::FileShare::Exclusive),
-        path, static_cast<std::uint32_t>(kImageSize), false, {}};
+        path,
+        static_cast<std::uint32_t>(kImageSize),
+        false,
+        {},
+        std::nullopt};
     bool finished = false;
     QEventLoop loop;
-    QObject::connect(&transfer, &zentrova::CTransfer::transferEnded, &loop, [&](const zentrova::Outcome& outcome) {
-      finished = outcome.Succeeded();
-      loop.quit();
-    });
+    QObject::connect(&transfer, &zentrova::CTransfer::transferEnded, &loop,
+                     [&](const zentrova::Outcome& outcome) {
+                       finished = outcome.Succeeded();
+                       loop.quit();
+                     });
     if (!transfer.Start(std::move(request), QStringLiteral("127.0.0.1"), router->Port())) {
       state.SkipWithError("cannot connect");
       break;
@@ -81,7 +87,8 @@ void BM_DownloadIntoSimulator(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kImageSize);
 
-  QMetaObject::invokeMethod(router, [router] { delete router; }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      router, [router] { delete router; }, Qt::BlockingQueuedConnection);
   routerThread.quit();
   routerThread.wait();
 }

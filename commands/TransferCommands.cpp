@@ -127,8 +127,7 @@ void TransferCommands::OnDownload() {
   if (image) StartTransfer(std::move(*image), false);
 }
 
-std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware(
-    bool merquonMode) {
+std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware(bool merquonMode) {
   const std::optional<std::string> chosen = m_operator.ChooseFile();
   if (!chosen) {
     Stop(MakeOutcome(Ending::Stopped));
@@ -197,8 +196,8 @@ std::optional<TransferCommands::ConvertedImage> TransferCommands::ConvertFirmwar
   m_settings.WriteProfileString(kSettingsSection, kBaseAddressValue, *entered);
 
   ConvertedImage converted{ConvertedImagePath(chosenPath), {}};
-  if (m_converter.ConvertSRecordFile(chosenPath, OutputPath(converted.path), baseAddress,
-                                     &converted.file)
+  if (m_converter
+          .ConvertSRecordFile(chosenPath, OutputPath(converted.path), baseAddress, &converted.file)
           .empty()) {
     StopAfterConversion(chosenPath, converted.path, Text(kCouldNotConvertFile));
     return std::nullopt;
@@ -209,8 +208,8 @@ std::optional<TransferCommands::ConvertedImage> TransferCommands::ConvertFirmwar
 // Compresses the converted image into "Inter.img", reads the written file
 // back through the descriptor that will be sent, decodes it and compares it
 // with the converted image. Gives the held file, or nothing after a stop.
-std::optional<ImageFile> TransferCommands::CompressConverted(
-    std::span<const std::uint8_t> image, bool& verified) {
+std::optional<ImageFile> TransferCommands::CompressConverted(std::span<const std::uint8_t> image,
+                                                             bool& verified) {
   // The compression step stops without a box of its own, except where the
   // image could not be checked.
   const std::optional<std::vector<std::uint8_t>> compressed = CompressImageBytes(image);
@@ -238,7 +237,8 @@ std::optional<ImageFile> TransferCommands::CompressConverted(
   const DecodeResult decoded = DecompressImage(*readBack, image.size());
   if (!decoded.Ok() ||
       !std::equal(decoded.bytes.begin(), decoded.bytes.end(), image.begin(), image.end())) {
-    Stop(Ending::VerifyFailed, kCompressedImageName, Text(Notice::VerifyFailed, kCompressedImageName));
+    Stop(Ending::VerifyFailed, kCompressedImageName,
+         Text(Notice::VerifyFailed, kCompressedImageName));
     return std::nullopt;
   }
   verified = true;
@@ -259,8 +259,12 @@ bool TransferCommands::ProbePreparedImage(PreparedImage& image) {
 }
 
 void TransferCommands::StartTransfer(PreparedImage image, bool userModule) {
-  TransferRequest request{std::move(image.file), DisplayPath(image.path), image.length,
-                          userModule, m_values.m_strUserBaseAddress};
+  TransferRequest request{std::move(image.file),
+                          DisplayPath(image.path),
+                          image.length,
+                          userModule,
+                          m_values.m_strUserBaseAddress,
+                          std::nullopt};
   if (!m_transfer.Start(std::move(request), m_values.m_strHost, m_values.m_nPort)) {
     Outcome outcome = MakeOutcome(Ending::ConnectFailed);
     outcome.systemText = m_transfer.LastConnectError();
@@ -294,8 +298,7 @@ void TransferCommands::ChooseUserModule() {
   m_values.m_strUserModuleExt = Extension(*chosen);
   m_settings.WriteProfileString(kSettingsSection, kUserModuleNameValue,
                                 DisplayPath(m_values.m_strUserModuleName));
-  m_settings.WriteProfileString(kSettingsSection, kUserModuleExtValue,
-                                m_values.m_strUserModuleExt);
+  m_settings.WriteProfileString(kSettingsSection, kUserModuleExtValue, m_values.m_strUserModuleExt);
 }
 
 void TransferCommands::SetModuleAddress() {

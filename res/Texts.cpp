@@ -226,6 +226,8 @@ std::string NoticeText(Notice text, std::string_view argument, Language language
         return {"No IPv4 address for host %1", "ホスト %1 のIPv4アドレスがありません"};
       case Notice::PortOutOfRange:
         return {"Port %1 out of range", "ポート %1 は範囲外です"};
+      case Notice::ConnectTimedOut:
+        return {"No connection within %1 seconds", "%1 秒以内に接続できません"};
       case Notice::NoReply:
         return {"No reply from the router within %1 seconds.",
                 "%1 秒以内にルーターから応答がありません。"};

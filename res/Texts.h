@@ -134,6 +134,7 @@ enum class Notice {
   TooManySwitches,     // the router asked for download mode more than "%1" times
   NoIpv4Address,       // the host name "%1" has no IPv4 address
   PortOutOfRange,      // the port "%1" is not 0..65535
+  ConnectTimedOut,     // no connection within "%1" seconds
 };
 std::string NoticeText(Notice text, std::string_view argument, Language language);
 std::string NoticeText(Notice text, std::string_view argument = {});

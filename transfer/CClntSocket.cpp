@@ -66,6 +66,37 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
   return false;
 }
 
+void CClntSocket::BeginConnect(const QString& host, quint16 port, int timeoutMs,
+                               std::function<void(bool)> done) {
+  m_connectDone = std::move(done);
+  connect(this, &QAbstractSocket::connected, this, [this] { ConnectFinished(true); });
+  connect(this, &QAbstractSocket::errorOccurred, this, [this] { ConnectFinished(false); });
+  m_connectTimer.setSingleShot(true);
+  connect(&m_connectTimer, &QTimer::timeout, this, [this, timeoutMs] {
+    setErrorString(QString::fromStdString(
+        NoticeText(Notice::ConnectTimedOut, std::to_string((timeoutMs + 999) / 1000))));
+    ConnectFinished(false);
+  });
+  if (timeoutMs >= 0) m_connectTimer.start(timeoutMs);
+  connectToHost(host, port, ReadWrite, IPv4Protocol);
+}
+
+void CClntSocket::ConnectFinished(bool connected) {
+  if (!m_connectDone) return;  // only the first word on the attempt counts
+  m_connectTimer.stop();
+  const std::function<void(bool)> done = std::move(m_connectDone);
+  m_connectDone = nullptr;
+  if (connected) {
+    setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  } else {
+    m_connectError = errorString();
+    abort();
+  }
+  // Reported from the event loop, never from inside a socket call.
+  QMetaObject::invokeMethod(
+      this, [done, connected] { done(connected); }, Qt::QueuedConnection);
+}
+
 void CClntSocket::Send(const char* data, qint64 size) {
   if (size <= 0 || state() != ConnectedState) return;
   write(data, size);  // buffered: WaitSent hands the whole batch over in large writes

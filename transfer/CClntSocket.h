@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
+#include <functional>
 
 namespace zentrova {
 
@@ -29,6 +31,11 @@ class CClntSocket : public QTcpSocket {
   // text is looked up and its first IPv4 address used. Blocks for at most
   // `timeoutMs`.
   bool Connect(const QString& host, quint16 port, int timeoutMs = kDefaultConnectTimeoutMs);
+  // The same without blocking: `done` is called from the event loop once the
+  // connection is made (true) or has failed (false), after at most
+  // `timeoutMs` (negative: no limit of our own).
+  void BeginConnect(const QString& host, quint16 port, int timeoutMs,
+                    std::function<void(bool connected)> done);
   // The system's text for the failed Create or Connect.
   QString ConnectError() const { return m_connectError; }
 
@@ -52,11 +59,14 @@ class CClntSocket : public QTcpSocket {
  private:
   void ScheduleReceive();
   void OnReceive();
+  void ConnectFinished(bool connected);
 
   CTransfer* m_transfer;
   bool m_notifyPending = false;
   bool m_detached = false;
   QString m_connectError;
+  std::function<void(bool)> m_connectDone;  // while BeginConnect waits
+  QTimer m_connectTimer;
 };
 
 }  // namespace zentrova

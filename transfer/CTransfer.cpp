@@ -36,11 +36,21 @@ QString CTransfer::LastConnectError() const { return m_lastConnectError; }
 void CTransfer::Log(const std::string& line) { m_op.AppendLog(QString::fromStdString(line)); }
 
 bool CTransfer::Start(TransferRequest request, const QString& host, int port) {
-  m_fileImage.Hold(std::move(request.image), request.imageLength);
+  if (request.imageBytes) {
+    m_fileImage.Hold(std::move(*request.imageBytes));
+  } else {
+    m_fileImage.Hold(std::move(request.image), request.imageLength);
+  }
   m_strImagePath = request.imagePath;
   m_dwImageLength = request.imageLength;
   m_bUserModule = request.userModule;
   m_strUserBaseAddress = request.userBaseAddress;
+  if (m_waiting == Waiting::InEventLoop) {
+    m_strHost = host;
+    m_nPort = port;
+    BeginConnect();
+    return true;
+  }
   if (!ConnectToRouter(host, port)) {
     m_fileImage.Close();
     m_bUserModule = false;
@@ -94,8 +104,71 @@ void CTransfer::SendCommand(const QByteArray& frame) {
   if (m_pSocket == nullptr) return;
   m_op.OnFrame(true, frame, StateNumber(m_nTransferState));
   m_pSocket->Send(frame.constData(), frame.size());
-  m_pSocket->WaitSent();
+  HandOver();
   ArmReplyTimer();
+}
+
+void CTransfer::HandOver() {
+  if (m_waiting == Waiting::Blocking) {
+    m_pSocket->WaitSent();
+  } else {
+    m_pSocket->flush();
+  }
+}
+
+void CTransfer::BeginConnect() {
+  DropConnection();
+  auto* socket = new CClntSocket(this);
+  m_connecting = socket;
+  const bool portValid = m_nPort >= 0 && m_nPort <= 0xFFFF;
+  if (!portValid || !socket->Create()) {
+    const QString error =
+        portValid
+            ? socket->ConnectError()
+            : QString::fromStdString(NoticeText(Notice::PortOutOfRange, std::to_string(m_nPort)));
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket, error] {
+          m_lastConnectError = error;
+          OnConnectFinished(socket, false);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  socket->BeginConnect(m_strHost, static_cast<quint16>(m_nPort), m_connectTimeoutMs,
+                       [this, socket](bool connected) {
+                         if (!connected) m_lastConnectError = socket->ConnectError();
+                         OnConnectFinished(socket, connected);
+                       });
+}
+
+void CTransfer::OnConnectFinished(CClntSocket* socket, bool connected) {
+  if (socket != m_connecting) return;  // an attempt given up meanwhile
+  m_connecting = nullptr;
+  if (connected) {
+    m_pSocket = socket;
+    Log(ConnectingLine(m_strHost.toStdString()));
+    SendQuery();
+    return;
+  }
+  socket->deleteLater();
+  if (m_op.AskYesNo(Text(IDS_RETRY))) {
+    BeginConnect();
+  } else if (m_running) {
+    ReconnectFailedEnding();
+  } else {
+    ConnectFailedEnding();
+  }
+}
+
+void CTransfer::ConnectFailedEnding() {
+  m_fileImage.Close();
+  m_bUserModule = false;
+  Outcome outcome = MakeOutcome(Ending::ConnectFailed);
+  outcome.systemText = m_lastConnectError;
+  m_op.SetCause(outcome);
+  m_op.ShowWarning(Text(IDS_CONNECT_ERROR));
+  emit transferEnded(outcome);
 }
 
 void CTransfer::OnSocketReceive() {
@@ -252,18 +325,28 @@ void CTransfer::SendBatch() {
     if (++m_nChunkInBatch >= kChunksPerBatch) break;
   }
   if (m_pSocket == nullptr) return;
-  m_pSocket->WaitSent();
+  HandOver();
   ArmReplyTimer();
 }
 
 void CTransfer::Reconnect() {
   DropConnection();
-  m_op.Pause(kReconnectPauseMs);
+  if (m_waiting == Waiting::InEventLoop) {
+    QTimer::singleShot(m_reconnectPauseMs, this, [this] {
+      if (m_running) BeginConnect();  // unless closed meanwhile
+    });
+    return;
+  }
+  m_op.Pause(m_reconnectPauseMs);
   if (!m_running) return;  // the window closed meanwhile
   if (ConnectToRouter(m_strHost, m_nPort)) {
     SendQuery();
     return;
   }
+  ReconnectFailedEnding();
+}
+
+void CTransfer::ReconnectFailedEnding() {
   Outcome outcome = MakeOutcome(Ending::ReconnectFailed);
   outcome.state = StateNumber(m_nTransferState);
   outcome.systemText = m_lastConnectError;
@@ -350,6 +433,12 @@ void CTransfer::CloseConnection() {
 }
 
 void CTransfer::DropConnection() {
+  if (m_connecting != nullptr) {
+    m_connecting->Detach();
+    m_connecting->abort();
+    m_connecting->deleteLater();
+    m_connecting = nullptr;
+  }
   if (m_pSocket == nullptr) return;
   CClntSocket* socket = m_pSocket;
   m_pSocket = nullptr;

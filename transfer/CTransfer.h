@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "transfer/CClntSocket.h"
 #include "transfer/Frames.h"
@@ -36,6 +37,9 @@ struct TransferRequest {
   std::uint32_t imageLength = 0;  // announced in the start frame
   bool userModule = false;        // a user module goes to the special sector
   QString userBaseAddress;        // hexadecimal text for the sector frame
+  // In place of `image`: the image already read into memory, shared (not
+  // copied) by the transfers of a fleet.
+  std::optional<QByteArray> imageBytes;
 };
 
 // One download into the router: the query, the switch to download mode with
@@ -45,6 +49,14 @@ struct TransferRequest {
 class CTransfer : public QObject {
   Q_OBJECT
  public:
+  // How a transfer waits for a connection, for the pause before the
+  // reconnect and for a batch to be handed to the system. Blocking (the
+  // window, one router from the command line): the thread waits, and
+  // nothing else happens meanwhile. InEventLoop (many routers at once): every
+  // wait is an event, so that transfers sharing one thread never hold each
+  // other up; a connection then never fails inside Start, the ending says so.
+  enum class Waiting { Blocking, InEventLoop };
+
   explicit CTransfer(Operator& op, QObject* parent = nullptr);
   ~CTransfer() override;
 
@@ -78,6 +90,11 @@ class CTransfer : public QObject {
   // transfer when the router asks for download mode more than `limit` times
   // in one download; 0 (the default) sets no limit.
   void SetSwitchLimit(int limit) { m_switchLimit = limit > 0 ? limit : 0; }
+  void SetWaiting(Waiting waiting) { m_waiting = waiting; }
+  // The pause before the reconnect: a router needs kReconnectPauseMs to
+  // restart in download mode; a simulated one restarts at once, and tests
+  // shorten the pause.
+  void SetReconnectPause(int milliseconds) { m_reconnectPauseMs = milliseconds; }
   // How long one connection attempt may take (the window's 30 s by default).
   void SetConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
   // The system's text for the last failed connection attempt (refused, host not found, ...), for
@@ -109,6 +126,15 @@ class CTransfer : public QObject {
 
   void OnAck();
   void Reconnect();
+  // InEventLoop: one connection attempt, whose result arrives as an event.
+  void BeginConnect();
+  void OnConnectFinished(CClntSocket* socket, bool connected);
+  // The connection could not be made (after the "Retry?" answers): the
+  // first one, or the one after the switch.
+  void ConnectFailedEnding();
+  void ReconnectFailedEnding();
+  // Lets the handed bytes go: waits for them (Blocking) or leaves them to the event loop.
+  void HandOver();
   void Finish();
   void StartImage();
   // The boxes of an error ending, shown while the connection is still open, then EndTransfer.
@@ -132,6 +158,9 @@ class CTransfer : public QObject {
   bool m_bUserModule = false;
   QString m_strUserBaseAddress;
   CClntSocket* m_pSocket = nullptr;
+  CClntSocket* m_connecting = nullptr;  // InEventLoop: the attempt under way
+  Waiting m_waiting = Waiting::Blocking;
+  int m_reconnectPauseMs = kReconnectPauseMs;
   std::array<char, 8> m_reply{};
   std::array<char, kChunkSize> m_buffer{};
   SentImage m_fileImage;

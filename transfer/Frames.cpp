@@ -175,7 +175,9 @@ QByteArray NakFrame(std::uint16_t code) {
 
 std::uint32_t FrameNumber(const QByteArray& frame) {
   if (frame.size() < 6) return 0;
-  const auto byte = [&frame](int i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(frame[i])); };
+  const auto byte = [&frame](int i) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(frame[i]));
+  };
   return (byte(2) << 24) | (byte(3) << 16) | (byte(4) << 8) | byte(5);
 }
 

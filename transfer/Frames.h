@@ -25,10 +25,10 @@ inline constexpr char kStartCode = '"';
 inline constexpr char kSectorCode = '#';
 
 // Command frames the tool sends.
-QByteArray QueryFrame();                                  // 51 21 00 00 00 00 00 00
-QByteArray SwitchFrame();                                 // "Q SWITCH"
-QByteArray StartFrame(std::uint32_t length);              // 51 22 <length> 00 00
-QByteArray SectorFrame(const QString& userBaseAddress);   // 51 23 <address> 00 00
+QByteArray QueryFrame();                                 // 51 21 00 00 00 00 00 00
+QByteArray SwitchFrame();                                // "Q SWITCH"
+QByteArray StartFrame(std::uint32_t length);             // 51 22 <length> 00 00
+QByteArray SectorFrame(const QString& userBaseAddress);  // 51 23 <address> 00 00
 
 // What one read of a reply turned out to be.
 enum class Reply {

@@ -35,35 +35,35 @@ enum class Ending {
   ImageReadFailed,  // the prepared image could not be read while sent: `path`, `systemText`
 
   // The stops of a command before any transfer.
-  Stopped,              // the operator cancelled a dialog, or there is nothing to do
-  HostMissing,          // no host name
-  PortInvalid,          // port 0
-  ConnectFailed,        // no connection: `systemText`
-  SocketUnavailable,    // no socket could be created: `systemText`
-  FileUnreadable,       // `path` cannot be opened: `error` (errno)
-  NotRegularFile,       // `path` is a FIFO, device or folder
-  OutputIsSource,       // the output `path` is the source itself
-  ImageTooLarge,        // `path` is 4 GiB or more
-  NoImageTag,           // `path` (or the image converted from it) lacks "REV-" at offset 8
-  ConversionRejected,   // `path`: the first rejected line in `rejection`
-  ConversionUnreadable, // the S-record source `path` could not be read: `error`
-  OutputUnwritable,     // `path` could not be written: `error`
-  CompressionFailed,    // the encoder could not start
-  VerifyFailed,         // the compressed image `path` does not decode to the converted one
-  StreamDamaged,        // `path` is no valid compressed image: `systemText` says how, at bit `number`
+  Stopped,               // the operator cancelled a dialog, or there is nothing to do
+  HostMissing,           // no host name
+  PortInvalid,           // port 0
+  ConnectFailed,         // no connection: `systemText`
+  SocketUnavailable,     // no socket could be created: `systemText`
+  FileUnreadable,        // `path` cannot be opened: `error` (errno)
+  NotRegularFile,        // `path` is a FIFO, device or folder
+  OutputIsSource,        // the output `path` is the source itself
+  ImageTooLarge,         // `path` is 4 GiB or more
+  NoImageTag,            // `path` (or the image converted from it) lacks "REV-" at offset 8
+  ConversionRejected,    // `path`: the first rejected line in `rejection`
+  ConversionUnreadable,  // the S-record source `path` could not be read: `error`
+  OutputUnwritable,      // `path` could not be written: `error`
+  CompressionFailed,     // the encoder could not start
+  VerifyFailed,          // the compressed image `path` does not decode to the converted one
+  StreamDamaged,  // `path` is no valid compressed image: `systemText` says how, at bit `number`
   ModuleAddressMismatch,  // the module starts at `number`, the address given is `expected`
 };
 
 struct Outcome {
   Ending ending = Ending::Stopped;
-  QString path;               // the file concerned, for display
-  int error = 0;              // errno, where the system gave one
-  QString systemText;         // the system's own words (socket errors)
-  QByteArray reply;           // the reply bytes read
-  std::uint16_t nakCode = 0;  // Nak
-  int state = 0;              // the transfer state when it ended
-  std::uint64_t number = 0;   // seconds, a count, a line number or an address
-  std::uint64_t expected = 0; // ModuleAddressMismatch: the address given
+  QString path;                            // the file concerned, for display
+  int error = 0;                           // errno, where the system gave one
+  QString systemText;                      // the system's own words (socket errors)
+  QByteArray reply;                        // the reply bytes read
+  std::uint16_t nakCode = 0;               // Nak
+  int state = 0;                           // the transfer state when it ended
+  std::uint64_t number = 0;                // seconds, a count, a line number or an address
+  std::uint64_t expected = 0;              // ModuleAddressMismatch: the address given
   std::optional<LineRejection> rejection;  // ConversionRejected
 
   bool Succeeded() const { return ending == Ending::Finished; }

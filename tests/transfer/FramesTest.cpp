@@ -104,7 +104,8 @@ TEST(Frames, NakKindIsTheFirstKnownBitInFixedOrder) {
   const NakCase kCases[] = {
       {"command error wins over invalid firmware", 0x8040, NakKind::CommandError, IDS_NAK_COMMAND},
       {"invalid firmware", 0x0040, NakKind::InvalidFirmware, IDS_INVALID_FIRMWARE},
-      {"invalid firmware before download size", 0x0061, NakKind::InvalidFirmware, IDS_INVALID_FIRMWARE},
+      {"invalid firmware before download size", 0x0061, NakKind::InvalidFirmware,
+       IDS_INVALID_FIRMWARE},
       {"download size", 0x0020, NakKind::DownloadSizeError, IDS_NAK_DOWNLOAD_SIZE},
       {"dial-in", 0x0010, NakKind::DialInUse, IDS_NAK_DIAL},
       {"telnet", 0x000F, NakKind::TelnetInUse, IDS_NAK_TELNET},
@@ -133,9 +134,9 @@ TEST(Frames, OfTwoNeighbouringNakBitsTheEarlierInTheOrderWins) {
     NakKind kind;
   };
   const Bit order[] = {
-      {0x8000, NakKind::CommandError},      {0x0040, NakKind::InvalidFirmware},
-      {0x0020, NakKind::DownloadSizeError}, {0x0010, NakKind::DialInUse},
-      {0x0008, NakKind::TelnetInUse},       {0x0004, NakKind::FlashEraseError},
+      {0x8000, NakKind::CommandError},       {0x0040, NakKind::InvalidFirmware},
+      {0x0020, NakKind::DownloadSizeError},  {0x0010, NakKind::DialInUse},
+      {0x0008, NakKind::TelnetInUse},        {0x0004, NakKind::FlashEraseError},
       {0x0002, NakKind::DownloadInProgress}, {0x0001, NakKind::FlashWriteError},
   };
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {

@@ -71,25 +71,37 @@ TEST_F(SimProgramTest, EachScenarioEndsBothSidesAsTheProtocolSays) {
        "warning: 128:IDS_ERROR_TOOMANY"},
       {"module without sector frame", "module", false, 10, 1, false, "warning: NAK(Command error)"},
   };
-  for (const ProgramCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const QByteArray image = PatternImage(c.size);
-    HandOff(image, c.userModule, QStringLiteral("1F0000"));
-    const QString saved = m_dir.filePath(QStringLiteral("received.img"));
-    QFile::remove(saved);
-    SimProgram sim;
-    ASSERT_TRUE(sim.Start({QStringLiteral("--scenario"), QString::fromLatin1(c.scenario),
-                           QStringLiteral("--save"), saved}));
-    m_op.QueueAnswer(true);
-    m_endings = 0;
-    ASSERT_TRUE(Start(sim.Port()));
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(m_finished, c.finished);
-    EXPECT_EQ(m_op.Boxes().last(), QString::fromUtf8(c.box));
-    ExpectEndedState();
-    EXPECT_EQ(sim.WaitForExit(), c.exitStatus) << qPrintable(sim.Output());
-    if (c.exitStatus == 0) {
-      EXPECT_EQ(ReadFile(saved), image);
+  // Each case once as the window runs it (blocking waits, the image file),
+  // once as a fleet does (waits in the event loop, the image in memory).
+  for (const CTransfer::Waiting waiting :
+       {CTransfer::Waiting::Blocking, CTransfer::Waiting::InEventLoop}) {
+    const bool inEventLoop = waiting == CTransfer::Waiting::InEventLoop;
+    m_transfer->SetWaiting(waiting);
+    m_transfer->SetReconnectPause(inEventLoop ? 50 : CTransfer::kReconnectPauseMs);
+    for (const ProgramCase& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (inEventLoop ? ", in the event loop" : ""));
+      const QByteArray image = PatternImage(c.size);
+      if (inEventLoop) {
+        HandOffInMemory(image, c.userModule, QStringLiteral("1F0000"));
+      } else {
+        HandOff(image, c.userModule, QStringLiteral("1F0000"));
+      }
+      const QString saved = m_dir.filePath(QStringLiteral("received.img"));
+      QFile::remove(saved);
+      SimProgram sim;
+      ASSERT_TRUE(sim.Start({QStringLiteral("--scenario"), QString::fromLatin1(c.scenario),
+                             QStringLiteral("--save"), saved}));
+      m_op.QueueAnswer(true);
+      m_endings = 0;
+      ASSERT_TRUE(Start(sim.Port()));
+      ASSERT_TRUE(WaitForEnd());
+      EXPECT_EQ(m_finished, c.finished);
+      EXPECT_EQ(m_op.Boxes().last(), QString::fromUtf8(c.box));
+      ExpectEndedState();
+      EXPECT_EQ(sim.WaitForExit(), c.exitStatus) << qPrintable(sim.Output());
+      if (c.exitStatus == 0) {
+        EXPECT_EQ(ReadFile(saved), image);
+      }
     }
   }
 }

@@ -61,10 +61,24 @@ QString TransferTest::WriteImage(const QByteArray& bytes, const QString& name) {
 
 void TransferTest::HandOff(const QByteArray& image, bool userModule, const QString& baseAddress) {
   m_imagePath = WriteImage(image);
-  m_request = TransferRequest{ImageFile(QFile::encodeName(m_imagePath).toStdString(),
-                                        FileShare::Exclusive),
-                              m_imagePath, static_cast<std::uint32_t>(image.size()), userModule,
-                              baseAddress};
+  m_request =
+      TransferRequest{ImageFile(QFile::encodeName(m_imagePath).toStdString(), FileShare::Exclusive),
+                      m_imagePath,
+                      static_cast<std::uint32_t>(image.size()),
+                      userModule,
+                      baseAddress,
+                      std::nullopt};
+}
+
+void TransferTest::HandOffInMemory(const QByteArray& image, bool userModule,
+                                   const QString& baseAddress) {
+  m_imagePath.clear();
+  m_request = TransferRequest{ImageFile(),
+                              QStringLiteral("image.img"),
+                              static_cast<std::uint32_t>(image.size()),
+                              userModule,
+                              baseAddress,
+                              image};
 }
 
 bool TransferTest::Start(quint16 port) {
@@ -86,7 +100,8 @@ void TransferTest::ExpectEndedState() const {
   EXPECT_TRUE(m_op.DownloadEnabled());
   if (!m_imagePath.isEmpty() && QFile::exists(m_imagePath)) {
     // Closed: another opener can take the exclusive hold at once.
-    EXPECT_TRUE(ImageFile(QFile::encodeName(m_imagePath).toStdString(), FileShare::Exclusive).IsOpen());
+    EXPECT_TRUE(
+        ImageFile(QFile::encodeName(m_imagePath).toStdString(), FileShare::Exclusive).IsOpen());
   }
 }
 

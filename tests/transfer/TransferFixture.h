@@ -51,6 +51,9 @@ class TransferTest : public testing::Test {
   // Hands `image` to the transfer as the command does.
   void HandOff(const QByteArray& image, bool userModule = false,
                const QString& baseAddress = QString());
+  // Hands `image` over as a fleet does: its bytes, already in memory.
+  void HandOffInMemory(const QByteArray& image, bool userModule = false,
+                       const QString& baseAddress = QString());
   // The starter's road: connect, query. False when the connection failed.
   bool Start(quint16 port);
   // Runs the event loop until the transfer ended.

@@ -38,7 +38,8 @@ class SimulatedRouterTest : public TransferTest {
     m_router = std::make_unique<RouterSimulator>(scenario.value_or(SimScenario{}));
     EXPECT_TRUE(m_router->Listen(QHostAddress::LocalHost, 0));
     m_routerEnded = false;
-    QObject::connect(m_router.get(), &RouterSimulator::downloadEnded, [this] { m_routerEnded = true; });
+    QObject::connect(m_router.get(), &RouterSimulator::downloadEnded,
+                     [this] { m_routerEnded = true; });
     return *m_router;
   }
   bool RunAgainst(const char* scenarioName) {
@@ -47,7 +48,9 @@ class SimulatedRouterTest : public TransferTest {
     return Start(m_router->Port()) && WaitForEnd();
   }
   // The router's side has seen the tool close and judged the download.
-  bool WaitForRouter() { return SpinUntil([this] { return m_routerEnded; }); }
+  bool WaitForRouter() {
+    return SpinUntil([this] { return m_routerEnded; });
+  }
 
   // From the first connection up to the confirmation.
   static QStringList UpToConfirmation(int switches, bool userModule) {
@@ -62,7 +65,8 @@ class SimulatedRouterTest : public TransferTest {
     const qint64 batches = std::max<qint64>(1, (size + 65535) / 65536);
     for (qint64 i = 1; i < batches; ++i) calls << k64KLine;
     calls << QStringLiteral("log: %1KBytes downloaded\r\n").arg((size + 1023) / 1024)
-          << Warning("Download finished") << QStringLiteral("log: Download finished\r\n") << kEnable;
+          << Warning("Download finished") << QStringLiteral("log: Download finished\r\n")
+          << kEnable;
     return calls;
   }
 
@@ -113,7 +117,8 @@ TEST_F(SimulatedRouterTest, EveryRouterVariantThatAcceptsTheImageGetsItWhole) {
     ExpectEndedState();
     EXPECT_TRUE(m_router->LastDownloadComplete());
     EXPECT_EQ(m_router->ReceivedImage(), image);
-    EXPECT_EQ(m_router->CommandFrames().contains(SectorFrame(QStringLiteral("1F0000"))), c.userModule);
+    EXPECT_EQ(m_router->CommandFrames().contains(SectorFrame(QStringLiteral("1F0000"))),
+              c.userModule);
   }
 }
 
@@ -137,12 +142,13 @@ TEST_F(SimulatedRouterTest, EveryFaultOfTheRouterEndsTheTransferWithItsBoxes) {
       {"NAK dial-in shows two boxes",
        "nak:switch:0x0010",
        false,
-       {kDownloadMode, Warning("NAK(Dial-in/Dial-out is used)"), Warning("Dial-in/dial-out error")}},
-      {"NAK at the start", "nak:start:0x0020", false, started + QStringList{Warning("NAK(Download size error)")}},
-      {"NAK after the first batch", "nak:batch1:0x0040", false, started + QStringList{Warning("Invalid firmware")}},
-      {"NAK after the second batch",
-       "nak:batch2:0x0001",
-       false,
+       {kDownloadMode, Warning("NAK(Dial-in/Dial-out is used)"),
+        Warning("Dial-in/dial-out error")}},
+      {"NAK at the start", "nak:start:0x0020", false,
+       started + QStringList{Warning("NAK(Download size error)")}},
+      {"NAK after the first batch", "nak:batch1:0x0040", false,
+       started + QStringList{Warning("Invalid firmware")}},
+      {"NAK after the second batch", "nak:batch2:0x0001", false,
        started + QStringList{k64KLine, Warning("NAK(Flash ROM write error)")}},
       {"router closes in the middle of the image", "close-mid-image", false,
        started + QStringList{Warning("128:IDS_ERROR_TOOMANY")}},
@@ -226,9 +232,9 @@ TEST_F(SimulatedRouterTest, AnImageChangedAfterItsProbeIsNotSent) {
     m_op.QueueAnswer(true);
     ASSERT_TRUE(RunAgainst("ready"));
     const QString box = QString::fromStdString(NoticeText(Notice::ImageChangedSize));
-    EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), kConfirm, kStartLine,
-                                         QStringLiteral("warning: %1 (%2)").arg(box, m_imagePath),
-                                         kEnable}));
+    EXPECT_EQ(m_op.Calls(),
+              (QStringList{Connecting(), kConfirm, kStartLine,
+                           QStringLiteral("warning: %1 (%2)").arg(box, m_imagePath), kEnable}));
     ASSERT_TRUE(WaitForRouter());
     EXPECT_TRUE(m_router->ReceivedImage().isEmpty());
   }
@@ -272,9 +278,10 @@ TEST_F(TransferTest, ReplyTimeoutEndsAWaitingTransfer) {
   m_transfer->SetReplyTimeout(1);
   ASSERT_TRUE(Start(silent.Port()));
   ASSERT_TRUE(WaitForEnd(5000));
-  EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(),
-                                       QStringLiteral("warning: No reply from the router within 1 seconds."),
-                                       kEnable}));
+  EXPECT_EQ(m_op.Calls(),
+            (QStringList{Connecting(),
+                         QStringLiteral("warning: No reply from the router within 1 seconds."),
+                         kEnable}));
   ExpectEndedState();
 }
 
@@ -291,7 +298,8 @@ TEST_F(TransferTest, NakWhileTheConfirmationIsOpenEndsTheTransferBeforeAnythingI
   ASSERT_TRUE(Start(peer.Port()));
   ASSERT_TRUE(WaitForEnd());
   SpinFor(100);
-  EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), kConfirm, Warning("Invalid firmware"), kEnable}));
+  EXPECT_EQ(m_op.Calls(),
+            (QStringList{Connecting(), kConfirm, Warning("Invalid firmware"), kEnable}));
   ExpectEndedState();
   EXPECT_EQ(peer.Frames(), QList<QByteArray>{QueryFrame()});
 }
@@ -308,7 +316,8 @@ TEST_F(TransferTest, NakWaitingBehindStatusTwoIsHandledWhileTheConfirmationIsOpe
   ASSERT_TRUE(Start(peer.Port()));
   ASSERT_TRUE(WaitForEnd());
   SpinFor(100);
-  EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), kConfirm, Warning("Invalid firmware"), kEnable}));
+  EXPECT_EQ(m_op.Calls(),
+            (QStringList{Connecting(), kConfirm, Warning("Invalid firmware"), kEnable}));
   ExpectEndedState();
   EXPECT_EQ(peer.Frames(), QList<QByteArray>{QueryFrame()});
 }
@@ -325,7 +334,8 @@ TEST_F(TransferTest, TwoRepliesInOneSegmentAreHandledOneAfterTheOther) {
                                        QStringLiteral("log: Download cancelled\r\n")}));
   EXPECT_EQ(m_op.FramesReceived(), (std::vector<QByteArray>{StatusFrame(2), StatusFrame(3)}));
   SpinUntil([&] { return peer.Frames().size() >= 2; }, 2000);
-  EXPECT_EQ(peer.Frames(), (QList<QByteArray>{QueryFrame(), SectorFrame(QStringLiteral("1F0000"))}));
+  EXPECT_EQ(peer.Frames(),
+            (QList<QByteArray>{QueryFrame(), SectorFrame(QStringLiteral("1F0000"))}));
 }
 
 TEST_F(TransferTest, RouterThatClosesWithoutReplyIsAShortReply) {
@@ -387,8 +397,8 @@ TEST_F(TransferTest, EveryEndingReportsWhatHappened) {
     Ending ending;
   };
   const Case cases[] = {
-      {"a close instead of a reply", [](ScriptedPeer& p, const QByteArray&) { p.CloseConnection(); },
-       Ending::RouterClosed},
+      {"a close instead of a reply",
+       [](ScriptedPeer& p, const QByteArray&) { p.CloseConnection(); }, Ending::RouterClosed},
       {"seven bytes", [](ScriptedPeer& p, const QByteArray&) { p.Send(AckFrame().left(7)); },
        Ending::ShortReply},
       {"an ack to the query", [](ScriptedPeer& p, const QByteArray&) { p.Send(AckFrame()); },
@@ -424,8 +434,8 @@ TEST_F(TransferTest, ReconnectThatIsGivenUpEndsWithConnectError) {
   m_op.QueueAnswer(false);
   ASSERT_TRUE(Start(peer.Port()));
   ASSERT_TRUE(WaitForEnd());
-  EXPECT_EQ(m_op.Calls(),
-            (QStringList{Connecting(), kDownloadMode, kPause, kRetry, Warning("Connect error"), kEnable}));
+  EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), kDownloadMode, kPause, kRetry,
+                                       Warning("Connect error"), kEnable}));
   EXPECT_EQ(m_transfer->m_nTransferState, TransferState::SwitchRequested);
   ExpectEndedState();
 }

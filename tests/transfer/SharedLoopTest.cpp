@@ -1,0 +1,93 @@
+// Transfers that wait in the event loop, as the transfers of a fleet share
+// one thread: none holds another up, and a connection that cannot be made
+// ends its transfer with the reason.
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QThread>
+
+#include "sim/RouterSimulator.h"
+#include "tests/transfer/TransferFixture.h"
+
+namespace zentrova::test {
+namespace {
+
+using Waiting = CTransfer::Waiting;
+
+// An operator whose pause really holds the thread, as the command line's does.
+class PausingOperator : public ScriptedOperator {
+ public:
+  void Pause(int milliseconds) override {
+    ScriptedOperator::Pause(milliseconds);
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+  }
+};
+
+class SharedLoopTest : public TransferTest {
+ protected:
+  SharedLoopTest() { m_transfer->SetWaiting(Waiting::InEventLoop); }
+};
+
+TEST_F(SharedLoopTest, ARouterRestartingHoldsNoOtherTransferUp) {
+  // A waits out the restart of a router that needs the switch; meanwhile B
+  // writes its whole image into a router that is ready.
+  RouterSimulator restarting(*SimScenario::Parse(QStringLiteral("normal")));
+  RouterSimulator ready(*SimScenario::Parse(QStringLiteral("ready")));
+  ASSERT_TRUE(restarting.Listen(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(ready.Listen(QHostAddress::LocalHost, 0));
+
+  PausingOperator aOperator;
+  CTransfer a(aOperator);
+  a.SetWaiting(Waiting::InEventLoop);
+  a.SetReconnectPause(1000);
+  aOperator.QueueAnswer(true);
+  QStringList order;
+  QObject::connect(&a, &CTransfer::transferEnded, [&order] { order << "A ended"; });
+  QObject::connect(m_transfer.get(), &CTransfer::transferEnded, [&order] { order << "B ended"; });
+
+  const QByteArray image = PatternImage(200000);
+  ASSERT_TRUE(a.Start(TransferRequest{ImageFile(), "a.img", 200000, false, {}, image},
+                      QStringLiteral("127.0.0.1"), restarting.Port()));
+  ASSERT_TRUE(SpinUntil([&aOperator] { return aOperator.Logs().size() == 2; }));  // switch sent
+  HandOffInMemory(image);
+  m_op.QueueAnswer(true);
+  ASSERT_TRUE(Start(ready.Port()));
+
+  ASSERT_TRUE(SpinUntil([&order] { return order.size() == 2; }));
+  EXPECT_EQ(order, (QStringList{"B ended", "A ended"}));
+  EXPECT_TRUE(m_finished);
+  EXPECT_EQ(ready.ReceivedImage(), image);
+  EXPECT_EQ(restarting.ReceivedImage(), image);
+  EXPECT_FALSE(aOperator.Calls().contains(QStringLiteral("pause: 1000"))) << "no blocking pause";
+}
+
+TEST_F(SharedLoopTest, AConnectionThatCannotBeMadeEndsTheTransferWithTheReason) {
+  quint16 port = 0;
+  {
+    QTcpServer probe;  // a port that was free a moment ago refuses connections now
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    port = probe.serverPort();
+  }
+  HandOffInMemory(PatternImage(10));
+  m_op.QueueAnswer(true);  // "Retry?" once
+  m_op.QueueAnswer(false);
+  ASSERT_TRUE(Start(port)) << "the attempt is an event; Start itself cannot fail";
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(m_op.Calls(),
+            (QStringList{"yes-no: Retry?", "yes-no: Retry?", "warning: Connect error"}));
+  EXPECT_EQ(m_outcome.ending, Ending::ConnectFailed);
+  EXPECT_FALSE(m_outcome.systemText.isEmpty()) << "the system's reason";
+  EXPECT_EQ(m_endings, 1);
+  EXPECT_FALSE(m_transfer->IsConnected());
+}
+
+TEST_F(SharedLoopTest, APortOutOfRangeIsAFailedAttemptToo) {
+  HandOffInMemory(PatternImage(10));
+  ASSERT_TRUE(m_transfer->Start(std::move(m_request), QStringLiteral("127.0.0.1"), 70000));
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(m_outcome.ending, Ending::ConnectFailed);
+  EXPECT_EQ(m_outcome.systemText, QStringLiteral("Port 70000 out of range"));
+}
+
+}  // namespace
+}  // namespace zentrova::test
