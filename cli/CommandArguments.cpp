@@ -67,6 +67,11 @@ void CommandArguments::AddOption(const std::string& name, Check check) {
   m_declared.push_back({name, option, true, std::move(check)});
 }
 
+void CommandArguments::AddRepeatedOption(const std::string& name, Check check) {
+  AddOption(name, std::move(check));
+  m_declared.back().repeatable = true;
+}
+
 void CommandArguments::AddNumber(const std::string& name, long long low, long long high) {
   AddOption(name, [name, low, high](const std::string& value) -> std::optional<std::string> {
     if (WholeNumber(value, low, high)) return std::nullopt;
@@ -117,8 +122,34 @@ std::optional<int> CommandArguments::Parse(int argc, char* argv[]) {
   return std::nullopt;
 }
 
+std::string CommandArguments::MissingValue(const std::string& name,
+                                           const std::vector<std::string>& args) {
+  // The place of the option whose value is missing: at the end, before
+  // "--", or before another option.
+  for (auto at = std::find(args.begin(), args.end(), name); at != args.end();
+       at = std::find(std::next(at), args.end(), name)) {
+    if (std::next(at) == args.end()) break;
+    const std::string& next = *std::next(at);
+    if (next == kEndOfOptions) return name + " needs a value before '--'";
+    if (next.size() > 1 && next[0] == '-') {
+      return name + " needs a value, not the option '" + OptionName(next) + "'";
+    }
+  }
+  return name + " needs a value";
+}
+
 std::optional<std::string> CommandArguments::ProblemWith(
     const Declared& declared, const std::vector<std::string>& args) const {
+  if (declared.repeatable) {
+    for (const std::string& value : declared.option->results()) {
+      if (value == kNoValue) return MissingValue(declared.name, args);
+      if (value.empty()) return declared.name + " needs a value";
+      if (declared.check) {
+        if (auto problem = declared.check(value)) return problem;
+      }
+    }
+    return std::nullopt;
+  }
   if (declared.option->count() > 1) return declared.name + " given twice";
   const std::string& value = declared.option->results().front();
   if (!declared.takesValue) {
@@ -126,14 +157,7 @@ std::optional<std::string> CommandArguments::ProblemWith(
     if (value != "true") return declared.name + " takes no value";
     return std::nullopt;
   }
-  if (value == kNoValue) {
-    // Given once, so its only place before "--" is where its value is missing.
-    const auto at = std::find(args.begin(), args.end(), declared.name);
-    if (at == args.end() || std::next(at) == args.end()) return declared.name + " needs a value";
-    const std::string& next = *std::next(at);
-    if (next == kEndOfOptions) return declared.name + " needs a value before '--'";
-    return declared.name + " needs a value, not the option '" + OptionName(next) + "'";
-  }
+  if (value == kNoValue) return MissingValue(declared.name, args);
   if (value.empty()) return declared.name + " needs a value";
   if (declared.check) return declared.check(value);
   return std::nullopt;
@@ -163,6 +187,12 @@ std::optional<std::string> CommandArguments::Value(std::string_view name) const 
   const Declared* declared = Find(name);
   if (declared->option->count() == 0) return std::nullopt;
   return declared->option->results().front();
+}
+
+std::vector<std::string> CommandArguments::Values(std::string_view name) const {
+  const Declared* declared = Find(name);
+  if (declared->option->count() == 0) return {};
+  return declared->option->results();
 }
 
 std::optional<long long> CommandArguments::Number(std::string_view name) const {

@@ -48,6 +48,8 @@ class CommandArguments {
   // Declarations, before Parse. Names are long options: "--yes".
   void AddFlag(const std::string& name);
   void AddOption(const std::string& name, Check check = {});
+  // An option that may be given several times, each with a value.
+  void AddRepeatedOption(const std::string& name, Check check = {});
   // An option whose value is a whole number from `low` to `high`.
   void AddNumber(const std::string& name, long long low, long long high);
 
@@ -59,6 +61,8 @@ class CommandArguments {
   // After Parse: whether a flag or an option was given, and the values.
   bool Has(std::string_view name) const;
   std::optional<std::string> Value(std::string_view name) const;
+  // Every value of a repeated option, in the order given.
+  std::vector<std::string> Values(std::string_view name) const;
   std::optional<long long> Number(std::string_view name) const;
   const std::vector<std::string>& Positionals() const { return m_positionals; }
 
@@ -72,6 +76,7 @@ class CommandArguments {
     CLI::Option* option = nullptr;  // owned by m_app
     bool takesValue = false;
     Check check;
+    bool repeatable = false;
   };
 
   // Nothing for a name that was not declared.
@@ -79,6 +84,7 @@ class CommandArguments {
   // The declaration of a name the command itself asks for.
   const Declared* Find(std::string_view name) const;
   const Declared* Find(const CLI::Option* option) const;
+  static std::string MissingValue(const std::string& name, const std::vector<std::string>& args);
   std::optional<std::string> ProblemWith(const Declared& declared,
                                          const std::vector<std::string>& args) const;
   std::optional<std::string> TakePositionals(const std::vector<std::string>& afterOptions);

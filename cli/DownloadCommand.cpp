@@ -4,21 +4,27 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cli/CliOperator.h"
 #include "cli/CommandArguments.h"
 #include "cli/Commands.h"
+#include "cli/Fleet.h"
 #include "cli/Interrupts.h"
+#include "cli/RouterList.h"
 #include "commands/TransferCommands.h"
 #include "res/CliTexts.h"
 #include "res/Texts.h"
 #include "settings/SettingsStore.h"
 #include "transfer/CTransfer.h"
+#include "transfer/SentImage.h"
 #include "ui/NumberField.h"
 
 namespace zentrova {
@@ -26,9 +32,10 @@ namespace zentrova {
 namespace {
 
 constexpr char kDownloadUsage[] =
-    "Usage: zentrova-cli download --host HOST [--port N] [--base-address HEX]\n"
-    "                             [--compress | --no-compress] [--yes] [--retries N]\n"
-    "                             [--timeout SECONDS] [--dry-run] [--verbose] IMAGE\n"
+    "Usage: zentrova-cli download --host HOST... | --hosts FILE [--port N] [--parallel N]\n"
+    "                             [--base-address HEX] [--compress | --no-compress]\n"
+    "                             [--yes] [--retries N] [--timeout SECONDS] [--dry-run]\n"
+    "                             [--verbose] IMAGE\n"
     "\n"
     "Writes the firmware IMAGE into the router at HOST, as the window's Download\n"
     "button does. IMAGE is a binary image (tag \"REV-\" at offset 8) or a Motorola\n"
@@ -36,8 +43,12 @@ constexpr char kDownloadUsage[] =
     "(NAME.img) relative to the base address and, with compression on, compressed\n"
     "into Inter.img in the working directory.\n"
     "\n"
-    "  --host HOST          the router's host name or IPv4 address\n"
+    "  --host HOST          the router's host name or IPv4 address; repeated, one\n"
+    "                       image goes to several routers\n"
+    "  --hosts FILE         the routers, one HOST[:PORT] per line (blank lines and\n"
+    "                       '#' comments are skipped)\n"
     "  --port N             TCP port (default 2222, or 55550 in Merquon mode)\n"
+    "  --parallel N         write into at most N routers at a time (default 16)\n"
     "  --base-address HEX   base address of an S-record image (default: the\n"
     "                       window's last one)\n"
     "  --compress, --no-compress\n"
@@ -57,6 +68,12 @@ constexpr char kDownloadUsage[] =
     "                       into a scratch folder that it removes\n"
     "  --verbose            trace every frame on standard error\n"
     "\n"
+    "With several routers the image is prepared once and every router gets the\n"
+    "same bytes; \"Permanent write! Continue?\" is asked once for all of them. Each\n"
+    "log line and message starts with its router (HOST:PORT: ); a summary table\n"
+    "(router, result, seconds, cause) ends the output. Exit status 0 only when\n"
+    "every router finished.\n"
+    "\n"
     "Log lines go to standard output, messages to standard error. Settings are\n"
     "read from the window program's store and never written.\n"
     "The image sent is the one checked: the file is held open from its header test\n"
@@ -67,8 +84,9 @@ constexpr char kDownloadUsage[] =
     "transfer is closed in order and logged \"Download cancelled\").\n";
 
 constexpr char kModuleUsage[] =
-    "Usage: zentrova-cli module --host HOST [--port N] [--address HEX] [--yes]\n"
-    "                           [--retries N] [--timeout SECONDS] [--verbose] [MODULE]\n"
+    "Usage: zentrova-cli module --host HOST... | --hosts FILE [--port N] [--parallel N]\n"
+    "                           [--address HEX] [--yes] [--retries N]\n"
+    "                           [--timeout SECONDS] [--verbose] [MODULE]\n"
     "\n"
     "Writes a user module into the router's special flash sector at the address\n"
     "HEX, as the window's User Module Download command does. MODULE is a binary\n"
@@ -76,11 +94,13 @@ constexpr char kModuleUsage[] =
     "inter.img in the working directory and must start at HEX. MODULE and HEX\n"
     "default to the window's last ones.\n"
     "\n"
-    "  --host, --port, --yes, --retries, --timeout, --verbose  as for download\n"
+    "  --host, --hosts, --port, --parallel, --yes, --retries, --timeout, --verbose\n"
+    "                       as for download (several routers too)\n"
     "\n"
     "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";
 
 constexpr int kDefaultTimeoutSeconds = 60;
+constexpr int kDefaultParallel = 16;
 // A router switches to download mode once; three requests in one download
 // mean it is stuck in a loop.
 constexpr int kSwitchLimit = 3;
@@ -114,6 +134,9 @@ std::optional<std::string> PortProblem(const std::string& value) {
 struct CommonOptions {
   QString host;
   std::optional<std::uint32_t> port;
+  std::vector<std::string> hosts;        // every --host, as given
+  std::optional<std::string> hostsFile;  // --hosts
+  int parallel = kDefaultParallel;
   bool yes = false;
   int retries = 0;
   int timeoutSeconds = kDefaultTimeoutSeconds;
@@ -121,8 +144,10 @@ struct CommonOptions {
 };
 
 void DeclareCommonOptions(CommandArguments& args) {
-  args.AddOption("--host", &HostProblem);
+  args.AddRepeatedOption("--host", &HostProblem);
+  args.AddOption("--hosts");
   args.AddOption("--port", &PortProblem);
+  args.AddNumber("--parallel", 1, 1000);
   args.AddFlag("--yes");
   args.AddNumber("--retries", 0, 1000);
   args.AddNumber("--timeout", 0, 24 * 3600);
@@ -131,7 +156,10 @@ void DeclareCommonOptions(CommandArguments& args) {
 
 CommonOptions CommonOptionsOf(const CommandArguments& args) {
   CommonOptions options;
-  options.host = FromLocal(args.Value("--host").value_or(""));
+  options.hosts = args.Values("--host");
+  options.host = FromLocal(options.hosts.empty() ? std::string() : options.hosts.front());
+  options.hostsFile = args.Value("--hosts");
+  options.parallel = static_cast<int>(args.Number("--parallel").value_or(kDefaultParallel));
   if (const std::optional<std::string> port = args.Value("--port")) {
     options.port = ReadUnsignedField(FromLocal(*port));
   }
@@ -230,6 +258,94 @@ class CommandSession {
   }};
 };
 
+// The routers of --host and --hosts, in that order, or what is wrong with them.
+std::variant<std::vector<RouterAddress>, std::string> RoutersOf(const CommonOptions& options,
+                                                                int port) {
+  std::vector<RouterAddress> routers;
+  for (const std::string& host : options.hosts) routers.push_back({FromLocal(host), port});
+  if (options.hostsFile) {
+    auto listed = ReadRouterFile(*options.hostsFile, port);
+    if (const auto* problem = std::get_if<std::string>(&listed)) return "--hosts " + *problem;
+    const auto& more = std::get<std::vector<RouterAddress>>(listed);
+    routers.insert(routers.end(), more.begin(), more.end());
+  }
+  return routers;
+}
+
+// The prepared image, read once for every router of a fleet: exactly its
+// announced length, and only while the file keeps that length.
+std::optional<FleetImage> ReadPreparedImage(TransferRequest request, Operator& op) {
+  SentImage image;
+  image.Hold(std::move(request.image), request.imageLength);
+  QByteArray bytes(static_cast<qsizetype>(request.imageLength), Qt::Uninitialized);
+  Ending failure = Ending::ImageChanged;
+  bool read = image.CheckUnchanged();
+  if (read) failure = Ending::ImageReadFailed;
+  while (read && image.Position() < image.Length()) {
+    const std::uint64_t at = image.Position();
+    read = image.Read(bytes.data() + at, static_cast<std::size_t>(image.Length() - at)) > 0;
+  }
+  if (!read) {
+    Outcome outcome = MakeOutcome(failure);
+    outcome.path = request.imagePath;
+    outcome.systemText = image.ErrorText();
+    op.SetCause(outcome);
+    op.ShowWarning(image.ErrorText());
+    return std::nullopt;
+  }
+  return FleetImage{bytes, request.imagePath, request.userModule, request.userBaseAddress};
+}
+
+// One image into many routers: the window's command (`command`) prepares it
+// once, answered from the flags; then the fleet writes it into each router.
+int RunFleet(const CommonOptions& options, const CliAnswers& answers, WindowValues values,
+             const std::vector<RouterAddress>& routers, const Console& console,
+             const std::function<void(TransferCommands&)>& command) {
+  SettingsStore settings = WindowSettings();
+  CliOperator op(answers, console.out, console.err, console.in);
+  CTransfer unused(op);  // the commands' own transfer; the fleet brings one per router
+  values.m_strHost = routers.front().host;
+  values.m_nPort = routers.front().port;
+  TransferCommands commands(op, settings, unused, values, [] { return true; });
+  std::optional<TransferRequest> prepared;
+  commands.SetLaunch([&prepared](TransferRequest request) { prepared = std::move(request); });
+  command(commands);
+  std::optional<FleetImage> image;
+  if (prepared) image = ReadPreparedImage(std::move(*prepared), op);
+  if (!image) {
+    op.FinishCause();
+    return 1;
+  }
+  // One answer for the whole fleet, before any router is written.
+  if (!op.AskOkCancel(QString::fromStdString(LoadString(IDS_PERMANENT_WRITE)))) {
+    op.SetCause(MakeOutcome(Ending::Cancelled));
+    op.AppendLog(QString::fromStdString(LogLine(LoadString(IDS_DOWNLOAD_CANCELLED))));
+    op.FinishCause();
+    return 1;
+  }
+  FleetOptions fleetOptions;
+  fleetOptions.parallel = options.parallel;
+  fleetOptions.retries = options.retries;
+  fleetOptions.timeoutSeconds = options.timeoutSeconds;
+  fleetOptions.switchLimit = kSwitchLimit;
+  fleetOptions.verbose = options.verbose;
+  Fleet fleet(routers, fleetOptions, console);
+  int signal = 0;
+  InterruptsToEventLoop interrupts([&fleet, &signal](int received) {
+    if (signal == 0) signal = received;
+    fleet.CloseAll();
+  });
+  interrupts.Enable();
+  const std::vector<RouterResult> results = fleet.Run(*image);
+  std::fputs(FleetSummary(results).c_str(), console.out);
+  std::fflush(console.out);
+  if (signal != 0) return ExitStatusForSignal(signal);
+  const bool allFinished = std::all_of(results.begin(), results.end(), [](const RouterResult& r) {
+    return r.result == RouterResult::Result::Finished;
+  });
+  return allFinished ? 0 : 1;
+}
+
 }  // namespace
 
 int RunDownloadCommand(int argc, char* argv[], const Console& console) {
@@ -247,17 +363,30 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
   const bool noCompress = args.Has("--no-compress");
   const bool dryRun = args.Has("--dry-run");
   if (compress && noCompress) return args.Wrong("--compress or --no-compress, not both");
-  if (!args.Has("--host") && !dryRun) return args.Wrong("--host HOST is needed (or --dry-run)");
+  if (!args.Has("--host") && !args.Has("--hosts") && !dryRun) {
+    return args.Wrong("--host HOST is needed (or --dry-run)");
+  }
 
   const ApplicationScope application(argc, argv);
   const SettingsStore settings = WindowSettings();
   WindowValues values = ConnectionValues(common, settings);
+  const auto routers = RoutersOf(common, values.m_nPort);
+  if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
+  const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
   values.m_bCompress =
       compress || (!noCompress && settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0);
 
   CliAnswers answers = AnswersFrom(common, args.Positionals().front());
   if (baseAddress) answers.baseAddress = FromLocal(*baseAddress);
 
+  if (routerList.size() > 1 && !dryRun) {
+    return RunFleet(common, answers, values, routerList, console,
+                    [](TransferCommands& commands) { commands.OnDownload(); });
+  }
+  if (routerList.size() == 1) {
+    values.m_strHost = routerList.front().host;
+    values.m_nPort = routerList.front().port;
+  }
   CommandSession session(common, answers, values, console);
   session.Commands().SetDryRun(dryRun);
   session.Commands().OnDownload();
@@ -283,11 +412,16 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
   const CommonOptions common = CommonOptionsOf(args);
   const std::optional<std::string> address = args.Value("--address");
   const std::vector<std::string>& files = args.Positionals();
-  if (!args.Has("--host")) return args.Wrong("--host HOST is needed");
+  if (!args.Has("--host") && !args.Has("--hosts")) return args.Wrong("--host HOST is needed");
 
   const ApplicationScope application(argc, argv);
   const SettingsStore settings = WindowSettings();
   WindowValues values = ConnectionValues(common, settings);
+  const auto routers = RoutersOf(common, values.m_nPort);
+  if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
+  const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
+  values.m_strHost = routerList.front().host;
+  values.m_nPort = routerList.front().port;
   values.m_strUserModuleName =
       files.empty()
           ? QFile::encodeName(settings.GetProfileString(kSettingsSection, kUserModuleNameValue))
@@ -301,7 +435,13 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
     return 1;
   }
 
-  CommandSession session(common, AnswersFrom(common, values.m_strUserModuleName), values, console);
+  const CliAnswers answers = AnswersFrom(common, values.m_strUserModuleName);
+  if (routerList.size() > 1) {
+    return RunFleet(common, answers, values, routerList, console, [](TransferCommands& commands) {
+      commands.OnUserModuleCommand(ID_USER_MODULE_DOWNLOAD);
+    });
+  }
+  CommandSession session(common, answers, values, console);
   session.Commands().OnUserModuleCommand(ID_USER_MODULE_DOWNLOAD);
   return session.Finish();
 }

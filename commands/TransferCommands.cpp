@@ -265,6 +265,10 @@ void TransferCommands::StartTransfer(PreparedImage image, bool userModule) {
                           userModule,
                           m_values.m_strUserBaseAddress,
                           std::nullopt};
+  if (m_launch) {
+    m_launch(std::move(request));
+    return;
+  }
   if (!m_transfer.Start(std::move(request), m_values.m_strHost, m_values.m_nPort)) {
     Outcome outcome = MakeOutcome(Ending::ConnectFailed);
     outcome.systemText = m_transfer.LastConnectError();

@@ -73,6 +73,12 @@ class TransferCommands {
   // file the user keeps is touched. The command line offers it.
   void SetDryRun(bool dryRun) { m_dryRun = dryRun; }
   const std::optional<DryRunReport>& DryRunResult() const { return m_dryRunResult; }
+  // Where a prepared image goes. By default the commands start the transfer
+  // they were given; a command that writes into many routers takes the
+  // request here instead and starts transfers of its own.
+  using Launch = std::function<void(TransferRequest request)>;
+  void SetLaunch(Launch launch) { m_launch = std::move(launch); }
+
   // How the last command ended when it stopped before a transfer started.
   const Outcome& LastOutcome() const { return m_lastOutcome; }
 
@@ -129,6 +135,7 @@ class TransferCommands {
   std::unique_ptr<QTemporaryDir> m_scratch;  // a dry run's outputs, while it runs
   std::optional<DryRunReport> m_dryRunResult;
   Outcome m_lastOutcome;
+  Launch m_launch;
 };
 
 }  // namespace zentrova

@@ -21,17 +21,19 @@ Pair Texts(CliText text) {
     case CliText::LowestAddress:
       return {"Lowest address: %1", "先頭アドレス: %1"};
     case CliText::CannotCompress:
-      return {"zentrova-cli: cannot compress %1 into %2", "zentrova-cli: %1 を %2 に圧縮できません"};
+      return {"zentrova-cli: cannot compress %1 into %2",
+              "zentrova-cli: %1 を %2 に圧縮できません"};
     case CliText::NotACompressedImage:
       return {"zentrova-cli: %1 is not a valid compressed image",
               "zentrova-cli: %1 は正しい圧縮イメージではありません"};
     case CliText::CannotOpen:
       return {"zentrova-cli: cannot open %1: %2", "zentrova-cli: %1 を開けません: %2"};
     case CliText::NoUserModule:
-      return {"zentrova-cli: no user module to send: name MODULE and --address, or choose them "
-              "in the window first.",
-              "zentrova-cli: 送信するユーザーモジュールがありません。MODULE と --address "
-              "を指定するか、先にウィンドウで選んでください。"};
+      return {
+          "zentrova-cli: no user module to send: name MODULE and --address, or choose them "
+          "in the window first.",
+          "zentrova-cli: 送信するユーザーモジュールがありません。MODULE と --address "
+          "を指定するか、先にウィンドウで選んでください。"};
     case CliText::AnsweredOk:
       return {"OK (--yes)", "OK (--yes)"};
     case CliText::AnsweredCancel:
@@ -43,6 +45,26 @@ Pair Texts(CliText text) {
       return {"No", "いいえ"};
     case CliText::Progress:
       return {"%1/%2 bytes %3% %4", "%1/%2 バイト %3% %4"};
+    case CliText::FleetProgress:
+      return {"routers: %1 of %2 ended, %3 running, %4 failed; %5 bytes sent",
+              "ルーター: %2 台中 %1 台終了、%3 台実行中、%4 台失敗、%5 バイト送信"};
+    case CliText::FleetTotals:
+      return {"%1 of %2 routers finished, %3 failed, %4 cancelled",
+              "%2 台中 %1 台完了、%3 台失敗、%4 台キャンセル"};
+    case CliText::ColumnRouter:
+      return {"ROUTER", "ルーター"};
+    case CliText::ColumnResult:
+      return {"RESULT", "結果"};
+    case CliText::ColumnSeconds:
+      return {"SECONDS", "秒"};
+    case CliText::ColumnCause:
+      return {"CAUSE", "原因"};
+    case CliText::ResultFinished:
+      return {"finished", "完了"};
+    case CliText::ResultFailed:
+      return {"failed", "失敗"};
+    case CliText::ResultCancelled:
+      return {"cancelled", "キャンセル"};
     case CliText::OkCancelChoices:
       return {"[o = OK, c = Cancel]", "[o = OK, c = キャンセル]"};
   }
@@ -53,8 +75,8 @@ Pair Texts(CliText text) {
 
 std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments,
                           Language language) {
-  return ReplacePlaceholders(Texts(text).In(language),
-                             std::span<const std::string_view>(arguments.begin(), arguments.size()));
+  return ReplacePlaceholders(Texts(text).In(language), std::span<const std::string_view>(
+                                                           arguments.begin(), arguments.size()));
 }
 
 std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments) {

@@ -22,12 +22,21 @@ enum class CliText {
   NotACompressedImage,  // %1 the file
   CannotOpen,           // %1 the file, %2 the file error text
   NoUserModule,
-  AnsweredOk,           // "Permanent write! Continue?" answered by --yes
-  AnsweredCancel,       // ... answered Cancel, for want of a terminal
-  AnsweredRetry,        // "Retry?" answered by --retries
+  AnsweredOk,      // "Permanent write! Continue?" answered by --yes
+  AnsweredCancel,  // ... answered Cancel, for want of a terminal
+  AnsweredRetry,   // "Retry?" answered by --retries
   AnsweredNo,
-  OkCancelChoices,      // the choices offered at a terminal
-  Progress,             // %1 bytes sent, %2 of the total, %3 per cent, %4 the rate
+  OkCancelChoices,  // the choices offered at a terminal
+  Progress,         // %1 bytes sent, %2 of the total, %3 per cent, %4 the rate
+  FleetProgress,    // %1 routers ended of %2, %3 running, %4 failed, %5 bytes sent
+  FleetTotals,      // %1 routers finished of %2, %3 failed, %4 cancelled
+  ColumnRouter,     // the summary table's column headings
+  ColumnResult,
+  ColumnSeconds,
+  ColumnCause,
+  ResultFinished,  // a router's result in the summary
+  ResultFailed,
+  ResultCancelled,
 };
 
 std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments,

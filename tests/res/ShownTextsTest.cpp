@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 const std::set<std::string> kNotShownTexts = {
     "cli/Program.cpp",           // the command list and its help
     "cli/CommandArguments.cpp",  // wrong-usage lines
+    "cli/RouterList.cpp",        // wrong-usage lines about --hosts
     "app/main.cpp",              // help and wrong-usage lines of the window program
     "settings/SettingsStore.h",  // names of the settings values
     "ui/TemplateFont.cpp",       // font family names

@@ -1,0 +1,302 @@
+#include "cli/Fleet.h"
+
+#include <unistd.h>
+
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "commands/Explanation.h"
+#include "res/CliTexts.h"
+#include "res/Texts.h"
+#include "transfer/Frames.h"
+
+namespace zentrova {
+
+namespace {
+
+QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
+
+}  // namespace
+
+// The lines of many routers on one screen, with the fleet's progress line
+// kept below them on a terminal (standard error). Without a terminal there
+// is no progress line and no control character at all.
+class FleetScreen {
+ public:
+  explicit FleetScreen(const Console& console)
+      : m_console(console),
+        m_terminal(::isatty(::fileno(console.err)) == 1 &&
+                   QString::fromLocal8Bit(std::getenv("TERM")) != QStringLiteral("dumb")) {}
+
+  void Line(std::FILE* stream, const QString& text) {
+    Erase();
+    std::fprintf(stream, "%s\n", Local(text).constData());
+    std::fflush(stream);
+    Draw();
+  }
+  void SetProgress(const std::string& text) {
+    m_progress = text;
+    Draw();
+  }
+  void EndProgress() {
+    Erase();
+    m_progress.clear();
+  }
+
+ private:
+  void Erase() {
+    if (!m_terminal || !m_drawn) return;
+    std::fputs("\r\033[K", m_console.err);
+    m_drawn = false;
+  }
+  void Draw() {
+    if (!m_terminal || m_progress.empty()) return;
+    std::fprintf(m_console.err, "\r%s\033[K", m_progress.c_str());
+    std::fflush(m_console.err);
+    m_drawn = true;
+  }
+
+  Console m_console;
+  bool m_terminal;
+  bool m_drawn = false;
+  std::string m_progress;
+};
+
+// The person at the screen, for one router of the fleet: its log lines and
+// boxes go out prefixed with the router's name; "Permanent write! Continue?"
+// was answered once for the whole fleet; "Retry?" is answered from --retries.
+class RouterOperator final : public Operator {
+ public:
+  RouterOperator(FleetScreen& screen, const Console& console, QString prefix,
+                 const FleetOptions& options, std::function<void()> onProgress)
+      : m_screen(screen),
+        m_console(console),
+        m_prefix(std::move(prefix)),
+        m_retriesLeft(options.retries),
+        m_verbose(options.verbose),
+        m_onProgress(std::move(onProgress)) {}
+
+  std::uint64_t Sent() const { return m_sent; }
+  std::uint64_t Acknowledged() const { return m_acknowledged; }
+
+  void AppendLog(const QString& line) override {
+    QString text = line;
+    if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
+    m_screen.Line(m_console.out, m_prefix + text);
+  }
+  void ClearLog() override {}
+  void EnableDownload(bool) override {}
+  void SetCause(const Outcome&) override {}  // the ending carries it
+  void ShowWarning(const QString& text) override { m_screen.Line(m_console.err, m_prefix + text); }
+  void ShowFileError(const QString& text) override { ShowWarning(text); }
+  bool AskOkCancel(const QString&) override { return true; }
+  bool AskYesNo(const QString& text) override {
+    const bool retry = m_retriesLeft > 0;
+    if (retry) --m_retriesLeft;
+    m_screen.Line(m_console.err, m_prefix + text + QLatin1Char(' ') +
+                                     QString::fromStdString(FormatCliText(
+                                         retry ? CliText::AnsweredRetry : CliText::AnsweredNo)));
+    return retry;
+  }
+  std::optional<std::string> ChooseFile() override { return std::nullopt; }
+  std::optional<QString> AskBaseAddress(const QString&) override { return std::nullopt; }
+  void Pause(int milliseconds) override {
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+  }
+  void OnProgress(std::uint64_t sent, std::uint64_t) override {
+    m_sent = sent;
+    m_onProgress();
+  }
+  void OnFrame(bool sent, const QByteArray& frame, int state) override {
+    // The router answers each batch before the next goes out: its ack
+    // covers every byte sent so far.
+    if (!sent && frame == AckFrame() && state == StateNumber(TransferState::SendingImage)) {
+      m_acknowledged = m_sent;
+    }
+    if (!m_verbose) return;
+    m_screen.Line(
+        m_console.err,
+        m_prefix + QStringLiteral("%1 state %2: %3")
+                       .arg(sent ? QStringLiteral("sent    ") : QStringLiteral("received"))
+                       .arg(state)
+                       .arg(QString::fromLatin1(frame.toHex(' ').toUpper())));
+  }
+
+ private:
+  FleetScreen& m_screen;
+  Console m_console;
+  QString m_prefix;
+  int m_retriesLeft;
+  bool m_verbose;
+  std::function<void()> m_onProgress;
+  std::uint64_t m_sent = 0;
+  std::uint64_t m_acknowledged = 0;
+};
+
+struct Fleet::Member {
+  RouterResult result;
+  std::unique_ptr<RouterOperator> op;
+  std::unique_ptr<CTransfer> transfer;
+  QElapsedTimer clock;
+  bool started = false;
+  bool ended = false;
+};
+
+Fleet::Fleet(std::vector<RouterAddress> routers, FleetOptions options, const Console& console)
+    : m_routers(std::move(routers)),
+      m_options(options),
+      m_console(console),
+      m_screen(std::make_unique<FleetScreen>(console)) {}
+
+Fleet::~Fleet() = default;
+
+std::vector<RouterResult> Fleet::Run(const FleetImage& image) {
+  m_image = image;
+  for (const RouterAddress& router : m_routers) {
+    auto member = std::make_unique<Member>();
+    member->result.router = router;
+    member->op =
+        std::make_unique<RouterOperator>(*m_screen, m_console, router.Name() + QStringLiteral(": "),
+                                         m_options, [this] { ShowProgress(); });
+    member->transfer = std::make_unique<CTransfer>(*member->op);
+    CTransfer& transfer = *member->transfer;
+    transfer.SetWaiting(CTransfer::Waiting::InEventLoop);
+    transfer.SetReplyTimeout(m_options.timeoutSeconds);
+    transfer.SetConnectTimeout(m_options.timeoutSeconds > 0 ? m_options.timeoutSeconds * 1000 : -1);
+    transfer.SetSwitchLimit(m_options.switchLimit);
+    Member* raw = member.get();
+    connect(&transfer, &CTransfer::transferEnded, this,
+            [this, raw](const Outcome& outcome) { OnEnded(*raw, outcome); });
+    m_members.push_back(std::move(member));
+  }
+  const int parallel = std::max(1, m_options.parallel);
+  while (m_running < parallel && m_nextToStart < m_members.size()) StartNext();
+  if (m_ended < static_cast<int>(m_members.size())) m_loop.exec();
+  m_screen->EndProgress();
+
+  std::vector<RouterResult> results;
+  for (const auto& member : m_members) results.push_back(member->result);
+  return results;
+}
+
+void Fleet::StartNext() {
+  Member& member = *m_members[m_nextToStart++];
+  member.started = true;
+  member.clock.start();
+  ++m_running;
+  TransferRequest request{ImageFile(),
+                          m_image.path,
+                          static_cast<std::uint32_t>(m_image.bytes.size()),
+                          m_image.userModule,
+                          m_image.userBaseAddress,
+                          m_image.bytes};
+  member.transfer->Start(std::move(request), member.result.router.host, member.result.router.port);
+}
+
+void Fleet::OnEnded(Member& member, const Outcome& outcome) {
+  if (member.ended) return;
+  member.ended = true;
+  RouterResult& result = member.result;
+  result.outcome = outcome;
+  result.result = outcome.Succeeded()                ? RouterResult::Result::Finished
+                  : outcome.ending == Ending::Closed ? RouterResult::Result::Cancelled
+                                                     : RouterResult::Result::Failed;
+  result.bytesAcknowledged = member.op->Acknowledged();
+  result.seconds = static_cast<double>(member.clock.elapsed()) / 1000.0;
+  --m_running;
+  ++m_ended;
+  ShowProgress();
+  if (!m_closing && m_nextToStart < m_members.size()) {
+    // A new transfer is started from the event loop, not inside the ending of another.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!m_closing && m_nextToStart < m_members.size()) StartNext();
+        },
+        Qt::QueuedConnection);
+  }
+  if (m_ended == static_cast<int>(m_members.size())) m_loop.quit();
+}
+
+void Fleet::CloseAll() {
+  m_closing = true;
+  for (const auto& member : m_members) {
+    if (member->ended) continue;
+    if (member->started) member->transfer->CloseConnection();
+    // One still connecting, or never started, has no transfer to close.
+    if (!member->ended) OnEnded(*member, MakeOutcome(Ending::Closed));
+  }
+}
+
+void Fleet::ShowProgress() {
+  if (m_sinceProgress.isValid() && m_sinceProgress.elapsed() < 100 &&
+      m_ended < static_cast<int>(m_members.size())) {
+    return;
+  }
+  m_sinceProgress.start();
+  int failed = 0;
+  std::uint64_t sent = 0;
+  for (const auto& member : m_members) {
+    if (member->ended && member->result.result != RouterResult::Result::Finished) ++failed;
+    sent += member->op->Sent();
+  }
+  m_screen->SetProgress(
+      FormatCliText(CliText::FleetProgress,
+                    {std::to_string(m_ended), std::to_string(m_members.size()),
+                     std::to_string(m_running), std::to_string(failed), std::to_string(sent)}));
+}
+
+namespace {
+
+QString ResultWord(RouterResult::Result result) {
+  switch (result) {
+    case RouterResult::Result::Finished:
+      return QString::fromStdString(FormatCliText(CliText::ResultFinished));
+    case RouterResult::Result::Failed:
+      return QString::fromStdString(FormatCliText(CliText::ResultFailed));
+    case RouterResult::Result::Cancelled:
+      return QString::fromStdString(FormatCliText(CliText::ResultCancelled));
+  }
+  return {};
+}
+
+QString Column(CliText text) { return QString::fromStdString(FormatCliText(text)); }
+
+}  // namespace
+
+std::string FleetSummary(const std::vector<RouterResult>& results) {
+  qsizetype routerWidth = Column(CliText::ColumnRouter).size();
+  qsizetype resultWidth = Column(CliText::ColumnResult).size();
+  int finished = 0, failed = 0, cancelled = 0;
+  for (const RouterResult& result : results) {
+    routerWidth = std::max(routerWidth, result.router.Name().size());
+    resultWidth = std::max(resultWidth, ResultWord(result.result).size());
+    finished += result.result == RouterResult::Result::Finished;
+    failed += result.result == RouterResult::Result::Failed;
+    cancelled += result.result == RouterResult::Result::Cancelled;
+  }
+  const auto row = [&](const QString& router, const QString& outcome, const QString& seconds,
+                       const QString& cause) {
+    return (router.leftJustified(routerWidth) + QStringLiteral("  ") +
+            outcome.leftJustified(resultWidth) + QStringLiteral("  ") + seconds.rightJustified(7) +
+            QStringLiteral("  ") + cause)
+               .trimmed() +
+           QLatin1Char('\n');
+  };
+  QString table = row(Column(CliText::ColumnRouter), Column(CliText::ColumnResult),
+                      Column(CliText::ColumnSeconds), Column(CliText::ColumnCause));
+  for (const RouterResult& result : results) {
+    const QString cause =
+        result.result == RouterResult::Result::Finished ? QString() : Explain(result.outcome).cause;
+    table += row(result.router.Name(), ResultWord(result.result),
+                 QString::number(result.seconds, 'f', 1), cause);
+  }
+  table += QString::fromStdString(
+      FormatCliText(CliText::FleetTotals, {std::to_string(finished), std::to_string(results.size()),
+                                           std::to_string(failed), std::to_string(cancelled)}));
+  return Local(table).toStdString() + "\n";
+}
+
+}  // namespace zentrova

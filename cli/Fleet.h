@@ -1,0 +1,88 @@
+#pragma once
+
+// One prepared image written into many routers at once: a transfer and a
+// connection for each, all waiting in one event loop, at most `parallel`
+// at a time. Every router keeps every rule of a single transfer; one that
+// fails, hangs or closes disturbs no other.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "cli/Console.h"
+#include "cli/RouterList.h"
+#include "transfer/CTransfer.h"
+#include "transfer/Outcome.h"
+
+namespace zentrova {
+
+class RouterOperator;
+class FleetScreen;
+
+struct FleetOptions {
+  int parallel = 16;
+  int retries = 0;
+  int timeoutSeconds = 60;
+  int switchLimit = 3;
+  bool verbose = false;
+};
+
+// How one router's download went.
+struct RouterResult {
+  enum class Result { Finished, Failed, Cancelled };
+
+  RouterAddress router;
+  Result result = Result::Cancelled;
+  Outcome outcome = MakeOutcome(Ending::Closed);
+  std::uint64_t bytesAcknowledged = 0;
+  double seconds = 0;
+};
+
+// The image every router receives: read once, shared by every transfer.
+struct FleetImage {
+  QByteArray bytes;
+  QString path;  // for messages
+  bool userModule = false;
+  QString userBaseAddress;
+};
+
+class Fleet : public QObject {
+ public:
+  Fleet(std::vector<RouterAddress> routers, FleetOptions options, const Console& console);
+  ~Fleet() override;
+
+  // Writes `image` into every router; returns once every transfer ended.
+  std::vector<RouterResult> Run(const FleetImage& image);
+  // Closes every running connection in order and starts no more; each router
+  // still waiting is reported cancelled.
+  void CloseAll();
+
+ private:
+  struct Member;
+
+  void StartNext();
+  void OnEnded(Member& member, const Outcome& outcome);
+  void ShowProgress();
+
+  std::vector<RouterAddress> m_routers;
+  FleetOptions m_options;
+  Console m_console;
+  FleetImage m_image;
+  std::vector<std::unique_ptr<Member>> m_members;
+  std::size_t m_nextToStart = 0;
+  int m_running = 0;
+  int m_ended = 0;
+  bool m_closing = false;
+  QEventLoop m_loop;
+  std::unique_ptr<FleetScreen> m_screen;
+  QElapsedTimer m_sinceProgress;
+};
+
+// The summary table of a fleet run, for standard output.
+std::string FleetSummary(const std::vector<RouterResult>& results);
+
+}  // namespace zentrova
