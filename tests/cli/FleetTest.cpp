@@ -1,0 +1,170 @@
+// One image into many routers: a fleet of simulated routers in one
+// simulator program, zentrova-cli with --host repeated or --hosts FILE.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <csignal>
+
+#include "cli/RouterList.h"
+#include "tests/cli/CliFixture.h"
+
+namespace zentrova::test {
+namespace {
+
+class FleetTest : public CliTest {
+ protected:
+  // Starts `zentrova-router-sim --routers COUNT --once` with the scenarios
+  // given, each router saving into the folder's PORT.img; gives the ports.
+  QStringList StartFleetIn(QProcess& sim, int count, const QStringList& scenarios) {
+    QStringList arguments{"--routers", QString::number(count), "--save", m_dir.path()};
+    for (const QString& scenario : scenarios) arguments << "--scenario" << scenario;
+    QStringList ports{QString::number(StartRouterProgram(sim, arguments, m_dir.path()))};
+    while (ports.size() < count && (sim.canReadLine() || sim.waitForReadyRead(5000))) {
+      ports << QString::fromUtf8(sim.readLine()).trimmed().section(u':', -1);
+    }
+    EXPECT_EQ(ports.size(), count);
+    return ports;
+  }
+
+  QString HostsFile(const QStringList& ports) {
+    QByteArray lines = "# the site's routers\n\n";
+    for (const QString& port : ports) lines += "127.0.0.1:" + port.toUtf8() + "\n";
+    return Write("hosts", lines);
+  }
+
+  // The summary table's row of a router.
+  static QString Row(const QString& out, const QString& port) {
+    for (const QString& line : out.split(u'\n')) {
+      if (line.startsWith(QStringLiteral("127.0.0.1:") + port + u' ')) return line;
+    }
+    return {};
+  }
+};
+
+TEST_F(FleetTest, EveryRouterGetsTheImageExceptThoseWithFaultsWhichAreReportedWithTheirCauses) {
+  const QByteArray image = TaggedImage(150000);
+  Write("fw.img", image);
+  QProcess sim;
+  const QStringList ports =
+      StartFleetIn(sim, 20, {"normal", "3=nak:start:0x0040", "11=silent-after-switch"});
+  ASSERT_EQ(ports.size(), 20);
+
+  const Result result =
+      Cli({"download", "--hosts", HostsFile(ports), "--yes", "--timeout", "2", "fw.img"});
+  EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+  const Result simEnd = Finish(sim, 20000);
+  EXPECT_EQ(simEnd.exitCode, 1) << "two routers had no complete download";
+  for (int i = 0; i < ports.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QString row = Row(result.out, ports[i]);
+    if (i == 3 || i == 11) {
+      EXPECT_TRUE(row.contains(QStringLiteral(" failed "))) << row.toStdString();
+      EXPECT_NE(Read(ports[i] + ".img"), image);
+    } else {
+      EXPECT_TRUE(row.contains(QStringLiteral(" finished "))) << row.toStdString();
+      EXPECT_EQ(Read(ports[i] + ".img"), image) << "byte for byte";
+      EXPECT_TRUE(
+          result.out.contains(QStringLiteral("127.0.0.1:%1: Download finished\n").arg(ports[i])));
+    }
+  }
+  EXPECT_TRUE(Row(result.out, ports[3]).contains(QStringLiteral("NAK code 0x0040")));
+  EXPECT_TRUE(Row(result.out, ports[11]).contains(QStringLiteral("no reply within 2 seconds")));
+  EXPECT_TRUE(
+      result.out.endsWith(QStringLiteral("18 of 20 routers finished, 2 failed, 0 cancelled\n")));
+  EXPECT_EQ(result.err.count(QStringLiteral("Permanent write! Continue?")), 1) << "asked once";
+}
+
+TEST_F(FleetTest, AFleetWithoutFaultsEndsWithStatusZero) {
+  const QByteArray image = TaggedImage(70000);
+  Write("fw.img", image);
+  QProcess sim;
+  const QStringList ports = StartFleetIn(sim, 3, {"ready"});
+  ASSERT_EQ(ports.size(), 3);
+  QStringList arguments{"download", "--port", ports[0], "--yes", "--parallel", "2", "fw.img"};
+  // --host repeated; a port on a --hosts line overrides --port, as here.
+  arguments << "--host"
+            << "127.0.0.1"
+            << "--hosts" << HostsFile(ports.mid(1));
+  const Result result = Cli(arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(Finish(sim, 10000).exitCode, 0);
+  for (const QString& port : ports) EXPECT_EQ(Read(port + ".img"), image);
+  EXPECT_TRUE(
+      result.out.endsWith(QStringLiteral("3 of 3 routers finished, 0 failed, 0 cancelled\n")));
+}
+
+TEST_F(FleetTest, OneRouterInAHostsFileIsTheSingleRouterDownload) {
+  Write("fw.img", TaggedImage(3000));
+  const QString byHost = StartRouter("ready");
+  const Result single =
+      Cli({"download", "--host", "127.0.0.1", "--port", byHost, "--yes", "fw.img"});
+  ASSERT_EQ(Finish(m_router, 10000).exitCode, 0);
+  const QString byFile = StartRouter("ready");
+  const Result listed = Cli({"download", "--hosts", HostsFile({byFile}), "--yes", "fw.img"});
+  EXPECT_EQ(listed.exitCode, single.exitCode);
+  EXPECT_EQ(listed.out, single.out);
+  EXPECT_EQ(listed.err, single.err);
+}
+
+TEST_F(FleetTest, AnInterruptClosesEveryConnectionAndReportsEachRouterCancelled) {
+  Write("fw.img", TaggedImage(3000));
+  QProcess sim;
+  const QStringList ports = StartFleetIn(sim, 3, {"silent"});
+  ASSERT_EQ(ports.size(), 3);
+  QProcess cli;
+  StartCli(cli, {"download", "--hosts", HostsFile(ports), "--yes", "--parallel", "2", "--timeout",
+                 "0", "fw.img"});
+  // Both running routers received the query and stay silent.
+  QByteArray seen;
+  while (seen.count("not answering") < 2 && sim.waitForReadyRead(10000)) seen += sim.readAll();
+  ASSERT_EQ(seen.count("not answering"), 2);
+  ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+  const Result result = Finish(cli, 20000);
+  EXPECT_EQ(result.exitCode, 130);
+  EXPECT_EQ(result.out.count(QStringLiteral(": Download cancelled\n")), 2) << "the two running";
+  EXPECT_TRUE(
+      result.out.endsWith(QStringLiteral("0 of 3 routers finished, 0 failed, 3 cancelled\n")))
+      << result.out.toStdString();
+  sim.kill();
+  sim.waitForFinished();
+}
+
+TEST(RouterList, HostsFileLinesAndTheirFaults) {
+  QTemporaryDir dir;
+  const auto write = [&dir](const char* text) {
+    QFile file(dir.filePath("hosts"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return QFile::encodeName(file.fileName()).toStdString();
+  };
+  const std::string path =
+      write("# site A\n  10.0.0.1  \n\nrouter-b:2300 # the back room\n\t10.0.0.3:1\n");
+  const auto read = ReadRouterFile(path, 2222);
+  ASSERT_TRUE(std::holds_alternative<std::vector<RouterAddress>>(read));
+  EXPECT_EQ(std::get<std::vector<RouterAddress>>(read),
+            (std::vector<RouterAddress>{{"10.0.0.1", 2222}, {"router-b", 2300}, {"10.0.0.3", 1}}));
+
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const Case faults[] = {
+      {"10.0.0.1\n10.0.0.2:99999\n", ":2: '10.0.0.2:99999': the port after ':' must be"},
+      {"10.0.0.1:0\n", ":1: '10.0.0.1:0': the port"},
+      {"10.0.0.1:x\n", ":1: '10.0.0.1:x': the port"},
+      {":2222\n", ":1: ':2222' is no HOST"},
+      {"# nobody\n\n", " names no router"},
+  };
+  for (const Case& c : faults) {
+    SCOPED_TRACE(c.text);
+    const auto result = ReadRouterFile(write(c.text), 2222);
+    ASSERT_TRUE(std::holds_alternative<std::string>(result));
+    EXPECT_NE(std::get<std::string>(result).find(c.problem), std::string::npos)
+        << std::get<std::string>(result);
+  }
+  EXPECT_TRUE(std::holds_alternative<std::string>(ReadRouterFile(path + ".missing", 2222)));
+}
+
+}  // namespace
+}  // namespace zentrova::test
