@@ -7,6 +7,7 @@
 #include <QThread>
 #include <filesystem>
 
+#include "cli/JsonOutput.h"
 #include "cli/Report.h"
 #include "res/CliTexts.h"
 #include "res/Texts.h"
@@ -29,6 +30,7 @@ CliOperator::CliOperator(CliAnswers answers, std::FILE* out, std::FILE* err, std
       m_retriesLeft(m_answers.retries) {}
 
 void CliOperator::AppendLog(const QString& line) {
+  if (m_events != nullptr) return;  // the events stand in for the log lines
   EndProgressLine();
   QString text = line;
   if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
@@ -146,6 +148,11 @@ void CliOperator::EndProgressLine() {
   if (!m_progressShown) return;
   std::fputc('\n', m_err);
   m_progressShown = false;
+}
+
+void CliOperator::OnStep(TransferStep step, std::uint64_t bytes) {
+  if (step == TransferStep::BatchAcknowledged) m_acknowledged = bytes;
+  if (m_events != nullptr) m_events->Step(m_router, step, bytes);
 }
 
 void CliOperator::OnFrame(bool sent, const QByteArray& frame, int state) {

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "cli/RouterList.h"
 #include "commands/Explanation.h"
 #include "transfer/Operator.h"
 
 namespace zentrova {
+
+class JsonEvents;
 
 // How the command line answers the questions a window would ask.
 struct CliAnswers {
@@ -27,6 +30,13 @@ class CliOperator final : public Operator {
   CliOperator(CliAnswers answers, std::FILE* out, std::FILE* err, std::FILE* in);
 
   bool DownloadEnabled() const { return m_downloadEnabled; }
+  // --json: the steps go to `events` as `router`'s, in place of the log lines.
+  void SetJsonEvents(JsonEvents* events, const RouterAddress& router) {
+    m_events = events;
+    m_router = router;
+  }
+  // The bytes of the image the router acknowledged so far.
+  std::uint64_t Acknowledged() const { return m_acknowledged; }
   // Prints the cause of a stop that showed no box (the compression step, a
   // cancel), once the command has ended.
   void FinishCause() { PrintCause(); }
@@ -44,6 +54,7 @@ class CliOperator final : public Operator {
   void Pause(int milliseconds) override;
   void OnProgress(std::uint64_t sent, std::uint64_t total) override;
   void OnFrame(bool sent, const QByteArray& frame, int state) override;
+  void OnStep(TransferStep step, std::uint64_t bytes) override;
 
  private:
   void EndProgressLine();
@@ -57,6 +68,9 @@ class CliOperator final : public Operator {
   std::FILE* m_err;
   std::FILE* m_in;
   bool m_downloadEnabled = true;
+  JsonEvents* m_events = nullptr;
+  RouterAddress m_router;
+  std::uint64_t m_acknowledged = 0;
   bool m_progressShown = false;
   int m_retriesLeft;
   Explanation m_pendingCause;  // printed after the next box, or at the end

@@ -18,6 +18,7 @@
 #include "cli/Commands.h"
 #include "cli/Fleet.h"
 #include "cli/Interrupts.h"
+#include "cli/JsonOutput.h"
 #include "cli/RouterList.h"
 #include "commands/TransferCommands.h"
 #include "res/CliTexts.h"
@@ -67,6 +68,11 @@ constexpr char kDownloadUsage[] =
     "                       what would be sent, without connecting; writes only\n"
     "                       into a scratch folder that it removes\n"
     "  --verbose            trace every frame on standard error\n"
+    "  --json               JSON lines events on standard output (connect, switch,\n"
+    "                       start, batch, end, summary) in place of the log lines\n"
+    "  --report FILE        write a JSON report of the run into FILE: the image (its\n"
+    "                       SHA-256 too) and each router's result, ending and cause\n"
+    "                       (see docs/report-format.md)\n"
     "\n"
     "With several routers the image is prepared once and every router gets the\n"
     "same bytes; \"Permanent write! Continue?\" is asked once for all of them. Each\n"
@@ -134,8 +140,10 @@ std::optional<std::string> PortProblem(const std::string& value) {
 struct CommonOptions {
   QString host;
   std::optional<std::uint32_t> port;
-  std::vector<std::string> hosts;        // every --host, as given
-  std::optional<std::string> hostsFile;  // --hosts
+  std::vector<std::string> hosts;         // every --host, as given
+  std::optional<std::string> hostsFile;   // --hosts
+  std::optional<std::string> reportPath;  // --report
+  bool json = false;                      // --json
   int parallel = kDefaultParallel;
   bool yes = false;
   int retries = 0;
@@ -152,6 +160,8 @@ void DeclareCommonOptions(CommandArguments& args) {
   args.AddNumber("--retries", 0, 1000);
   args.AddNumber("--timeout", 0, 24 * 3600);
   args.AddFlag("--verbose");
+  args.AddFlag("--json");
+  args.AddOption("--report");
 }
 
 CommonOptions CommonOptionsOf(const CommandArguments& args) {
@@ -168,6 +178,8 @@ CommonOptions CommonOptionsOf(const CommandArguments& args) {
   options.timeoutSeconds =
       static_cast<int>(args.Number("--timeout").value_or(kDefaultTimeoutSeconds));
   options.verbose = args.Has("--verbose");
+  options.json = args.Has("--json");
+  options.reportPath = args.Value("--report");
   return options;
 }
 
@@ -201,12 +213,55 @@ class ApplicationScope {
   std::optional<QCoreApplication> m_own;
 };
 
+// What a run tells a machine besides its lines: the --json events and the
+// --report document.
+class MachineOutput {
+ public:
+  MachineOutput(const CommonOptions& options, std::string command, const Console& console)
+      : m_command(std::move(command)), m_reportPath(options.reportPath), m_err(console.err) {
+    if (options.json) m_events.emplace(console.out);
+    m_clock.start();
+  }
+
+  JsonEvents* Events() { return m_events ? &*m_events : nullptr; }
+  bool WantsImageDigest() const { return m_reportPath.has_value(); }
+  double Seconds() const { return static_cast<double>(m_clock.elapsed()) / 1000.0; }
+
+  // The end of the run: the routers' end events (unless they were given as
+  // each router ended), the summary event and the report. False when the
+  // report could not be written, which is said on the error stream.
+  bool Finish(const std::optional<TransferCommands::ImageReport>& image,
+              const std::vector<RouterResult>& results, bool endsGiven) {
+    if (m_events) {
+      if (!endsGiven) {
+        for (const RouterResult& result : results) m_events->Ended(result);
+      }
+      m_events->Summary(results);
+    }
+    if (!m_reportPath) return true;
+    const auto problem =
+        WriteRunReport(*m_reportPath, RunReport(m_command, image, results, Seconds()));
+    if (!problem) return true;
+    std::fprintf(m_err, "%s\n", FormatCliText(CliText::CannotWriteReport, {*problem}).c_str());
+    return false;
+  }
+
+ private:
+  std::string m_command;
+  std::optional<std::string> m_reportPath;
+  std::FILE* m_err;
+  std::optional<JsonEvents> m_events;
+  QElapsedTimer m_clock;
+};
+
 // Runs one command on a fresh transfer and waits for the transfer it starts.
 class CommandSession {
  public:
   CommandSession(const CommonOptions& options, CliAnswers answers, WindowValues values,
-                 const Console& console)
-      : m_settings(WindowSettings()),
+                 const Console& console, MachineOutput& machine)
+      : m_machine(machine),
+        m_router{values.m_strHost, values.m_nPort},
+        m_settings(WindowSettings()),
         m_operator(std::move(answers), console.out, console.err, console.in),
         m_transfer(m_operator),
         m_values(std::move(values)),
@@ -217,12 +272,14 @@ class CommandSession {
     m_transfer.SetReplyTimeout(options.timeoutSeconds);
     m_transfer.SetConnectTimeout(options.timeoutSeconds > 0 ? options.timeoutSeconds * 1000 : -1);
     m_transfer.SetSwitchLimit(kSwitchLimit);
+    m_operator.SetJsonEvents(machine.Events(), m_router);
+    m_commands.SetImageDigest(machine.WantsImageDigest());
     // Until a transfer runs, a signal ends the program at once (nothing was
     // sent); from then on the connection is closed in order.
     QObject::connect(&m_transfer, &CTransfer::transferStarted, [this] { m_interrupts.Enable(); });
     QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](const Outcome& outcome) {
       m_ended = true;
-      m_finished = outcome.Succeeded();
+      m_outcome = outcome;
       m_loop.quit();
     });
   }
@@ -232,17 +289,21 @@ class CommandSession {
   // Exit status once the command has run: waits while a transfer runs. An
   // interrupting signal closes the connection in order and ends the run.
   int Finish() {
-    if (m_operator.DownloadEnabled()) {  // stopped before a transfer started
-      m_operator.FinishCause();
-      return 1;
-    }
-    if (!m_ended) m_loop.exec();
+    const bool started = !m_operator.DownloadEnabled();
+    if (started && !m_ended) m_loop.exec();
     m_operator.FinishCause();
+    const Outcome outcome = m_ended ? m_outcome : m_commands.LastOutcome();
+    const bool reported = m_machine.Finish(
+        m_commands.SentImageReport(),
+        {MakeRouterResult(m_router, outcome, m_operator.Acknowledged(), m_machine.Seconds())},
+        false);
     if (m_signal != 0) return ExitStatusForSignal(m_signal);
-    return m_finished ? 0 : 1;
+    return started && outcome.Succeeded() && reported ? 0 : 1;
   }
 
  private:
+  MachineOutput& m_machine;
+  RouterAddress m_router;
   SettingsStore m_settings;
   CliOperator m_operator;
   CTransfer m_transfer;
@@ -250,7 +311,7 @@ class CommandSession {
   TransferCommands m_commands;
   QEventLoop m_loop;
   bool m_ended = false;
-  bool m_finished = false;
+  Outcome m_outcome;
   int m_signal = 0;
   InterruptsToEventLoop m_interrupts{[this](int signal) {
     if (m_signal == 0) m_signal = signal;
@@ -274,22 +335,23 @@ std::variant<std::vector<RouterAddress>, std::string> RoutersOf(const CommonOpti
 
 // The prepared image, read once for every router of a fleet: exactly its
 // announced length, and only while the file keeps that length.
-std::optional<FleetImage> ReadPreparedImage(TransferRequest request, Operator& op) {
+std::optional<FleetImage> ReadPreparedImage(TransferRequest request, Operator& op,
+                                            Outcome& failure) {
   SentImage image;
   image.Hold(std::move(request.image), request.imageLength);
   QByteArray bytes(static_cast<qsizetype>(request.imageLength), Qt::Uninitialized);
-  Ending failure = Ending::ImageChanged;
+  Ending ending = Ending::ImageChanged;
   bool read = image.CheckUnchanged();
-  if (read) failure = Ending::ImageReadFailed;
+  if (read) ending = Ending::ImageReadFailed;
   while (read && image.Position() < image.Length()) {
     const std::uint64_t at = image.Position();
     read = image.Read(bytes.data() + at, static_cast<std::size_t>(image.Length() - at)) > 0;
   }
   if (!read) {
-    Outcome outcome = MakeOutcome(failure);
-    outcome.path = request.imagePath;
-    outcome.systemText = image.ErrorText();
-    op.SetCause(outcome);
+    failure = MakeOutcome(ending);
+    failure.path = request.imagePath;
+    failure.systemText = image.ErrorText();
+    op.SetCause(failure);
     op.ShowWarning(image.ErrorText());
     return std::nullopt;
   }
@@ -300,28 +362,37 @@ std::optional<FleetImage> ReadPreparedImage(TransferRequest request, Operator& o
 // once, answered from the flags; then the fleet writes it into each router.
 int RunFleet(const CommonOptions& options, const CliAnswers& answers, WindowValues values,
              const std::vector<RouterAddress>& routers, const Console& console,
-             const std::function<void(TransferCommands&)>& command) {
+             MachineOutput& machine, const std::function<void(TransferCommands&)>& command) {
   SettingsStore settings = WindowSettings();
   CliOperator op(answers, console.out, console.err, console.in);
+  op.SetJsonEvents(machine.Events(), routers.front());  // --json: no log lines of its own
   CTransfer unused(op);  // the commands' own transfer; the fleet brings one per router
   values.m_strHost = routers.front().host;
   values.m_nPort = routers.front().port;
   TransferCommands commands(op, settings, unused, values, [] { return true; });
+  commands.SetImageDigest(machine.WantsImageDigest());
+  // A stop before any router was written is every router's ending.
+  const auto stoppedAll = [&](const Outcome& outcome) {
+    op.FinishCause();
+    std::vector<RouterResult> results;
+    for (const RouterAddress& router : routers) {
+      results.push_back(MakeRouterResult(router, outcome, 0, 0));
+    }
+    machine.Finish(commands.SentImageReport(), results, false);
+    return 1;
+  };
   std::optional<TransferRequest> prepared;
   commands.SetLaunch([&prepared](TransferRequest request) { prepared = std::move(request); });
   command(commands);
-  std::optional<FleetImage> image;
-  if (prepared) image = ReadPreparedImage(std::move(*prepared), op);
-  if (!image) {
-    op.FinishCause();
-    return 1;
-  }
+  if (!prepared) return stoppedAll(commands.LastOutcome());
+  Outcome readFailure;
+  const std::optional<FleetImage> image = ReadPreparedImage(std::move(*prepared), op, readFailure);
+  if (!image) return stoppedAll(readFailure);
   // One answer for the whole fleet, before any router is written.
   if (!op.AskOkCancel(QString::fromStdString(LoadString(IDS_PERMANENT_WRITE)))) {
     op.SetCause(MakeOutcome(Ending::Cancelled));
     op.AppendLog(QString::fromStdString(LogLine(LoadString(IDS_DOWNLOAD_CANCELLED))));
-    op.FinishCause();
-    return 1;
+    return stoppedAll(MakeOutcome(Ending::Cancelled));
   }
   FleetOptions fleetOptions;
   fleetOptions.parallel = options.parallel;
@@ -329,6 +400,7 @@ int RunFleet(const CommonOptions& options, const CliAnswers& answers, WindowValu
   fleetOptions.timeoutSeconds = options.timeoutSeconds;
   fleetOptions.switchLimit = kSwitchLimit;
   fleetOptions.verbose = options.verbose;
+  fleetOptions.events = machine.Events();
   Fleet fleet(routers, fleetOptions, console);
   int signal = 0;
   InterruptsToEventLoop interrupts([&fleet, &signal](int received) {
@@ -337,13 +409,16 @@ int RunFleet(const CommonOptions& options, const CliAnswers& answers, WindowValu
   });
   interrupts.Enable();
   const std::vector<RouterResult> results = fleet.Run(*image);
-  std::fputs(FleetSummary(results).c_str(), console.out);
-  std::fflush(console.out);
+  if (machine.Events() == nullptr) {  // JSON lines keep standard output to themselves
+    std::fputs(FleetSummary(results).c_str(), console.out);
+    std::fflush(console.out);
+  }
+  const bool reported = machine.Finish(commands.SentImageReport(), results, true);
   if (signal != 0) return ExitStatusForSignal(signal);
   const bool allFinished = std::all_of(results.begin(), results.end(), [](const RouterResult& r) {
     return r.result == RouterResult::Result::Finished;
   });
-  return allFinished ? 0 : 1;
+  return allFinished && reported ? 0 : 1;
 }
 
 }  // namespace
@@ -373,6 +448,7 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
   const auto routers = RoutersOf(common, values.m_nPort);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
+  MachineOutput machine(common, "download", console);
   values.m_bCompress =
       compress || (!noCompress && settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0);
 
@@ -380,14 +456,14 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
   if (baseAddress) answers.baseAddress = FromLocal(*baseAddress);
 
   if (routerList.size() > 1 && !dryRun) {
-    return RunFleet(common, answers, values, routerList, console,
+    return RunFleet(common, answers, values, routerList, console, machine,
                     [](TransferCommands& commands) { commands.OnDownload(); });
   }
   if (routerList.size() == 1) {
     values.m_strHost = routerList.front().host;
     values.m_nPort = routerList.front().port;
   }
-  CommandSession session(common, answers, values, console);
+  CommandSession session(common, answers, values, console, machine);
   session.Commands().SetDryRun(dryRun);
   session.Commands().OnDownload();
   if (dryRun) {
@@ -436,12 +512,13 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
   }
 
   const CliAnswers answers = AnswersFrom(common, values.m_strUserModuleName);
+  MachineOutput machine(common, "module", console);
   if (routerList.size() > 1) {
-    return RunFleet(common, answers, values, routerList, console, [](TransferCommands& commands) {
-      commands.OnUserModuleCommand(ID_USER_MODULE_DOWNLOAD);
-    });
+    return RunFleet(
+        common, answers, values, routerList, console, machine,
+        [](TransferCommands& commands) { commands.OnUserModuleCommand(ID_USER_MODULE_DOWNLOAD); });
   }
-  CommandSession session(common, answers, values, console);
+  CommandSession session(common, answers, values, console, machine);
   session.Commands().OnUserModuleCommand(ID_USER_MODULE_DOWNLOAD);
   return session.Finish();
 }

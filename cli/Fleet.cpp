@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/JsonOutput.h"
 #include "commands/Explanation.h"
 #include "res/CliTexts.h"
 #include "res/Texts.h"
@@ -69,11 +70,13 @@ class FleetScreen {
 // was answered once for the whole fleet; "Retry?" is answered from --retries.
 class RouterOperator final : public Operator {
  public:
-  RouterOperator(FleetScreen& screen, const Console& console, QString prefix,
+  RouterOperator(FleetScreen& screen, const Console& console, const RouterAddress& router,
                  const FleetOptions& options, std::function<void()> onProgress)
       : m_screen(screen),
         m_console(console),
-        m_prefix(std::move(prefix)),
+        m_router(router),
+        m_prefix(router.Name() + QStringLiteral(": ")),
+        m_events(options.events),
         m_retriesLeft(options.retries),
         m_verbose(options.verbose),
         m_onProgress(std::move(onProgress)) {}
@@ -82,6 +85,7 @@ class RouterOperator final : public Operator {
   std::uint64_t Acknowledged() const { return m_acknowledged; }
 
   void AppendLog(const QString& line) override {
+    if (m_events != nullptr) return;  // the events stand in for the log lines
     QString text = line;
     if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
     m_screen.Line(m_console.out, m_prefix + text);
@@ -109,12 +113,11 @@ class RouterOperator final : public Operator {
     m_sent = sent;
     m_onProgress();
   }
+  void OnStep(TransferStep step, std::uint64_t bytes) override {
+    if (step == TransferStep::BatchAcknowledged) m_acknowledged = bytes;
+    if (m_events != nullptr) m_events->Step(m_router, step, bytes);
+  }
   void OnFrame(bool sent, const QByteArray& frame, int state) override {
-    // The router answers each batch before the next goes out: its ack
-    // covers every byte sent so far.
-    if (!sent && frame == AckFrame() && state == StateNumber(TransferState::SendingImage)) {
-      m_acknowledged = m_sent;
-    }
     if (!m_verbose) return;
     m_screen.Line(
         m_console.err,
@@ -127,7 +130,9 @@ class RouterOperator final : public Operator {
  private:
   FleetScreen& m_screen;
   Console m_console;
+  RouterAddress m_router;
   QString m_prefix;
+  JsonEvents* m_events;
   int m_retriesLeft;
   bool m_verbose;
   std::function<void()> m_onProgress;
@@ -157,9 +162,8 @@ std::vector<RouterResult> Fleet::Run(const FleetImage& image) {
   for (const RouterAddress& router : m_routers) {
     auto member = std::make_unique<Member>();
     member->result.router = router;
-    member->op =
-        std::make_unique<RouterOperator>(*m_screen, m_console, router.Name() + QStringLiteral(": "),
-                                         m_options, [this] { ShowProgress(); });
+    member->op = std::make_unique<RouterOperator>(*m_screen, m_console, router, m_options,
+                                                  [this] { ShowProgress(); });
     member->transfer = std::make_unique<CTransfer>(*member->op);
     CTransfer& transfer = *member->transfer;
     transfer.SetWaiting(CTransfer::Waiting::InEventLoop);
@@ -198,13 +202,11 @@ void Fleet::StartNext() {
 void Fleet::OnEnded(Member& member, const Outcome& outcome) {
   if (member.ended) return;
   member.ended = true;
-  RouterResult& result = member.result;
-  result.outcome = outcome;
-  result.result = outcome.Succeeded()                ? RouterResult::Result::Finished
-                  : outcome.ending == Ending::Closed ? RouterResult::Result::Cancelled
-                                                     : RouterResult::Result::Failed;
-  result.bytesAcknowledged = member.op->Acknowledged();
-  result.seconds = static_cast<double>(member.clock.elapsed()) / 1000.0;
+  const double seconds =
+      member.started ? static_cast<double>(member.clock.elapsed()) / 1000.0 : 0.0;
+  member.result =
+      MakeRouterResult(member.result.router, outcome, member.op->Acknowledged(), seconds);
+  if (m_options.events != nullptr) m_options.events->Ended(member.result);
   --m_running;
   ++m_ended;
   ShowProgress();
@@ -265,6 +267,19 @@ QString ResultWord(RouterResult::Result result) {
 QString Column(CliText text) { return QString::fromStdString(FormatCliText(text)); }
 
 }  // namespace
+
+RouterResult MakeRouterResult(const RouterAddress& router, const Outcome& outcome,
+                              std::uint64_t bytesAcknowledged, double seconds) {
+  RouterResult result;
+  result.router = router;
+  result.outcome = outcome;
+  result.result = outcome.Succeeded()                ? RouterResult::Result::Finished
+                  : outcome.ending == Ending::Closed ? RouterResult::Result::Cancelled
+                                                     : RouterResult::Result::Failed;
+  result.bytesAcknowledged = bytesAcknowledged;
+  result.seconds = seconds;
+  return result;
+}
 
 std::string FleetSummary(const std::vector<RouterResult>& results) {
   qsizetype routerWidth = Column(CliText::ColumnRouter).size();

@@ -20,6 +20,7 @@
 
 namespace zentrova {
 
+class JsonEvents;
 class RouterOperator;
 class FleetScreen;
 
@@ -29,6 +30,7 @@ struct FleetOptions {
   int timeoutSeconds = 60;
   int switchLimit = 3;
   bool verbose = false;
+  JsonEvents* events = nullptr;  // --json: events in place of the log lines
 };
 
 // How one router's download went.
@@ -41,6 +43,11 @@ struct RouterResult {
   std::uint64_t bytesAcknowledged = 0;
   double seconds = 0;
 };
+
+// How a router's command ended: a finish, a cancel (the program was
+// interrupted) or a failure.
+RouterResult MakeRouterResult(const RouterAddress& router, const Outcome& outcome,
+                              std::uint64_t bytesAcknowledged, double seconds);
 
 // The image every router receives: read once, shared by every transfer.
 struct FleetImage {

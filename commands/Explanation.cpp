@@ -21,7 +21,9 @@ std::string HexNumber(std::uint64_t value, int width) {
   return QString::number(value, 16).toUpper().rightJustified(width, u'0').toStdString();
 }
 
-std::string SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)).toStdString(); }
+std::string SystemText(int error) {
+  return QString::fromLocal8Bit(std::strerror(error)).toStdString();
+}
 
 CauseText NakHint(std::uint16_t code) {
   switch (NakKindOf(code)) {
@@ -67,8 +69,10 @@ Words WordsFor(const Outcome& o) {
       if (!o.systemText.isEmpty()) {
         return {CauseText::ReadFailed, {Utf8(o.systemText)}, CauseText::HintCheckConnection, {}};
       }
-      return {CauseText::ShortReply, {std::to_string(o.reply.size()), Hex(o.reply)},
-              CauseText::HintRouterBusy, {}};
+      return {CauseText::ShortReply,
+              {std::to_string(o.reply.size()), Hex(o.reply)},
+              CauseText::HintRouterBusy,
+              {}};
     case Ending::RouterClosed:
       return {CauseText::RouterClosed, {}, CauseText::HintRouterBusy, {}};
     case Ending::UnexpectedAck:
@@ -84,8 +88,8 @@ Words WordsFor(const Outcome& o) {
     case Ending::ReconnectFailed:
       return {CauseText::ReconnectFailed, {Utf8(o.systemText)}, CauseText::HintCheckConnection, {}};
     case Ending::TooManySwitches:
-      return {CauseText::TooManySwitches, {std::to_string(o.number)}, CauseText::HintRestartRouter,
-              {}};
+      return {
+          CauseText::TooManySwitches, {std::to_string(o.number)}, CauseText::HintRestartRouter, {}};
     case Ending::ImageChanged:
       return {CauseText::ImageChanged, {path}, CauseText::HintDoNotChangeImage, {}};
     case Ending::ImageReadFailed:
@@ -111,18 +115,20 @@ Words WordsFor(const Outcome& o) {
     case Ending::ConversionRejected:
       return {};  // worded from the rejection itself (see Explain)
     case Ending::ConversionUnreadable:
-      return {CauseText::ConversionUnreadable, {path, SystemText(o.error)}, CauseText::HintCheckFile,
+      return {CauseText::ConversionUnreadable,
+              {path, SystemText(o.error)},
+              CauseText::HintCheckFile,
               {}};
     case Ending::OutputUnwritable:
-      return {CauseText::OutputUnwritable, {path, SystemText(o.error)}, CauseText::HintCheckFolder,
-              {}};
+      return {
+          CauseText::OutputUnwritable, {path, SystemText(o.error)}, CauseText::HintCheckFolder, {}};
     case Ending::CompressionFailed:
       return {CauseText::CompressionFailed, {}, {}, {}};
     case Ending::VerifyFailed:
       return {CauseText::VerifyFailed, {path}, CauseText::HintReportFault, {}};
     case Ending::StreamDamaged:
-      return {CauseText::StreamDamaged, {path, Utf8(o.systemText), std::to_string(o.number)}, {},
-              {}};
+      return {
+          CauseText::StreamDamaged, {path, Utf8(o.systemText), std::to_string(o.number)}, {}, {}};
     case Ending::ModuleAddressMismatch:
       return {CauseText::ModuleAddressMismatch,
               {HexNumber(o.number, 1), HexNumber(o.expected, 1)},
@@ -139,9 +145,7 @@ QString Format(CauseText text, const std::vector<std::string>& arguments, Langua
 
 }  // namespace
 
-QString Explanation::AsDetails() const {
-  return hint.isEmpty() ? cause : cause + u'\n' + hint;
-}
+QString Explanation::AsDetails() const { return hint.isEmpty() ? cause : cause + u'\n' + hint; }
 
 Explanation Explain(const Outcome& outcome, Language language) {
   Explanation explanation;
@@ -159,5 +163,73 @@ Explanation Explain(const Outcome& outcome, Language language) {
 }
 
 Explanation Explain(const Outcome& outcome) { return Explain(outcome, CurrentLanguage()); }
+
+const char* EndingName(Ending ending) {
+  switch (ending) {
+    case Ending::Finished:
+      return "finished";
+    case Ending::Cancelled:
+      return "cancelled";
+    case Ending::Closed:
+      return "closed";
+    case Ending::ShortReply:
+      return "short-reply";
+    case Ending::RouterClosed:
+      return "router-closed";
+    case Ending::UnexpectedAck:
+      return "unexpected-ack";
+    case Ending::UnknownStatus:
+      return "unknown-status";
+    case Ending::Nak:
+      return "nak";
+    case Ending::UnknownClass:
+      return "unknown-class";
+    case Ending::NoReply:
+      return "no-reply";
+    case Ending::ReconnectFailed:
+      return "reconnect-failed";
+    case Ending::TooManySwitches:
+      return "too-many-switches";
+    case Ending::ImageChanged:
+      return "image-changed";
+    case Ending::ImageReadFailed:
+      return "image-read-failed";
+    case Ending::Stopped:
+      return "stopped";
+    case Ending::HostMissing:
+      return "host-missing";
+    case Ending::PortInvalid:
+      return "port-invalid";
+    case Ending::ConnectFailed:
+      return "connect-failed";
+    case Ending::SocketUnavailable:
+      return "socket-unavailable";
+    case Ending::FileUnreadable:
+      return "file-unreadable";
+    case Ending::NotRegularFile:
+      return "not-regular-file";
+    case Ending::OutputIsSource:
+      return "output-is-source";
+    case Ending::ImageTooLarge:
+      return "image-too-large";
+    case Ending::NoImageTag:
+      return "no-image-tag";
+    case Ending::ConversionRejected:
+      return "conversion-rejected";
+    case Ending::ConversionUnreadable:
+      return "conversion-unreadable";
+    case Ending::OutputUnwritable:
+      return "output-unwritable";
+    case Ending::CompressionFailed:
+      return "compression-failed";
+    case Ending::VerifyFailed:
+      return "verify-failed";
+    case Ending::StreamDamaged:
+      return "stream-damaged";
+    case Ending::ModuleAddressMismatch:
+      return "module-address-mismatch";
+  }
+  return "unknown";
+}
 
 }  // namespace zentrova

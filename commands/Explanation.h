@@ -22,6 +22,8 @@ struct Explanation {
 };
 
 Explanation Explain(const Outcome& outcome, Language language);
+// The ending's name for machines (reports, JSON events): "finished", "nak", ...
+const char* EndingName(Ending ending);
 Explanation Explain(const Outcome& outcome);  // in CurrentLanguage()
 
 }  // namespace zentrova

@@ -28,7 +28,8 @@ Outcome ConversionOutcome(const SRecordConverter& converter, const std::string& 
     case Failure::OutputIsSource:
       return ForFile(Ending::OutputIsSource, output);
     case Failure::SourceUnreadable:
-      if (converter.LastError() == kErrorNotRegularFile) return ForFile(Ending::NotRegularFile, source);
+      if (converter.LastError() == kErrorNotRegularFile)
+        return ForFile(Ending::NotRegularFile, source);
       if (!converter.LastRejection()) {
         return ForFile(Ending::ConversionUnreadable, source, converter.LastError());
       }

@@ -1,9 +1,11 @@
 #include "commands/TransferCommands.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "commands/StepOutcomes.h"
@@ -100,6 +102,7 @@ std::string TransferCommands::OutputPath(const std::string& path) {
 
 void TransferCommands::OnDownload() {
   m_dryRunResult.reset();
+  m_sentImage.reset();
   m_lastOutcome = MakeOutcome(Ending::Stopped);
   if (!m_readControls()) return;
   m_operator.ClearLog();
@@ -117,8 +120,7 @@ void TransferCommands::OnDownload() {
   std::optional<PreparedImage> image = PrepareFirmware(merquonMode);
   if (m_dryRun) {
     if (image) {
-      m_dryRunResult = DryRunReport{DisplayPath(image->path), image->length, image->versionText,
-                                    image->compressed, image->verified};
+      m_dryRunResult = ReportOf(*image);
       m_operator.EnableDownload(true);
     }
     m_scratch.reset();  // removes everything the dry run wrote
@@ -258,7 +260,29 @@ bool TransferCommands::ProbePreparedImage(PreparedImage& image) {
   return true;
 }
 
+TransferCommands::ImageReport TransferCommands::ReportOf(const PreparedImage& image) const {
+  return ImageReport{DisplayPath(image.path),
+                     image.length,
+                     image.versionText,
+                     image.compressed,
+                     image.verified,
+                     QString::fromStdString(m_header.VersionNumbers()),
+                     {}};
+}
+
 void TransferCommands::StartTransfer(PreparedImage image, bool userModule) {
+  m_sentImage = ReportOf(image);
+  if (m_imageDigest) {
+    // The held file, read once more from its start and left there.
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    std::array<std::uint8_t, 65536> chunk;
+    for (std::ptrdiff_t count = image.file.Rewind() ? 1 : 0; count > 0;) {
+      count = image.file.Read(chunk);
+      if (count > 0) digest.addData(QByteArrayView(chunk.data(), count));
+    }
+    image.file.Rewind();
+    m_sentImage->sha256 = digest.result().toHex();
+  }
   TransferRequest request{std::move(image.file),
                           DisplayPath(image.path),
                           image.length,
@@ -314,6 +338,7 @@ void TransferCommands::SetModuleAddress() {
 
 void TransferCommands::DownloadUserModule() {
   m_lastOutcome = MakeOutcome(Ending::Stopped);
+  m_sentImage.reset();
   if (m_values.m_strUserModuleName.empty() || m_values.m_strUserBaseAddress.isEmpty()) return;
   if (!m_readControls()) return;
   m_operator.ClearLog();

@@ -9,10 +9,10 @@
 #include <span>
 #include <string>
 
-#include "settings/SettingsStore.h"
 #include "image/ImageFile.h"
 #include "image/ImageHeader.h"
 #include "image/SRecordConverter.h"
+#include "settings/SettingsStore.h"
 #include "transfer/CTransfer.h"
 #include "transfer/Operator.h"
 
@@ -51,20 +51,24 @@ class TransferCommands {
   // refused (the exchange has shown its own message).
   using ReadControls = std::function<bool()>;
 
-  TransferCommands(Operator& op, SettingsStore& settings, CTransfer& transfer,
-                   WindowValues& values, ReadControls readControls);
+  TransferCommands(Operator& op, SettingsStore& settings, CTransfer& transfer, WindowValues& values,
+                   ReadControls readControls);
 
   void OnDownload();
   void OnUserModuleCommand(int id);
 
-  // What a dry run found: the image that would be sent.
-  struct DryRunReport {
-    QString path;          // where the image would be (its real place, not the scratch folder)
+  // The image a command prepared: what a dry run found, and what a report
+  // of a download names.
+  struct ImageReport {
+    QString path;  // where the image is (its real place, not a dry run's scratch folder)
     std::uint32_t length = 0;
     QString versionText;
     bool compressed = false;
-    bool verified = false;  // a compressed image decoded back to the converted one
+    bool verified = false;   // a compressed image decoded back to the converted one
+    QString versionNumbers;  // "3.0.1"
+    QByteArray sha256;       // of the bytes sent; only when SetImageDigest(true)
   };
+  using DryRunReport = ImageReport;
 
   // In a dry run the Download command prepares the image exactly as it
   // would (conversion, compression, verification, header test, version) and
@@ -73,6 +77,11 @@ class TransferCommands {
   // file the user keeps is touched. The command line offers it.
   void SetDryRun(bool dryRun) { m_dryRun = dryRun; }
   const std::optional<DryRunReport>& DryRunResult() const { return m_dryRunResult; }
+  // The image handed to the transfer by the last command, once it was.
+  const std::optional<ImageReport>& SentImageReport() const { return m_sentImage; }
+  // Whether that report carries the SHA-256 of the image (read once more).
+  void SetImageDigest(bool digest) { m_imageDigest = digest; }
+
   // Where a prepared image goes. By default the commands start the transfer
   // they were given; a command that writes into many routers takes the
   // request here instead and starts transfers of its own.
@@ -92,6 +101,7 @@ class TransferCommands {
     bool compressed = false;
     bool verified = false;
   };
+  ImageReport ReportOf(const PreparedImage& image) const;
   // A converted image: written beside its source and held open.
   struct ConvertedImage {
     std::string path;
@@ -101,8 +111,7 @@ class TransferCommands {
   bool CheckHostAndPort();
   std::optional<PreparedImage> PrepareFirmware(bool merquonMode);
   std::optional<ConvertedImage> ConvertFirmware(const std::string& chosenPath);
-  std::optional<ImageFile> CompressConverted(std::span<const std::uint8_t> image,
-                                                  bool& verified);
+  std::optional<ImageFile> CompressConverted(std::span<const std::uint8_t> image, bool& verified);
   // Takes the length of the opened image; stops with the reason when the
   // file could not be opened or is too large to announce.
   bool ProbePreparedImage(PreparedImage& image);
@@ -136,6 +145,8 @@ class TransferCommands {
   std::optional<DryRunReport> m_dryRunResult;
   Outcome m_lastOutcome;
   Launch m_launch;
+  std::optional<ImageReport> m_sentImage;
+  bool m_imageDigest = false;
 };
 
 }  // namespace zentrova

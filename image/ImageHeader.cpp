@@ -61,6 +61,13 @@ std::string ImageHeader::FormatVersionText(Language language) const {
                         m_buffer[kVersionOffset + 2], language);
 }
 
+std::string ImageHeader::VersionNumbers() const {
+  if (!HasImageTag()) return {};
+  return std::to_string(m_buffer[kVersionOffset]) + "." +
+         std::to_string(m_buffer[kVersionOffset + 1]) + "." +
+         std::to_string(m_buffer[kVersionOffset + 2]);
+}
+
 std::string ImageHeader::FormatVersionText() const { return FormatVersionText(CurrentLanguage()); }
 
 }  // namespace zentrova

@@ -37,6 +37,8 @@ class ImageHeader {
   // "Firmware version 3.0.1 ." from bytes 12..14.
   std::string FormatVersionText() const;  // in CurrentLanguage()
   std::string FormatVersionText(Language language) const;
+  // "3.0.1": the version numbers alone, for reports (empty without the tag).
+  std::string VersionNumbers() const;
 
   const std::array<std::uint8_t, kSize>& Buffer() const { return m_buffer; }
 

@@ -65,6 +65,8 @@ Pair Texts(CliText text) {
       return {"failed", "失敗"};
     case CliText::ResultCancelled:
       return {"cancelled", "キャンセル"};
+    case CliText::CannotWriteReport:
+      return {"zentrova-cli: cannot write the report %1", "zentrova-cli: レポート %1 を書き込めません"};
     case CliText::OkCancelChoices:
       return {"[o = OK, c = Cancel]", "[o = OK, c = キャンセル]"};
   }

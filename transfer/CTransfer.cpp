@@ -76,6 +76,7 @@ bool CTransfer::ConnectToRouter(const QString& host, int port) {
     if (portValid && socket->Connect(host, static_cast<quint16>(port), m_connectTimeoutMs)) {
       m_pSocket = socket;
       Log(ConnectingLine(host.toStdString()));
+      m_op.OnStep(TransferStep::Connected, 0);
       return true;
     }
     m_lastConnectError =
@@ -148,6 +149,7 @@ void CTransfer::OnConnectFinished(CClntSocket* socket, bool connected) {
   if (connected) {
     m_pSocket = socket;
     Log(ConnectingLine(m_strHost.toStdString()));
+    m_op.OnStep(TransferStep::Connected, 0);
     SendQuery();
     return;
   }
@@ -235,6 +237,7 @@ void CTransfer::OnAck() {
       StartImage();
       return;
     case TransferState::SendingImage:
+      m_op.OnStep(TransferStep::BatchAcknowledged, m_fileImage.Position());
       if (m_bLastBatch) {
         Finish();
       } else {
@@ -263,6 +266,7 @@ void CTransfer::SendSwitch() {
   m_nTransferState = TransferState::SwitchRequested;
   Log(LogLine(LoadString(IDS_DOWNLOAD_MODE)));
   SendCommand(SwitchFrame());
+  m_op.OnStep(TransferStep::SwitchRequested, 0);
 }
 
 void CTransfer::SendSectorAddress() {
@@ -295,6 +299,7 @@ void CTransfer::ConfirmAndStart() {
   Log(LogLine(LoadString(IDS_DOWNLOAD_START)));
   m_bLastBatch = false;
   SendCommand(frame);
+  m_op.OnStep(TransferStep::StartRequested, 0);
 }
 
 void CTransfer::StartImage() {

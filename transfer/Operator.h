@@ -9,6 +9,14 @@
 
 namespace zentrova {
 
+// The steps of a transfer that a machine reading along may want to know of.
+enum class TransferStep {
+  Connected,          // a connection to the router was made
+  SwitchRequested,    // the switch to download mode went out
+  StartRequested,     // the start frame went out (the write was confirmed)
+  BatchAcknowledged,  // the router acknowledged a batch (also the last one)
+};
+
 // Everything the transfer and the commands need from the person at the
 // screen. The main window answers with widgets, the command line with flags
 // and the terminal, the tests with a script. Texts are the program's own,
@@ -58,6 +66,11 @@ class Operator {
   virtual void OnProgress(std::uint64_t sent, std::uint64_t total) {
     static_cast<void>(sent);
     static_cast<void>(total);
+  }
+  // A step of the transfer; `bytes` of the image acknowledged so far.
+  virtual void OnStep(TransferStep step, std::uint64_t bytes) {
+    static_cast<void>(step);
+    static_cast<void>(bytes);
   }
   // A frame that went out (`sent` true) or came in, with the transfer state.
   virtual void OnFrame(bool sent, const QByteArray& frame, int state) {

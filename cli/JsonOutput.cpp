@@ -1,0 +1,129 @@
+#include "cli/JsonOutput.h"
+
+#include <QJsonArray>
+#include <cstring>
+
+#include "commands/Explanation.h"
+#include "image/AtomicFile.h"
+
+namespace zentrova {
+
+namespace {
+
+const char* ResultName(RouterResult::Result result) {
+  switch (result) {
+    case RouterResult::Result::Finished:
+      return "finished";
+    case RouterResult::Result::Failed:
+      return "failed";
+    case RouterResult::Result::Cancelled:
+      return "cancelled";
+  }
+  return "failed";
+}
+
+const char* StepName(TransferStep step) {
+  switch (step) {
+    case TransferStep::Connected:
+      return "connect";
+    case TransferStep::SwitchRequested:
+      return "switch";
+    case TransferStep::StartRequested:
+      return "start";
+    case TransferStep::BatchAcknowledged:
+      return "batch";
+  }
+  return "step";
+}
+
+QJsonObject RouterJson(const RouterResult& result) {
+  QJsonObject router{{"router", result.router.Name()},
+                     {"host", result.router.host},
+                     {"port", result.router.port},
+                     {"result", ResultName(result.result)},
+                     {"ending", EndingName(result.outcome.ending)},
+                     {"bytesAcknowledged", static_cast<qint64>(result.bytesAcknowledged)},
+                     {"seconds", result.seconds}};
+  const Explanation why = Explain(result.outcome);
+  if (!why.cause.isEmpty()) router.insert("cause", why.cause);
+  if (!why.hint.isEmpty()) router.insert("hint", why.hint);
+  if (result.outcome.ending == Ending::Nak) router.insert("nakCode", result.outcome.nakCode);
+  return router;
+}
+
+QJsonObject Totals(const std::vector<RouterResult>& results) {
+  int finished = 0, failed = 0, cancelled = 0;
+  for (const RouterResult& result : results) {
+    finished += result.result == RouterResult::Result::Finished;
+    failed += result.result == RouterResult::Result::Failed;
+    cancelled += result.result == RouterResult::Result::Cancelled;
+  }
+  return {{"routers", static_cast<int>(results.size())},
+          {"finished", finished},
+          {"failed", failed},
+          {"cancelled", cancelled}};
+}
+
+}  // namespace
+
+void JsonEvents::Write(QJsonObject event) {
+  event.insert("time", static_cast<double>(m_clock.elapsed()) / 1000.0);
+  std::fprintf(m_out, "%s\n", QJsonDocument(event).toJson(QJsonDocument::Compact).constData());
+  std::fflush(m_out);
+}
+
+void JsonEvents::Step(const RouterAddress& router, TransferStep step, std::uint64_t bytes) {
+  QJsonObject event{{"event", StepName(step)}, {"router", router.Name()}};
+  if (step == TransferStep::BatchAcknowledged) {
+    event.insert("bytesAcknowledged", static_cast<qint64>(bytes));
+  }
+  Write(event);
+}
+
+void JsonEvents::Ended(const RouterResult& result) {
+  QJsonObject event = RouterJson(result);
+  event.insert("event", "end");
+  Write(event);
+}
+
+void JsonEvents::Summary(const std::vector<RouterResult>& results) {
+  QJsonObject event = Totals(results);
+  event.insert("event", "summary");
+  Write(event);
+}
+
+QJsonDocument RunReport(const std::string& command,
+                        const std::optional<TransferCommands::ImageReport>& image,
+                        const std::vector<RouterResult>& results, double seconds) {
+  QJsonObject report{{"format", "zentrova-report"},
+                     {"version", kReportFormatVersion},
+                     {"command", QString::fromStdString(command)}};
+  if (image) {
+    report.insert("image", QJsonObject{{"path", image->path},
+                                       {"length", static_cast<qint64>(image->length)},
+                                       {"version", image->versionNumbers},
+                                       {"compressed", image->compressed},
+                                       {"sha256", QString::fromLatin1(image->sha256)}});
+  } else {
+    report.insert("image", QJsonValue::Null);
+  }
+  QJsonArray routers;
+  for (const RouterResult& result : results) routers.append(RouterJson(result));
+  report.insert("routers", routers);
+  QJsonObject totals = Totals(results);
+  totals.insert("seconds", seconds);
+  report.insert("totals", totals);
+  return QJsonDocument(report);
+}
+
+std::optional<std::string> WriteRunReport(const std::string& path, const QJsonDocument& report) {
+  AtomicFile file(path);
+  const QByteArray text = report.toJson(QJsonDocument::Indented);
+  if (file.Write(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))) &&
+      file.Commit()) {
+    return std::nullopt;
+  }
+  return path + ": " + std::strerror(file.Error());
+}
+
+}  // namespace zentrova

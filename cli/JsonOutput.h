@@ -1,0 +1,50 @@
+#pragma once
+
+// What download and module tell a machine: JSON lines events on standard
+// output while they run (--json), and a report document at the end
+// (--report FILE). The format is versioned; docs/report-format.md describes it.
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/Fleet.h"
+#include "cli/RouterList.h"
+#include "commands/TransferCommands.h"
+#include "transfer/Operator.h"
+
+namespace zentrova {
+
+inline constexpr int kReportFormatVersion = 1;
+
+// One JSON object per line, each flushed at once.
+class JsonEvents {
+ public:
+  explicit JsonEvents(std::FILE* out) : m_out(out) { m_clock.start(); }
+
+  void Step(const RouterAddress& router, TransferStep step, std::uint64_t bytes);
+  void Ended(const RouterResult& result);
+  // The last line of a run: the totals.
+  void Summary(const std::vector<RouterResult>& results);
+
+ private:
+  void Write(QJsonObject event);
+
+  std::FILE* m_out;
+  QElapsedTimer m_clock;
+};
+
+// The report of one download or module command, one router or many. `image`
+// is missing when the command stopped before an image was prepared.
+QJsonDocument RunReport(const std::string& command,
+                        const std::optional<TransferCommands::ImageReport>& image,
+                        const std::vector<RouterResult>& results, double seconds);
+
+// Writes the report whole or not at all; the reason when it could not.
+std::optional<std::string> WriteRunReport(const std::string& path, const QJsonDocument& report);
+
+}  // namespace zentrova
