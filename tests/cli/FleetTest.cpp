@@ -1,8 +1,12 @@
 // One image into many routers: a fleet of simulated routers in one
 // simulator program, zentrova-cli with --host repeated or --hosts FILE.
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <csignal>
 
@@ -50,8 +54,8 @@ TEST_F(FleetTest, EveryRouterGetsTheImageExceptThoseWithFaultsWhichAreReportedWi
       StartFleetIn(sim, 20, {"normal", "3=nak:start:0x0040", "11=silent-after-switch"});
   ASSERT_EQ(ports.size(), 20);
 
-  const Result result =
-      Cli({"download", "--hosts", HostsFile(ports), "--yes", "--timeout", "2", "fw.img"});
+  const Result result = Cli({"download", "--hosts", HostsFile(ports), "--yes", "--timeout", "2",
+                             "--report", "report.json", "fw.img"});
   EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
   const Result simEnd = Finish(sim, 20000);
   EXPECT_EQ(simEnd.exitCode, 1) << "two routers had no complete download";
@@ -73,6 +77,71 @@ TEST_F(FleetTest, EveryRouterGetsTheImageExceptThoseWithFaultsWhichAreReportedWi
   EXPECT_TRUE(
       result.out.endsWith(QStringLiteral("18 of 20 routers finished, 2 failed, 0 cancelled\n")));
   EXPECT_EQ(result.err.count(QStringLiteral("Permanent write! Continue?")), 1) << "asked once";
+
+  // The same, for a machine.
+  const QJsonObject report = QJsonDocument::fromJson(Read("report.json")).object();
+  EXPECT_EQ(report["format"].toString(), "zentrova-report");
+  EXPECT_EQ(report["version"].toInt(), 1);
+  const QJsonObject sent = report["image"].toObject();
+  EXPECT_EQ(sent["length"].toInt(), image.size());
+  EXPECT_EQ(sent["version"].toString(), "3.0.1");
+  EXPECT_EQ(sent["sha256"].toString(),
+            QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
+  const QJsonArray routers = report["routers"].toArray();
+  ASSERT_EQ(routers.size(), 20);
+  for (int i = 0; i < routers.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QJsonObject router = routers[i].toObject();
+    EXPECT_EQ(router["port"].toInt(), ports[i].toInt());
+    const char* ending = i == 3 ? "nak" : i == 11 ? "no-reply" : "finished";
+    EXPECT_EQ(router["ending"].toString(), ending);
+    EXPECT_EQ(router["result"].toString(), i == 3 || i == 11 ? "failed" : "finished");
+    EXPECT_EQ(router["bytesAcknowledged"].toInt(), i == 3 || i == 11 ? 0 : image.size());
+  }
+  EXPECT_EQ(routers[3].toObject()["nakCode"].toInt(), 0x0040);
+  EXPECT_TRUE(routers[11].toObject()["cause"].toString().contains("no reply within 2 seconds"));
+  EXPECT_EQ(report["totals"].toObject()["finished"].toInt(), 18);
+  EXPECT_EQ(report["totals"].toObject()["failed"].toInt(), 2);
+}
+
+TEST_F(FleetTest, JsonLinesTakeTheLogLinesPlaceAndTheReportNamesTheOneRouter) {
+  const QByteArray image = TaggedImage(70000);
+  Write("fw.img", image);
+  const QString port = StartRouter("ready");
+  const Result result = Cli({"download", "--host", "127.0.0.1", "--port", port, "--yes", "--json",
+                             "--report", "one.json", "fw.img"});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  QStringList events;
+  QJsonObject end;
+  for (const QString& line : result.out.split(u'\n', Qt::SkipEmptyParts)) {
+    QJsonParseError error;
+    const QJsonObject event = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << "not JSON: " << line.toStdString();
+    events << event["event"].toString();
+    if (event["event"] == "end") end = event;
+  }
+  EXPECT_EQ(events, (QStringList{"connect", "start", "batch", "batch", "end", "summary"}));
+  EXPECT_EQ(end["router"].toString(), "127.0.0.1:" + port);
+  EXPECT_EQ(end["bytesAcknowledged"].toInt(), 70000);
+  const QJsonObject report = QJsonDocument::fromJson(Read("one.json")).object();
+  ASSERT_EQ(report["routers"].toArray().size(), 1);
+  EXPECT_EQ(report["routers"].toArray()[0].toObject()["result"].toString(), "finished");
+  EXPECT_EQ(report["command"].toString(), "download");
+}
+
+TEST_F(FleetTest, AStopBeforeAnyTransferIsEveryRoutersEndingInTheReport) {
+  Write("untagged.img", QByteArray(100, 'x'));
+  const Result result = Cli({"download", "--host", "127.0.0.1", "--host", "127.0.0.2", "--yes",
+                             "--report", "stop.json", "untagged.img"});
+  EXPECT_EQ(result.exitCode, 1);
+  const QJsonObject report = QJsonDocument::fromJson(Read("stop.json")).object();
+  EXPECT_TRUE(report["image"].isNull());
+  const QJsonArray routers = report["routers"].toArray();
+  ASSERT_EQ(routers.size(), 2);
+  for (const QJsonValue& router : routers) {
+    EXPECT_EQ(router.toObject()["ending"].toString(), "no-image-tag");
+    EXPECT_FALSE(router.toObject()["cause"].toString().isEmpty());
+  }
 }
 
 TEST_F(FleetTest, AFleetWithoutFaultsEndsWithStatusZero) {
