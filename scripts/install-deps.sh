@@ -10,6 +10,7 @@ packages=(
   libarchive-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk fonts-dejavu-extra xvfb xauth
+  ansible-core
 )
 
 missing=()
