@@ -169,13 +169,16 @@ TEST(SimProgram, HelpNamesEveryScenarioAndBadArgumentsFail) {
   for (const char* name :
        {"--listen", "--scenario", "--save", "--once", "normal", "ready", "module", "swapped-status",
         "switch-twice", "nak:PHASE:CODE", "short", "bad-class", "bad-status", "ack-query",
-        "ack-sector", "silent", "close-mid-image"}) {
+        "ack-sector", "silent", "silent-after-switch", "close-mid-image", "--routers"}) {
     EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
   }
   for (const QStringList& args :
        {QStringList{QStringLiteral("--scenario"), QStringLiteral("nak:batch0:0x40")},
         QStringList{QStringLiteral("--scenario"), QStringLiteral("nak:query:0x10000")},
         QStringList{QStringLiteral("--listen"), QStringLiteral("nowhere")},
+        QStringList{QStringLiteral("--routers"), QStringLiteral("0")},
+        QStringList{QStringLiteral("--scenario"), QStringLiteral("x=ready")},
+        QStringList{QStringLiteral("--scenario"), QStringLiteral("2=bogus")},
         QStringList{QStringLiteral("--bogus")}}) {
     QProcess bad;
     bad.start(program, args);
