@@ -5,7 +5,8 @@
 
 namespace zentrova {
 
-// Names of the six stored values, all in the section "Previous Settings".
+// Names of the stored values, all in the section "Previous Settings": the six
+// of the window's design, and the folder the file dialog opens in.
 inline constexpr char kSettingsSection[] = "Previous Settings";
 inline constexpr char kMerquonValue[] = "Merquon";                     // integer, default 0
 
@@ -17,6 +18,7 @@ inline constexpr char kBaseAddressValue[] = "Base Address";            // text, 
 inline constexpr char kUserBaseAddressValue[] = "User Base Address";   // text, default ""
 inline constexpr char kUserModuleNameValue[] = "User Module Name";     // text, default ""
 inline constexpr char kUserModuleExtValue[] = "User Module Extension"; // text, default ""
+inline constexpr char kLastImageFolderValue[] = "Last Image Folder";   // text, default ""
 
 // The per-user settings store: organisation "Vantrosk", one application name
 // per executable name. On Windows the registry, on Linux

@@ -20,12 +20,20 @@ struct AboutTemplate {
   QRect picture, product, notice, ok;
 };
 
-const AboutTemplate kEnglish{212, 108, 8,
-                             DialogRect(5, 7, 85, 93),   DialogRect(105, 20, 100, 16),
-                             DialogRect(111, 50, 77, 16), DialogRect(132, 73, 45, 15)};
-const AboutTemplate kJapanese{177, 99, 9,
-                              DialogRect(7, 7, 85, 85),   DialogRect(87, 15, 83, 16),
-                              DialogRect(90, 43, 72, 18), DialogRect(102, 68, 45, 15)};
+const AboutTemplate kEnglish{212,
+                             108,
+                             8,
+                             DialogRect(5, 7, 85, 93),
+                             DialogRect(105, 20, 100, 16),
+                             DialogRect(111, 50, 77, 16),
+                             DialogRect(132, 73, 45, 15)};
+const AboutTemplate kJapanese{177,
+                              99,
+                              9,
+                              DialogRect(7, 7, 85, 85),
+                              DialogRect(87, 15, 83, 16),
+                              DialogRect(90, 43, 72, 18),
+                              DialogRect(102, 68, 45, 15)};
 
 QLabel* PlainLabel(QWidget* parent, const QString& text, const QRect& where) {
   auto* label = new QLabel(text, parent);

@@ -4,20 +4,26 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QShortcut>
 #include <QThread>
 #include <utility>
 
 #include "commands/Explanation.h"
 #include "res/Texts.h"
+#include "res/WindowTexts.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CBaseAddressDlg.h"
 #include "ui/DialogUnits.h"
@@ -26,6 +32,7 @@
 #include "ui/NumberField.h"
 #include "ui/Resources.h"
 #include "ui/TemplateFont.h"
+#include "ui/TransferProgress.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -60,6 +67,20 @@ const MainTemplate kJapanese{9,
                              DialogRect(10, 10, 73, 8),
                              DialogRect(10, 30, 32, 8),
                              DialogRect(145, 57, 45, 10)};
+
+// The window's size as its template gives it, and with the progress bar
+// below the log pane while a transfer sends.
+const QSize kWindowSize = DialogSize(228, 221);
+const QSize kWindowSizeWithProgress = DialogSize(228, 232);
+const QRect kProgressRect = DialogRect(10, 214, 205, 11);
+
+// The one local file of a drag, or nothing.
+std::optional<QString> DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+  const QUrl url = data->urls().constFirst();
+  if (!url.isLocalFile()) return std::nullopt;
+  return url.toLocalFile();
+}
 
 // The log pane keeps Enter to itself (it is read-only, so Enter does
 // nothing there), so Enter in the pane does not press Download; Tab moves on.
@@ -102,9 +123,12 @@ CTransferDlg::CTransferDlg(SettingsStore& settings, QString helpFilePath, QWidge
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(TemplateFont(
       language, language == Language::Japanese ? kJapanese.fontPoints : kEnglish.fontPoints));
-  setFixedSize(DialogSize(228, 221));
+  setFixedSize(kWindowSize);
+  setAcceptDrops(true);
   setWindowIcon(QIcon(IconPath()));
   CreateControls();
+  CreateLogMenu();
+  DescribeControls();
   CreateCommandActions();
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -158,6 +182,101 @@ void CTransferDlg::CreateControls() {
   m_checkCompress->setEnabled(false);
   m_checkCompress->setVisible(false);
   connect(m_checkCompress, &QCheckBox::clicked, this, &CTransferDlg::OnCompress);
+}
+
+void CTransferDlg::CreateLogMenu() {
+  const auto text = [this](WindowText which) {
+    return QString::fromStdString(FormatWindowText(which, {}, m_language));
+  };
+  m_logMenu = new QMenu(this);
+  m_logMenu->setObjectName(QStringLiteral("logMenu"));
+  QAction* copy = m_logMenu->addAction(text(WindowText::Copy), m_editLog, &QPlainTextEdit::copy);
+  copy->setObjectName(QStringLiteral("copyLog"));
+  copy->setShortcut(QKeySequence::Copy);
+  m_logMenu->addAction(text(WindowText::SelectAll), m_editLog, &QPlainTextEdit::selectAll)
+      ->setObjectName(QStringLiteral("selectAllLog"));
+  m_logMenu->addSeparator();
+  m_logMenu->addAction(text(WindowText::SaveLog), this, &CTransferDlg::SaveLog)
+      ->setObjectName(QStringLiteral("saveLog"));
+  m_editLog->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_editLog, &QWidget::customContextMenuRequested, this, [this, copy](const QPoint& at) {
+    copy->setEnabled(m_editLog->textCursor().hasSelection());
+    m_logMenu->popup(m_editLog->mapToGlobal(at));
+  });
+
+  m_progress = new TransferProgress(this, m_language);
+  m_progress->setObjectName(QStringLiteral("progress"));
+  m_progress->setGeometry(kProgressRect);
+  m_progress->hide();
+}
+
+void CTransferDlg::DescribeControls() {
+  // What a screen reader announces; the button and the labels name
+  // themselves with their texts.
+  const auto text = [this](WindowText which) {
+    return QString::fromStdString(FormatWindowText(which, {}, m_language));
+  };
+  m_editHost->setAccessibleName(text(WindowText::HostName));
+  m_editHost->setAccessibleDescription(text(WindowText::HostDescription));
+  m_editPort->setAccessibleName(text(WindowText::PortName));
+  m_editPort->setAccessibleDescription(text(WindowText::PortDescription));
+  m_btnDownload->setAccessibleName(m_btnDownload->text());
+  m_btnDownload->setAccessibleDescription(text(WindowText::DownloadDescription));
+  m_editLog->setAccessibleName(text(WindowText::LogName));
+  m_editLog->setAccessibleDescription(text(WindowText::LogDescription));
+  m_progress->setAccessibleName(text(WindowText::ProgressName));
+  m_progress->setAccessibleDescription(text(WindowText::ProgressDescription));
+  m_checkCompress->setAccessibleName(m_checkCompress->text());
+  m_checkCompress->setAccessibleDescription(m_checkCompress->text());
+}
+
+void CTransferDlg::ShowProgress(bool show) {
+  if (show == m_progress->isVisible()) return;
+  if (show) {
+    m_progress->Reset();  // a new transfer
+    setFixedSize(kWindowSizeWithProgress);
+    m_progress->show();
+  } else {
+    m_progress->hide();
+    setFixedSize(kWindowSize);
+  }
+}
+
+void CTransferDlg::OnProgress(std::uint64_t sent, std::uint64_t total) {
+  ShowProgress(true);
+  m_progress->Update(sent, total);
+}
+
+void CTransferDlg::SaveLog() {
+  QFileDialog dialog(
+      this, QString::fromStdString(FormatWindowText(WindowText::SaveLogTitle, {}, m_language)));
+  dialog.setObjectName(QStringLiteral("saveLogDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().constFirst();
+  // Written aside and renamed into place: an old file is replaced whole or kept.
+  QSaveFile file(path);
+  const QByteArray text = m_editLog->toPlainText().toUtf8();
+  if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()) return;
+  ShowWarning(QString::fromStdString(
+      FormatWindowText(WindowText::CannotSaveLog,
+                       {path.toStdString(), file.errorString().toStdString()}, m_language)));
+}
+
+void CTransferDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (m_btnDownload->isEnabled() && DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void CTransferDlg::dropEvent(QDropEvent* event) {
+  const std::optional<QString> file = DroppedFile(event->mimeData());
+  if (!file || !m_btnDownload->isEnabled()) return;
+  event->acceptProposedAction();
+  // Every step of the command as the button runs it; the file dialog's
+  // answer is the dropped file.
+  m_droppedFile = QFile::encodeName(*file).toStdString();
+  OnDownload();
+  m_droppedFile.reset();
 }
 
 void CTransferDlg::CreateCommandActions() {
@@ -383,14 +502,20 @@ bool CTransferDlg::AskYesNo(const QString& text) {
 }
 
 std::optional<std::string> CTransferDlg::ChooseFile() {
+  if (m_droppedFile) return std::exchange(m_droppedFile, std::nullopt);
   // No filter, no default name; the named file need not exist (the commands
-  // report a missing one themselves).
+  // report a missing one themselves). It opens where the last image was.
   QFileDialog dialog(this);
   dialog.setObjectName(QStringLiteral("fileDialog"));
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  const QString lastFolder = m_settings.GetProfileString(kSettingsSection, kLastImageFolderValue);
+  if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) dialog.setDirectory(lastFolder);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+  const QString chosen = dialog.selectedFiles().constFirst();
+  m_settings.WriteProfileString(kSettingsSection, kLastImageFolderValue,
+                                QFileInfo(chosen).absolutePath());
+  return QFile::encodeName(chosen).toStdString();
 }
 
 std::optional<QString> CTransferDlg::AskBaseAddress(const QString& preset) {

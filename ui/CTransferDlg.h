@@ -13,12 +13,16 @@
 
 class QAction;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace zentrova {
+
+class TransferProgress;
 
 // The program's only window: host and port fields, the Download button and
 // the read-only log pane. It owns the values typed by the operator, the log
@@ -84,6 +88,11 @@ class CTransferDlg : public QDialog, public Operator {
   std::optional<std::string> ChooseFile() override;
   std::optional<QString> AskBaseAddress(const QString& preset) override;
   void Pause(int milliseconds) override;
+  void OnProgress(std::uint64_t sent, std::uint64_t total) override;
+
+  // Writes the log pane's text into a file the operator names (UTF-8); the
+  // log pane's menu offers it.
+  void SaveLog();
 
   // Values exchanged with the controls and shared with the commands.
   WindowValues m_values;
@@ -94,6 +103,9 @@ class CTransferDlg : public QDialog, public Operator {
  protected:
   void reject() override;  // OnCancel: Escape, the close box, Close
   void done(int result) override;
+  // A dropped image or S-record file starts the Download command with it.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 #ifdef Q_OS_WIN
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
@@ -105,6 +117,11 @@ class CTransferDlg : public QDialog, public Operator {
   };
 
   void CreateControls();
+  void CreateLogMenu();
+  void DescribeControls();
+  // The progress bar below the log pane: the window grows for it while a
+  // transfer sends, and shrinks back when the transfer has ended.
+  void ShowProgress(bool show);
   void CreateCommandActions();
   void AppendAboutItem();
   bool OnInitDialog();
@@ -131,6 +148,9 @@ class CTransferDlg : public QDialog, public Operator {
   QPlainTextEdit* m_editLog = nullptr;
   QCheckBox* m_checkCompress = nullptr;
   QMenu* m_systemMenu = nullptr;  // where the platform's system menu cannot be extended
+  QMenu* m_logMenu = nullptr;
+  TransferProgress* m_progress = nullptr;
+  std::optional<std::string> m_droppedFile;  // the file the next file choice returns
 };
 
 }  // namespace zentrova

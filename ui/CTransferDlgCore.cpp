@@ -7,9 +7,12 @@ namespace zentrova {
 // One transfer and the commands that start it, both reporting to the window.
 struct CTransferDlg::Core {
   explicit Core(CTransferDlg& window)
-      : transfer(window),
-        commands(window, window.m_settings, transfer, window.m_values,
-                 [&window] { return window.UpdateData(true); }) {}
+      : transfer(window), commands(window, window.m_settings, transfer, window.m_values, [&window] {
+          return window.UpdateData(true);
+        }) {
+    QObject::connect(&transfer, &CTransfer::transferEnded, &window,
+                     [&window] { window.ShowProgress(false); });
+  }
 
   CTransfer transfer;  // transfer state 1, no connection, no user module
   TransferCommands commands;

@@ -26,8 +26,8 @@ std::optional<std::uint32_t> ReadUnsignedField(const QString& text) {
   std::uint64_t value = 0;
   while (pos < field.size() && field[pos] >= u'0' && field[pos] <= u'9') {
     // Saturates at the 32-bit limit: a longer run of digits is simply too large.
-    value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(field[pos].unicode() - u'0'),
-                                    0xFFFFFFFFull);
+    value = std::min<std::uint64_t>(
+        value * 10 + static_cast<std::uint64_t>(field[pos].unicode() - u'0'), 0xFFFFFFFFull);
     ++pos;
   }
   // With no digit nothing was converted: the scan ends where the number began.

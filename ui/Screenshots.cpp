@@ -8,8 +8,8 @@
 #include <QPixmap>
 #include <cstdio>
 
-#include "settings/SettingsStore.h"
 #include "res/Texts.h"
+#include "settings/SettingsStore.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CBaseAddressDlg.h"
 #include "ui/CTransferDlg.h"
@@ -65,6 +65,7 @@ int main(int argc, char* argv[]) {
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   if (!folder.exists() && !QDir().mkpath(folder.path())) return 1;
   const Language language = CurrentLanguage();
-  const QString suffix = language == Language::Japanese ? QStringLiteral("ja") : QStringLiteral("en");
+  const QString suffix =
+      language == Language::Japanese ? QStringLiteral("ja") : QStringLiteral("en");
   return ShootLanguage(language, suffix, folder) ? 0 : 1;
 }

@@ -89,9 +89,8 @@ TEST(AboutDialog, ShowsProductPictureAndClosesWithOkOrEscape) {
   ModalAnswers answers;
   answers.Next<CAboutDlg>([](CAboutDlg* d) { QTest::keyClick(d, Qt::Key_Escape); });
   about.DoModal();
-  answers.Next<CAboutDlg>([](CAboutDlg* d) {
-    d->findChild<QPushButton*>(QStringLiteral("IDOK"))->click();
-  });
+  answers.Next<CAboutDlg>(
+      [](CAboutDlg* d) { d->findChild<QPushButton*>(QStringLiteral("IDOK"))->click(); });
   EXPECT_EQ(about.DoModal(), QDialog::Accepted);
   EXPECT_TRUE(answers.AllAnswered());
 }

@@ -16,7 +16,8 @@ class Japanese : public WindowFixture {
  protected:
   void SetUp() override {
     if (CurrentLanguage() != Language::Japanese) {
-      ASSERT_EQ(qgetenv("ZENTROVA_EXPECT_JAPANESE"), QByteArray()) << "LANG did not select Japanese";
+      ASSERT_EQ(qgetenv("ZENTROVA_EXPECT_JAPANESE"), QByteArray())
+          << "LANG did not select Japanese";
       GTEST_SKIP() << "runs under LANG=ja_JP.UTF-8 (test ui_japanese)";
     }
     WindowFixture::SetUp();
@@ -64,8 +65,8 @@ TEST_F(Japanese, AboutAndBaseAddressDialogs) {
   bool focusInField = false;
   answers.Next<CBaseAddressDlg>([&focusInField](CBaseAddressDlg* d) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(d));
-    focusInField = QApplication::focusWidget() ==
-                   d->findChild<QLineEdit*>(QStringLiteral("IDC_ADDRESS"));
+    focusInField =
+        QApplication::focusWidget() == d->findChild<QLineEdit*>(QStringLiteral("IDC_ADDRESS"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the default button
   });
   EXPECT_EQ(baseAddress.DoModal(), CBaseAddressDlg::IDOK);

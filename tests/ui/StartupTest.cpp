@@ -30,7 +30,8 @@ TEST_F(StartupTest, SocketLayerFailureShowsOneMessageAndNoWindow) {
 }
 
 TEST_F(StartupTest, RunsTheWindowModallyUnderTheExecutablesName) {
-  SettingsStore(QStringLiteral("zentrova-renamed")).WriteProfileInt(kSettingsSection, kMerquonValue, 1);
+  SettingsStore(QStringLiteral("zentrova-renamed"))
+      .WriteProfileInt(kSettingsSection, kMerquonValue, 1);
   QString title;
   QString port;
   answers.Next<CTransferDlg>([&](CTransferDlg* window) {

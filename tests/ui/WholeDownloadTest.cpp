@@ -1,6 +1,12 @@
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <vector>
 
 #include "sim/RouterSimulator.h"
 #include "sim/SimScenario.h"
@@ -18,7 +24,7 @@ class WholeDownloadTest : public WindowFixture {
  protected:
   // Starts the router, writes the image and opens the window with host and
   // port typed in, the file dialog and the version box answered.
-  void Start(const QString& scenario, const QByteArray& content) {
+  void Start(const QString& scenario, const QByteArray& content, bool answerFileDialog = true) {
     const std::optional<SimScenario> parsed = SimScenario::Parse(scenario);
     ASSERT_TRUE(parsed.has_value());
     router = std::make_unique<RouterSimulator>(*parsed);
@@ -35,10 +41,12 @@ class WholeDownloadTest : public WindowFixture {
     QTest::keyClicks(Host(), QStringLiteral("127.0.0.1"));
     Port()->selectAll();
     QTest::keyClicks(Port(), QString::number(router->Port()));
-    answers.Next<QFileDialog>([this](QFileDialog* dialog) {
-      dialog->selectFile(path);
-      QMetaObject::invokeMethod(dialog, "accept");
-    });
+    if (answerFileDialog) {
+      answers.Next<QFileDialog>([this](QFileDialog* dialog) {
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+      });
+    }
     answers.NextBox(QMessageBox::Ok, &version);
   }
 
@@ -101,7 +109,8 @@ TEST_F(WholeDownloadTest, ARefusalShowsItsCauseInTheBoxDetails) {
   EXPECT_EQ(outcome.ending, Ending::Nak);
   EXPECT_EQ(outcome.nakCode, 0x0040);
   EXPECT_EQ(refused.text, QStringLiteral("Invalid firmware"));
-  EXPECT_TRUE(refused.details.contains(QStringLiteral("NAK code 0x0040"))) << refused.details.toStdString();
+  EXPECT_TRUE(refused.details.contains(QStringLiteral("NAK code 0x0040")))
+      << refused.details.toStdString();
   EXPECT_TRUE(confirm.details.isEmpty());
   EXPECT_TRUE(version.details.isEmpty());
 }
@@ -122,6 +131,70 @@ TEST_F(WholeDownloadTest, EscapeDuringTransferClosesTheConnectionAndTheWindow) {
   EXPECT_EQ(window->Transfer(), nullptr);  // gone with the window
   ASSERT_TRUE(routerEnded.count() > 0 || routerEnded.wait(5000));
   EXPECT_FALSE(routerEnded.first().first().toBool());
+}
+
+}  // namespace
+}  // namespace zentrova::test
+
+namespace zentrova::test {
+namespace {
+
+TEST_F(WholeDownloadTest, TheProgressBarMovesThroughTheTransferAndHidesAtItsEnd) {
+  const QByteArray image = TaggedImage(200000);  // three full batches and a short one
+  Start(QStringLiteral("ready"), image);
+  const QSize templateSize = window->size();
+  auto* bar = Find<QProgressBar>("progress");
+  ASSERT_FALSE(bar->isVisible());
+  struct Seen {
+    int value;
+    bool visible;
+    int windowHeight;
+    QString text;
+  };
+  std::vector<Seen> seen;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+    seen.push_back({value, bar->isVisible(), window->height(), bar->text()});
+  });
+  answers.NextBox(QMessageBox::Ok);  // Permanent write
+  answers.NextBox(QMessageBox::Ok);  // Download finished
+  QTest::keyClick(Host(), Qt::Key_Return);
+  ASSERT_TRUE(ended->count() > 0 || ended->wait(30000));
+
+  ASSERT_GE(seen.size(), 4u);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(seen[i].visible);
+    EXPECT_GT(seen[i].windowHeight, templateSize.height()) << "the window grew below the log pane";
+    if (i > 0) {
+      EXPECT_GE(seen[i].value, seen[i - 1].value);
+    }
+  }
+  EXPECT_EQ(seen.back().value, bar->maximum());
+  EXPECT_TRUE(seen.back().text.startsWith(QStringLiteral("200000 of 200000 bytes (100%), ")))
+      << seen.back().text.toStdString();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(window->size(), templateSize);
+  EXPECT_EQ(router->ReceivedImage(), image);
+}
+
+TEST_F(WholeDownloadTest, ADroppedFileIsDownloadedInPlaceOfTheFileDialogsChoice) {
+  const QByteArray image = TaggedImage(70000);
+  Start(QStringLiteral("ready"), image, /*answerFileDialog=*/false);
+  SeenBox finished;
+  answers.NextBox(QMessageBox::Ok);  // Permanent write
+  answers.NextBox(QMessageBox::Ok, &finished);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+
+  ASSERT_TRUE(ended->count() > 0 || ended->wait(30000));
+  EXPECT_EQ(finished.text, QStringLiteral("Download finished"));
+  EXPECT_EQ(router->ReceivedImage(), image);
+  EXPECT_TRUE(Log()->toPlainText().startsWith(QStringLiteral("Downloading %1 \n").arg(path)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-#include <QFile>
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -258,9 +259,17 @@ TEST_F(WindowTest, OperatorBoxesHaveTheirKinds) {
     bool expected;
   };
   const Case cases[] = {
-      {"warning", [](CTransferDlg& w) { w.ShowWarning("Connect error"); return true; },
+      {"warning",
+       [](CTransferDlg& w) {
+         w.ShowWarning("Connect error");
+         return true;
+       },
        QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok, true},
-      {"file error", [](CTransferDlg& w) { w.ShowFileError("File not found\n"); return true; },
+      {"file error",
+       [](CTransferDlg& w) {
+         w.ShowFileError("File not found\n");
+         return true;
+       },
        QMessageBox::Ok, QMessageBox::NoIcon, QMessageBox::Ok, true},
       {"ok", [](CTransferDlg& w) { return w.AskOkCancel("Permanent write! Continue?"); },
        QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, true},
@@ -292,7 +301,8 @@ TEST_F(WindowTest, FileDialogAcceptsANameThatDoesNotExist) {
     dialog->selectFile(missing);
     QMetaObject::invokeMethod(dialog, "accept");
   });
-  EXPECT_EQ(window->ChooseFile(), std::optional<std::string>(QFile::encodeName(missing).toStdString()));
+  EXPECT_EQ(window->ChooseFile(),
+            std::optional<std::string>(QFile::encodeName(missing).toStdString()));
 
   answers.Next<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
   EXPECT_EQ(window->ChooseFile(), std::nullopt);
@@ -339,6 +349,79 @@ TEST_F(WindowTest, F1OpensTheHelpPageOrSaysItCannot) {
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   ASSERT_EQ(recorder.opened.size(), 1);
   EXPECT_EQ(recorder.opened.first(), QUrl::fromLocalFile(helpPath));
+}
+
+}  // namespace
+}  // namespace zentrova::test
+
+namespace zentrova::test {
+namespace {
+
+TEST_F(WindowTest, SaveLogWritesThePanesTextAsUtf8) {
+  Open();
+  window->AppendLog(QStringLiteral("Download start\r\n"));
+  window->AppendLog(QStringLiteral("ファームウェア 3.0.1\r\n"));
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("session.log"));
+  answers.Next<QFileDialog>([&path](QFileDialog* dialog) {
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  auto* menu = Find<QMenu>("logMenu");
+  QStringList items;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) items << action->text();
+  }
+  EXPECT_EQ(items, (QStringList{"&Copy", "Select &All", "&Save Log…"}));
+  Find<QAction>("saveLog")->trigger();
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), Log()->toPlainText().toUtf8());
+  EXPECT_EQ(Log()->toPlainText(), QStringLiteral("Download start\nファームウェア 3.0.1\n"));
+
+  // A file that cannot be written is said so, and nothing else happens.
+  SeenBox refused;
+  answers.Next<QFileDialog>([&folder](QFileDialog* dialog) {
+    dialog->selectFile(folder.filePath(QStringLiteral("no-such-folder/session.log")));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  answers.NextBox(QMessageBox::Ok, &refused);
+  Find<QAction>("saveLog")->trigger();
+  EXPECT_TRUE(refused.text.startsWith(QStringLiteral("Cannot save the log to ")))
+      << refused.text.toStdString();
+}
+
+TEST_F(WindowTest, TheFileDialogOpensWhereTheLastImageWas) {
+  Open();
+  QTemporaryDir folder;
+  const QString image = folder.filePath(QStringLiteral("fw.img"));
+  answers.Next<QFileDialog>([&image](QFileDialog* dialog) {
+    dialog->selectFile(image);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  ASSERT_TRUE(window->ChooseFile().has_value());
+  QString openedIn;
+  answers.Next<QFileDialog>([&openedIn](QFileDialog* dialog) {
+    openedIn = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  EXPECT_EQ(window->ChooseFile(), std::nullopt);
+  EXPECT_EQ(openedIn, QDir(folder.path()).absolutePath());
+  // The specified values are untouched: only the new one was written.
+  EXPECT_EQ(settings->GetProfileString(kSettingsSection, kLastImageFolderValue),
+            QDir(folder.path()).absolutePath());
+}
+
+TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndDescription) {
+  Open();
+  for (const char* name : {"IDC_HOST", "IDC_PORT", "IDC_DOWNLOAD", "IDC_LOG", "progress"}) {
+    SCOPED_TRACE(name);
+    const auto* widget = Find<QWidget>(name);
+    EXPECT_FALSE(widget->accessibleName().isEmpty());
+    EXPECT_FALSE(widget->accessibleDescription().isEmpty());
+  }
+  EXPECT_EQ(Host()->accessibleName(), QStringLiteral("Router host name or IP address"));
 }
 
 }  // namespace
