@@ -15,6 +15,9 @@ export QT_QPA_PLATFORM=offscreen
 XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_CONFIG_HOME
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
-for locale in C ja_JP.UTF-8; do
-  LANGUAGE= LC_ALL= LC_MESSAGES= LANG=$locale "$build"/bin/zentrova-screenshots docs
+for scale in 1 2; do
+  for locale in C ja_JP.UTF-8; do
+    QT_SCALE_FACTOR=$scale LANGUAGE= LC_ALL= LC_MESSAGES= LANG=$locale \
+      "$build"/bin/zentrova-screenshots docs
+  done
 done

@@ -1,7 +1,9 @@
-// Draws the main window, the Base Address dialog and the About dialog in the
-// process language into PNG files named *-en.png or *-ja.png:
+// Draws the main window (before and during a transfer), the Base Address
+// dialog and the About dialog in the process language into PNG files named
+// *-en.png or *-ja.png, or *-en@2x.png, *-ja@2x.png at a screen scale of 2
+// (QT_SCALE_FACTOR=2):
 //   zentrova-screenshots <folder>
-// scripts/screenshots.sh runs it once per language.
+// scripts/screenshots.sh runs it once per language and scale.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -43,6 +45,13 @@ bool ShootLanguage(Language language, const QString& suffix, const QDir& folder)
   window.AppendLog(QString::fromStdString(ConnectingLine("192.0.2.1")));
   bool ok = Save(window, folder, QStringLiteral("main-window-%1.png").arg(suffix));
 
+  window.AppendLog(QString::fromStdString(LogLine(LoadString(IDS_DOWNLOAD_MODE, language))));
+  window.AppendLog(QString::fromStdString(ConnectingLine("192.0.2.1")));
+  window.AppendLog(QString::fromStdString(LogLine(LoadString(IDS_DOWNLOAD_START, language))));
+  window.AppendLog(QString::fromStdString(LogLine(LoadString(IDS_64K_SENT, language))));
+  window.OnProgress(98304, 150000);
+  ok = Save(window, folder, QStringLiteral("main-window-transfer-%1.png").arg(suffix)) && ok;
+
   CBaseAddressDlg baseAddress(nullptr, language);
   baseAddress.m_strAddress = QStringLiteral("1f0000");
   baseAddress.DoDataExchange(false);
@@ -65,7 +74,7 @@ int main(int argc, char* argv[]) {
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   if (!folder.exists() && !QDir().mkpath(folder.path())) return 1;
   const Language language = CurrentLanguage();
-  const QString suffix =
-      language == Language::Japanese ? QStringLiteral("ja") : QStringLiteral("en");
+  QString suffix = language == Language::Japanese ? QStringLiteral("ja") : QStringLiteral("en");
+  if (application.devicePixelRatio() > 1.5) suffix += QStringLiteral("@2x");
   return ShootLanguage(language, suffix, folder) ? 0 : 1;
 }
