@@ -16,54 +16,50 @@ namespace zentrova {
 
 namespace {
 
-QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
+// A question as the command line answered it: the text, then the answer.
+QString Answered(const QString& question, CliText answer) {
+  return question + QLatin1Char(' ') + QString::fromStdString(FormatCliText(answer));
+}
 
 }  // namespace
 
-bool IsTerminal(std::FILE* file) { return file && ::isatty(::fileno(file)) == 1; }
-
-CliOperator::CliOperator(CliAnswers answers, std::FILE* out, std::FILE* err, std::FILE* in)
+CliOperator::CliOperator(CliAnswers answers, const Console& console)
     : m_answers(std::move(answers)),
-      m_out(out),
-      m_err(err),
-      m_in(in),
+      m_screen(console),
+      m_in(console.in),
       m_retriesLeft(m_answers.retries) {}
 
 void CliOperator::AppendLog(const QString& line) {
   if (m_events != nullptr) return;  // the events stand in for the log lines
-  EndProgressLine();
   QString text = line;
   if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
-  std::fprintf(m_out, "%s\n", Local(text).constData());
-  std::fflush(m_out);
+  m_screen.Line(Screen::Kind::Log, text);
 }
 
 void CliOperator::SetCause(const Outcome& outcome) { m_pendingCause = Explain(outcome); }
 
 void CliOperator::ShowWarning(const QString& text) {
-  EndProgressLine();
-  std::fprintf(m_err, "%s\n", Local(text).constData());
+  m_screen.Line(Screen::Kind::Message, text);
   PrintCause();
-  std::fflush(m_err);
   RunNestedLoop();
 }
 
 void CliOperator::ShowFileError(const QString& text) {
-  EndProgressLine();
   // File error texts carry their own line feed.
-  std::fputs(Local(text).constData(), m_err);
+  m_screen.Raw(text);
   PrintCause();
-  std::fflush(m_err);
 }
 
 // The cause behind the box just printed (or behind a stop without a box):
 // what went wrong underneath, and what to check.
-void CliOperator::PrintCause() { PrintExplanation(m_err, std::exchange(m_pendingCause, {})); }
+void CliOperator::PrintCause() {
+  for (const QString& line : ExplanationLines(std::exchange(m_pendingCause, {}))) {
+    m_screen.Line(Screen::Kind::Message, line);
+  }
+}
 
 bool CliOperator::AskOnTerminal(const QString& text, const std::string& choices, char yes) {
-  EndProgressLine();
-  std::fprintf(m_err, "%s %s ", Local(text).constData(), choices.c_str());
-  std::fflush(m_err);
+  m_screen.Raw(text + QLatin1Char(' ') + QString::fromStdString(choices) + QLatin1Char(' '));
   char answer[32] = {};
   if (!std::fgets(answer, sizeof answer, m_in)) return false;
   return answer[0] == yes || answer[0] == (yes - 'a' + 'A');
@@ -84,13 +80,11 @@ bool CliOperator::AskOkCancel(const QString& text) {
 
 bool CliOperator::AnswerOkCancel(const QString& text) {
   if (m_answers.confirmWrite) {
-    std::fprintf(m_err, "%s %s\n", Local(text).constData(),
-                 FormatCliText(CliText::AnsweredOk).c_str());
+    m_screen.Line(Screen::Kind::Message, Answered(text, CliText::AnsweredOk));
     return true;
   }
   if (!IsTerminal(m_in)) {
-    std::fprintf(m_err, "%s %s\n", Local(text).constData(),
-                 FormatCliText(CliText::AnsweredCancel).c_str());
+    m_screen.Line(Screen::Kind::Message, Answered(text, CliText::AnsweredCancel));
     return false;
   }
   return AskOnTerminal(text, FormatCliText(CliText::OkCancelChoices), 'o');
@@ -99,8 +93,8 @@ bool CliOperator::AnswerOkCancel(const QString& text) {
 bool CliOperator::AskYesNo(const QString& text) {
   const bool retry = m_retriesLeft > 0;
   if (retry) --m_retriesLeft;
-  std::fprintf(m_err, "%s %s\n", Local(text).constData(),
-               FormatCliText(retry ? CliText::AnsweredRetry : CliText::AnsweredNo).c_str());
+  m_screen.Line(Screen::Kind::Message,
+                Answered(text, retry ? CliText::AnsweredRetry : CliText::AnsweredNo));
   return retry;
 }
 
@@ -122,32 +116,9 @@ void CliOperator::Pause(int milliseconds) {
 }
 
 void CliOperator::OnProgress(std::uint64_t sent, std::uint64_t total) {
-  if (!IsTerminal(m_err)) return;
-  if (!m_progressShown) m_sinceStart.start();
-  m_progressShown = true;
-  constexpr int kWidth = 30;
-  const double fraction = total ? static_cast<double>(sent) / static_cast<double>(total) : 1.0;
-  const int filled = static_cast<int>(fraction * kWidth);
-  const double seconds = std::max(0.001, static_cast<double>(m_sinceStart.elapsed()) / 1000.0);
-  const double kilobytesPerSecond = static_cast<double>(sent) / 1024.0 / seconds;
-  const bool megabytes = kilobytesPerSecond >= 1024.0;
-  const std::string rate =
-      QString::number(megabytes ? kilobytesPerSecond / 1024.0 : kilobytesPerSecond, 'f', 1)
-          .toStdString() +
-      (megabytes ? " MB/s" : " KB/s");
-  const std::string figures = FormatCliText(
-      CliText::Progress,
-      {std::to_string(sent), std::to_string(total),
-       QString::number(static_cast<int>(fraction * 100.0)).rightJustified(3).toStdString(), rate});
-  std::fprintf(m_err, "\r[%-*.*s] %s", kWidth, filled, "##############################",
-               figures.c_str());
-  std::fflush(m_err);
-}
-
-void CliOperator::EndProgressLine() {
-  if (!m_progressShown) return;
-  std::fputc('\n', m_err);
-  m_progressShown = false;
+  if (!m_screen.HasStatusLine()) return;
+  if (!m_sinceStart.isValid()) m_sinceStart.start();
+  m_screen.SetStatus(ProgressBar(sent, total, m_sinceStart.elapsed()));
 }
 
 void CliOperator::OnStep(TransferStep step, std::uint64_t bytes) {
@@ -157,10 +128,7 @@ void CliOperator::OnStep(TransferStep step, std::uint64_t bytes) {
 
 void CliOperator::OnFrame(bool sent, const QByteArray& frame, int state) {
   if (!m_answers.verbose) return;
-  EndProgressLine();
-  std::fprintf(m_err, "%s state %d: %s\n", sent ? "sent    " : "received", state,
-               frame.toHex(' ').toUpper().constData());
-  std::fflush(m_err);
+  m_screen.Line(Screen::Kind::Message, FrameTrace(sent, frame, state));
 }
 
 }  // namespace zentrova

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/RouterList.h"
+#include "cli/Screen.h"
 #include "commands/Explanation.h"
 #include "transfer/Operator.h"
 
@@ -27,7 +28,7 @@ struct CliAnswers {
 // or, on a terminal, at a prompt; a progress bar on a terminal.
 class CliOperator final : public Operator {
  public:
-  CliOperator(CliAnswers answers, std::FILE* out, std::FILE* err, std::FILE* in);
+  CliOperator(CliAnswers answers, const Console& console);
 
   bool DownloadEnabled() const { return m_downloadEnabled; }
   // --json: the steps go to `events` as `router`'s, in place of the log lines.
@@ -39,7 +40,10 @@ class CliOperator final : public Operator {
   std::uint64_t Acknowledged() const { return m_acknowledged; }
   // Prints the cause of a stop that showed no box (the compression step, a
   // cancel), once the command has ended.
-  void FinishCause() { PrintCause(); }
+  void FinishCause() {
+    m_screen.ClearStatus();
+    PrintCause();
+  }
 
   void AppendLog(const QString& line) override;
   void ClearLog() override {}
@@ -57,27 +61,21 @@ class CliOperator final : public Operator {
   void OnStep(TransferStep step, std::uint64_t bytes) override;
 
  private:
-  void EndProgressLine();
   void RunNestedLoop();
   bool AnswerOkCancel(const QString& text);
   void PrintCause();
   bool AskOnTerminal(const QString& text, const std::string& choices, char yes);
 
   CliAnswers m_answers;
-  std::FILE* m_out;
-  std::FILE* m_err;
+  Screen m_screen;
   std::FILE* m_in;
   bool m_downloadEnabled = true;
   JsonEvents* m_events = nullptr;
   RouterAddress m_router;
   std::uint64_t m_acknowledged = 0;
-  bool m_progressShown = false;
   int m_retriesLeft;
   Explanation m_pendingCause;  // printed after the next box, or at the end
   QElapsedTimer m_sinceStart;
 };
-
-// True when `file` is a terminal.
-bool IsTerminal(std::FILE* file);
 
 }  // namespace zentrova

@@ -262,7 +262,7 @@ class CommandSession {
       : m_machine(machine),
         m_router{values.m_strHost, values.m_nPort},
         m_settings(WindowSettings()),
-        m_operator(std::move(answers), console.out, console.err, console.in),
+        m_operator(std::move(answers), console),
         m_transfer(m_operator),
         m_values(std::move(values)),
         m_commands(m_operator, m_settings, m_transfer, m_values, [] { return true; }) {
@@ -364,7 +364,7 @@ int RunFleet(const CommonOptions& options, const CliAnswers& answers, WindowValu
              const std::vector<RouterAddress>& routers, const Console& console,
              MachineOutput& machine, const std::function<void(TransferCommands&)>& command) {
   SettingsStore settings = WindowSettings();
-  CliOperator op(answers, console.out, console.err, console.in);
+  CliOperator op(answers, console);
   op.SetJsonEvents(machine.Events(), routers.front());  // --json: no log lines of its own
   CTransfer unused(op);  // the commands' own transfer; the fleet brings one per router
   values.m_strHost = routers.front().host;

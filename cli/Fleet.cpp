@@ -21,59 +21,14 @@ QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
 
 }  // namespace
 
-// The lines of many routers on one screen, with the fleet's progress line
-// kept below them on a terminal (standard error). Without a terminal there
-// is no progress line and no control character at all.
-class FleetScreen {
- public:
-  explicit FleetScreen(const Console& console)
-      : m_console(console),
-        m_terminal(::isatty(::fileno(console.err)) == 1 &&
-                   QString::fromLocal8Bit(std::getenv("TERM")) != QStringLiteral("dumb")) {}
-
-  void Line(std::FILE* stream, const QString& text) {
-    Erase();
-    std::fprintf(stream, "%s\n", Local(text).constData());
-    std::fflush(stream);
-    Draw();
-  }
-  void SetProgress(const std::string& text) {
-    m_progress = text;
-    Draw();
-  }
-  void EndProgress() {
-    Erase();
-    m_progress.clear();
-  }
-
- private:
-  void Erase() {
-    if (!m_terminal || !m_drawn) return;
-    std::fputs("\r\033[K", m_console.err);
-    m_drawn = false;
-  }
-  void Draw() {
-    if (!m_terminal || m_progress.empty()) return;
-    std::fprintf(m_console.err, "\r%s\033[K", m_progress.c_str());
-    std::fflush(m_console.err);
-    m_drawn = true;
-  }
-
-  Console m_console;
-  bool m_terminal;
-  bool m_drawn = false;
-  std::string m_progress;
-};
-
 // The person at the screen, for one router of the fleet: its log lines and
 // boxes go out prefixed with the router's name; "Permanent write! Continue?"
 // was answered once for the whole fleet; "Retry?" is answered from --retries.
 class RouterOperator final : public Operator {
  public:
-  RouterOperator(FleetScreen& screen, const Console& console, const RouterAddress& router,
-                 const FleetOptions& options, std::function<void()> onProgress)
+  RouterOperator(Screen& screen, const RouterAddress& router, const FleetOptions& options,
+                 std::function<void()> onProgress)
       : m_screen(screen),
-        m_console(console),
         m_router(router),
         m_prefix(router.Name() + QStringLiteral(": ")),
         m_events(options.events),
@@ -88,20 +43,23 @@ class RouterOperator final : public Operator {
     if (m_events != nullptr) return;  // the events stand in for the log lines
     QString text = line;
     if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
-    m_screen.Line(m_console.out, m_prefix + text);
+    m_screen.Line(Screen::Kind::Log, m_prefix + text);
   }
   void ClearLog() override {}
   void EnableDownload(bool) override {}
   void SetCause(const Outcome&) override {}  // the ending carries it
-  void ShowWarning(const QString& text) override { m_screen.Line(m_console.err, m_prefix + text); }
+  void ShowWarning(const QString& text) override {
+    m_screen.Line(Screen::Kind::Message, m_prefix + text);
+  }
   void ShowFileError(const QString& text) override { ShowWarning(text); }
   bool AskOkCancel(const QString&) override { return true; }
   bool AskYesNo(const QString& text) override {
     const bool retry = m_retriesLeft > 0;
     if (retry) --m_retriesLeft;
-    m_screen.Line(m_console.err, m_prefix + text + QLatin1Char(' ') +
-                                     QString::fromStdString(FormatCliText(
-                                         retry ? CliText::AnsweredRetry : CliText::AnsweredNo)));
+    m_screen.Line(Screen::Kind::Message,
+                  m_prefix + text + QLatin1Char(' ') +
+                      QString::fromStdString(
+                          FormatCliText(retry ? CliText::AnsweredRetry : CliText::AnsweredNo)));
     return retry;
   }
   std::optional<std::string> ChooseFile() override { return std::nullopt; }
@@ -119,17 +77,11 @@ class RouterOperator final : public Operator {
   }
   void OnFrame(bool sent, const QByteArray& frame, int state) override {
     if (!m_verbose) return;
-    m_screen.Line(
-        m_console.err,
-        m_prefix + QStringLiteral("%1 state %2: %3")
-                       .arg(sent ? QStringLiteral("sent    ") : QStringLiteral("received"))
-                       .arg(state)
-                       .arg(QString::fromLatin1(frame.toHex(' ').toUpper())));
+    m_screen.Line(Screen::Kind::Message, m_prefix + FrameTrace(sent, frame, state));
   }
 
  private:
-  FleetScreen& m_screen;
-  Console m_console;
+  Screen& m_screen;
   RouterAddress m_router;
   QString m_prefix;
   JsonEvents* m_events;
@@ -152,8 +104,7 @@ struct Fleet::Member {
 Fleet::Fleet(std::vector<RouterAddress> routers, FleetOptions options, const Console& console)
     : m_routers(std::move(routers)),
       m_options(options),
-      m_console(console),
-      m_screen(std::make_unique<FleetScreen>(console)) {}
+      m_screen(std::make_unique<Screen>(console)) {}
 
 Fleet::~Fleet() = default;
 
@@ -162,8 +113,8 @@ std::vector<RouterResult> Fleet::Run(const FleetImage& image) {
   for (const RouterAddress& router : m_routers) {
     auto member = std::make_unique<Member>();
     member->result.router = router;
-    member->op = std::make_unique<RouterOperator>(*m_screen, m_console, router, m_options,
-                                                  [this] { ShowProgress(); });
+    member->op =
+        std::make_unique<RouterOperator>(*m_screen, router, m_options, [this] { ShowProgress(); });
     member->transfer = std::make_unique<CTransfer>(*member->op);
     CTransfer& transfer = *member->transfer;
     transfer.SetWaiting(CTransfer::Waiting::InEventLoop);
@@ -178,7 +129,7 @@ std::vector<RouterResult> Fleet::Run(const FleetImage& image) {
   const int parallel = std::max(1, m_options.parallel);
   while (m_running < parallel && m_nextToStart < m_members.size()) StartNext();
   if (m_ended < static_cast<int>(m_members.size())) m_loop.exec();
-  m_screen->EndProgress();
+  m_screen->ClearStatus();
 
   std::vector<RouterResult> results;
   for (const auto& member : m_members) results.push_back(member->result);
@@ -244,7 +195,7 @@ void Fleet::ShowProgress() {
     if (member->ended && member->result.result != RouterResult::Result::Finished) ++failed;
     sent += member->op->Sent();
   }
-  m_screen->SetProgress(
+  m_screen->SetStatus(
       FormatCliText(CliText::FleetProgress,
                     {std::to_string(m_ended), std::to_string(m_members.size()),
                      std::to_string(m_running), std::to_string(failed), std::to_string(sent)}));

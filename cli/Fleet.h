@@ -15,6 +15,7 @@
 
 #include "cli/Console.h"
 #include "cli/RouterList.h"
+#include "cli/Screen.h"
 #include "transfer/CTransfer.h"
 #include "transfer/Outcome.h"
 
@@ -22,7 +23,6 @@ namespace zentrova {
 
 class JsonEvents;
 class RouterOperator;
-class FleetScreen;
 
 struct FleetOptions {
   int parallel = 16;
@@ -77,7 +77,6 @@ class Fleet : public QObject {
 
   std::vector<RouterAddress> m_routers;
   FleetOptions m_options;
-  Console m_console;
   FleetImage m_image;
   std::vector<std::unique_ptr<Member>> m_members;
   std::size_t m_nextToStart = 0;
@@ -85,7 +84,7 @@ class Fleet : public QObject {
   int m_ended = 0;
   bool m_closing = false;
   QEventLoop m_loop;
-  std::unique_ptr<FleetScreen> m_screen;
+  std::unique_ptr<Screen> m_screen;
   QElapsedTimer m_sinceProgress;
 };
 

@@ -2,11 +2,16 @@
 
 namespace zentrova {
 
+QStringList ExplanationLines(const Explanation& explanation) {
+  if (explanation.IsEmpty()) return {};
+  QStringList lines{QStringLiteral("  cause: ") + explanation.cause};
+  if (!explanation.hint.isEmpty()) lines << QStringLiteral("  hint: ") + explanation.hint;
+  return lines;
+}
+
 void PrintExplanation(std::FILE* err, const Explanation& explanation) {
-  if (explanation.IsEmpty()) return;
-  std::fprintf(err, "  cause: %s\n", explanation.cause.toLocal8Bit().constData());
-  if (!explanation.hint.isEmpty()) {
-    std::fprintf(err, "  hint: %s\n", explanation.hint.toLocal8Bit().constData());
+  for (const QString& line : ExplanationLines(explanation)) {
+    std::fprintf(err, "%s\n", line.toLocal8Bit().constData());
   }
   std::fflush(err);
 }

@@ -4,6 +4,7 @@
 // where there is one), then the cause and, where it helps, a hint, each on a
 // line of its own, on standard error.
 
+#include <QStringList>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,8 @@
 
 namespace zentrova {
 
+// The "  cause: ..." line and, where there is one, the "  hint: ..." line.
+QStringList ExplanationLines(const Explanation& explanation);
 void PrintExplanation(std::FILE* err, const Explanation& explanation);
 // Prints `message` (when not empty) and the explanation of `outcome` on
 // `err`; gives the exit status of a failure, 1.

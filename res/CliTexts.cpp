@@ -44,7 +44,7 @@ Pair Texts(CliText text) {
     case CliText::AnsweredNo:
       return {"No", "いいえ"};
     case CliText::Progress:
-      return {"%1/%2 bytes %3% %4", "%1/%2 バイト %3% %4"};
+      return {"%1/%2 bytes %3% %4, %5 left", "%1/%2 バイト %3% %4、残り %5"};
     case CliText::FleetProgress:
       return {"routers: %1 of %2 ended, %3 running, %4 failed; %5 bytes sent",
               "ルーター: %2 台中 %1 台終了、%3 台実行中、%4 台失敗、%5 バイト送信"};

@@ -27,7 +27,7 @@ enum class CliText {
   AnsweredRetry,   // "Retry?" answered by --retries
   AnsweredNo,
   OkCancelChoices,  // the choices offered at a terminal
-  Progress,         // %1 bytes sent, %2 of the total, %3 per cent, %4 the rate
+  Progress,         // %1 bytes sent, %2 of the total, %3 per cent, %4 the rate, %5 time left
   FleetProgress,    // %1 routers ended of %2, %3 running, %4 failed, %5 bytes sent
   FleetTotals,      // %1 routers finished of %2, %3 failed, %4 cancelled
   ColumnRouter,     // the summary table's column headings
