@@ -15,9 +15,15 @@ namespace {
 
 constexpr char kOrganisation[] = "Vantrosk";
 
+// The help page: beside the program (as built), or where the package puts it
+// (PREFIX/share/zentrova beside PREFIX/bin); beside the program when neither exists.
 QString HelpPathBeside(const QString& executablePath) {
   const QFileInfo executable(executablePath);
-  return executable.absoluteDir().filePath(executable.completeBaseName() + QStringLiteral(".html"));
+  const QString name = executable.completeBaseName() + QStringLiteral(".html");
+  const QString beside = executable.absoluteDir().filePath(name);
+  const QString installed =
+      QDir::cleanPath(executable.absolutePath() + QStringLiteral("/../share/zentrova/") + name);
+  return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }
 
 }  // namespace

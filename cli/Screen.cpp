@@ -52,9 +52,12 @@ std::string ProgressBar(std::uint64_t sent, std::uint64_t total, qint64 elapsedM
       {std::to_string(sent), std::to_string(total),
        QString::number(static_cast<int>(fraction * 100.0)).rightJustified(3).toStdString(), rate,
        timeLeft});
-  const int filled = static_cast<int>(fraction * kWidth);
-  return "[" + std::string(static_cast<std::size_t>(filled), '#') +
-         std::string(static_cast<std::size_t>(kWidth - filled), ' ') + "] " + figures;
+  const auto filled = static_cast<std::size_t>(fraction * kWidth);
+  std::string bar(kWidth + 3, ' ');  // "[", the bar, "] "
+  bar.front() = '[';
+  bar.replace(1, filled, filled, '#');
+  bar[kWidth + 1] = ']';
+  return bar + figures;
 }
 
 QString FrameTrace(bool sent, const QByteArray& frame, int state) {

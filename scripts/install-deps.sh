@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-noto-cjk fonts-dejavu-extra xvfb xauth
   ansible-core
+  dpkg-dev help2man lintian appstream desktop-file-utils bash-completion man-db
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds the project twice (plain,
 # and with AddressSanitizer + UndefinedBehaviorSanitizer), runs every test in
-# both builds, then builds the fuzz targets with clang and runs each briefly.
+# both builds, then builds the fuzz targets with clang and runs each briefly,
+# then builds the Debian package and tries it installed (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +35,9 @@ run_tests build/sanitize
 
 echo "== fuzz targets"
 scripts/fuzz.sh --short
+
+echo "== the Debian package"
+scripts/test-package.sh
 
 echo "== both builds"
 echo "total: $passed passed, 0 failed"

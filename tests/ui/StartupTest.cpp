@@ -1,3 +1,7 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "app/CTransferApp.h"
 #include "tests/ui/WindowFixture.h"
 
@@ -51,6 +55,29 @@ TEST_F(StartupTest, RunsTheWindowModallyUnderTheExecutablesName) {
 
 TEST_F(StartupTest, SocketLayerIsUsableOnThisMachine) {
   EXPECT_TRUE(CTransferApp::SocketLayerUsable());
+}
+
+}  // namespace
+}  // namespace zentrova::test
+
+namespace zentrova::test {
+namespace {
+
+TEST(HelpPage, BesideTheProgramOrWhereThePackagePutsIt) {
+  QTemporaryDir prefix;
+  ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+  ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/zentrova")));
+  const QString program = prefix.filePath(QStringLiteral("bin/zentrova"));
+  const QString installed = prefix.filePath(QStringLiteral("share/zentrova/zentrova.html"));
+  const QString beside = prefix.filePath(QStringLiteral("bin/zentrova.html"));
+  const auto touch = [](const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  };
+  touch(installed);
+  EXPECT_EQ(CTransferApp(program, [] { return true; }).HelpFilePath(), installed);
+  touch(beside);
+  EXPECT_EQ(CTransferApp(program, [] { return true; }).HelpFilePath(), beside);
 }
 
 }  // namespace
