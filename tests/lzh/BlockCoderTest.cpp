@@ -37,6 +37,11 @@ TEST(Lh5Stream, VectorsHoldToTheByte) {
       {"abcabcabc",
        "abcabcabc",
        {0x00, 0x04, 0x28, 0x05, 0x30, 0x41, 0x37, 0x91, 0x70, 0x21, 0xb0}},
+      // a, b, c, d, then the shortest match there is (3 bytes at distance 4),
+      // then e: six items, where literals alone would take eight.
+      {"the shortest match",
+       "abcdabce",
+       {0x00, 0x06, 0x30, 0x09, 0x46, 0x03, 0x13, 0x4f, 0x48, 0x60, 0x14, 0xa3, 0xf8}},
       // Seven literals whose block takes exactly 128 bits: no padding byte follows.
       {"stream ending on a byte boundary",
        "agmsyek",
