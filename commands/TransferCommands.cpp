@@ -12,7 +12,6 @@
 #include "image/AtomicFile.h"
 #include "image/HexToUInt.h"
 #include "lzh/CompressImage.h"
-#include "lzh/Decoder.h"
 #include "res/Texts.h"
 
 namespace zentrova {
@@ -236,9 +235,7 @@ std::optional<ImageFile> TransferCommands::CompressConverted(std::span<const std
     Stop(outcome, Text(Notice::CannotVerify, kCompressedImageName));
     return std::nullopt;
   }
-  const DecodeResult decoded = DecompressImage(*readBack, image.size());
-  if (!decoded.Ok() ||
-      !std::equal(decoded.bytes.begin(), decoded.bytes.end(), image.begin(), image.end())) {
+  if (!DecodesToImage(*readBack, image)) {
     Stop(Ending::VerifyFailed, kCompressedImageName,
          Text(Notice::VerifyFailed, kCompressedImageName));
     return std::nullopt;

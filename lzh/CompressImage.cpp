@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
 
 #include "image/AtomicFile.h"
 #include "lzh/CompressBytes.h"
+#include "lzh/Decoder.h"
 #include "lzh/Encoder.h"
 
 namespace zentrova {
@@ -72,6 +74,12 @@ std::optional<std::vector<std::uint8_t>> CompressImageBytes(std::span<const std:
     file->insert(file->end(), kCompressedImageTrailer,
                  kCompressedImageTrailer + kCompressedImageTrailerSize);
   return file;
+}
+
+bool DecodesToImage(std::span<const std::uint8_t> compressed, std::span<const std::uint8_t> image) {
+  const DecodeResult decoded = DecompressImage(compressed, image.size());
+  return decoded.Ok() &&
+         std::equal(decoded.bytes.begin(), decoded.bytes.end(), image.begin(), image.end());
 }
 
 }  // namespace zentrova

@@ -43,4 +43,8 @@ CompressResult CompressImage(const std::string& sourcePath, const std::string& o
 // std::nullopt when the encoder cannot start.
 std::optional<std::vector<std::uint8_t>> CompressImageBytes(std::span<const std::uint8_t> image);
 
+// True when `compressed` (stream and trailer) decodes to exactly `image`: the
+// check a compressed image passes before it is sent.
+bool DecodesToImage(std::span<const std::uint8_t> compressed, std::span<const std::uint8_t> image);
+
 }  // namespace zentrova

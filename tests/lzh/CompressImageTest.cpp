@@ -93,5 +93,33 @@ TEST_F(CompressImageTest, DiagnosticsReceiveTheMemoryLineAndTheDots) {
   EXPECT_EQ(log.str(), "使用メモリ:4605+3224+174814+16384=199027バイト\n...");
 }
 
+// The check before a compressed image is sent: only the exact image passes.
+TEST(DecodesToImage, OnlyTheExactImagePasses) {
+  const Bytes image = test::Text(20000);
+  const std::optional<Bytes> compressed = CompressImageBytes(image);
+  ASSERT_TRUE(compressed.has_value());
+  EXPECT_TRUE(DecodesToImage(*compressed, image));
+
+  Bytes other = image;
+  other[12345] ^= 1;
+  Bytes longer = image;
+  longer.push_back('x');
+  const Bytes shorter(image.begin(), image.end() - 1);
+  Bytes damaged = *compressed;
+  damaged[damaged.size() / 2] ^= 0x10;
+  struct Case {
+    const char* name;
+    const Bytes& compressed;
+    const Bytes& image;
+  };
+  for (const Case& c : {Case{"one bit of the image differs", *compressed, other},
+                        Case{"the image is one byte longer", *compressed, longer},
+                        Case{"the image is one byte shorter", *compressed, shorter},
+                        Case{"the stream is damaged", damaged, image}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(DecodesToImage(c.compressed, c.image));
+  }
+}
+
 }  // namespace
 }  // namespace zentrova
