@@ -5,7 +5,9 @@
 // start and never grow).
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -38,9 +40,9 @@ Bytes ExecutableCorpus() {
 }
 
 Bytes TextCorpus() {
-  static const char* const kWords[] = {"the", "router", "image", "flash", "sector", "download",
-                                       "writes", "a", "of", "block", "compressed", "window",
-                                       "and", "reply", "frame", "to", "is", "Korvane"};
+  static const char* const kWords[] = {
+      "the",   "router",     "image",  "flash", "sector", "download", "writes", "a",  "of",
+      "block", "compressed", "window", "and",   "reply",  "frame",    "to",     "is", "Korvane"};
   std::mt19937 generator(7);
   std::string text;
   while (text.size() < kImageSize) {
@@ -84,6 +86,51 @@ void BM_CompressZeros(benchmark::State& state) {
 void BM_CompressRandom(benchmark::State& state) {
   static const Bytes corpus = RandomCorpus();
   Compress(state, corpus);
+}
+
+// Zentrova's compressor beside zlib at level 6 on the same bytes, in one
+// run: each iteration times both. Counters: the milliseconds of each, how
+// many times zlib's time ours takes (below 1 is faster than zlib), and both
+// output sizes.
+void CompareWithZlib(benchmark::State& state, const Bytes& corpus) {
+  using Clock = std::chrono::steady_clock;
+  double oursMs = 0;
+  double zlibMs = 0;
+  std::size_t oursSize = 0;
+  uLongf zlibSize = 0;
+  std::vector<Bytef> zlibOut(compressBound(static_cast<uLong>(corpus.size())));
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const auto stream = zentrova::CompressBytes(corpus);
+    const auto middle = Clock::now();
+    zlibSize = static_cast<uLongf>(zlibOut.size());
+    compress2(zlibOut.data(), &zlibSize, corpus.data(), static_cast<uLong>(corpus.size()), 6);
+    const auto end = Clock::now();
+    benchmark::DoNotOptimize(stream->data());
+    benchmark::DoNotOptimize(zlibOut.data());
+    oursSize = stream->size();
+    oursMs += std::chrono::duration<double, std::milli>(middle - start).count();
+    zlibMs += std::chrono::duration<double, std::milli>(end - middle).count();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = oursMs / runs;
+  state.counters["zlib6_ms"] = zlibMs / runs;
+  state.counters["time_vs_zlib"] = oursMs / zlibMs;
+  state.counters["ours_bytes"] = static_cast<double>(oursSize);
+  state.counters["zlib6_bytes"] = static_cast<double>(zlibSize);
+}
+
+void BM_CompareWithZlibExecutable(benchmark::State& state) {
+  static const Bytes corpus = ExecutableCorpus();
+  CompareWithZlib(state, corpus);
+}
+void BM_CompareWithZlibText(benchmark::State& state) {
+  static const Bytes corpus = TextCorpus();
+  CompareWithZlib(state, corpus);
+}
+void BM_CompareWithZlibRandom(benchmark::State& state) {
+  static const Bytes corpus = RandomCorpus();
+  CompareWithZlib(state, corpus);
 }
 
 // Decoding the stream of `corpus` back into it, with the corpus size as the
@@ -140,6 +187,9 @@ BENCHMARK(BM_CompressExecutable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompressText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompressZeros)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompressRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareWithZlibExecutable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareWithZlibText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareWithZlibRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressExecutable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressZeros)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,7 @@ packages=(
   cmake g++ make
   qt6-base-dev qt6-qpa-plugins libgl-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libarchive-dev
+  libarchive-dev zlib1g-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk fonts-dejavu-extra xvfb xauth
   ansible-core
