@@ -36,7 +36,7 @@ constexpr char kDownloadUsage[] =
     "Usage: zentrova-cli download --host HOST... | --hosts FILE [--port N] [--parallel N]\n"
     "                             [--base-address HEX] [--compress | --no-compress]\n"
     "                             [--yes] [--retries N] [--timeout SECONDS] [--dry-run]\n"
-    "                             [--verbose] IMAGE\n"
+    "                             [--verbose] [--json] [--report FILE] IMAGE\n"
     "\n"
     "Writes the firmware IMAGE into the router at HOST, as the window's Download\n"
     "button does. IMAGE is a binary image (tag \"REV-\" at offset 8) or a Motorola\n"
@@ -92,7 +92,8 @@ constexpr char kDownloadUsage[] =
 constexpr char kModuleUsage[] =
     "Usage: zentrova-cli module --host HOST... | --hosts FILE [--port N] [--parallel N]\n"
     "                           [--address HEX] [--yes] [--retries N]\n"
-    "                           [--timeout SECONDS] [--verbose] [MODULE]\n"
+    "                           [--timeout SECONDS] [--verbose] [--json] [--report FILE]\n"
+    "                           [MODULE]\n"
     "\n"
     "Writes a user module into the router's special flash sector at the address\n"
     "HEX, as the window's User Module Download command does. MODULE is a binary\n"
@@ -100,8 +101,8 @@ constexpr char kModuleUsage[] =
     "inter.img in the working directory and must start at HEX. MODULE and HEX\n"
     "default to the window's last ones.\n"
     "\n"
-    "  --host, --hosts, --port, --parallel, --yes, --retries, --timeout, --verbose\n"
-    "                       as for download (several routers too)\n"
+    "  --host, --hosts, --port, --parallel, --yes, --retries, --timeout, --verbose,\n"
+    "  --json, --report     as for download (several routers too)\n"
     "\n"
     "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";
 
