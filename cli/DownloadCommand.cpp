@@ -122,9 +122,6 @@ QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text.
 // The window's rules for the same fields (the main window's exchange): the
 // host at most 48 characters; the port a number read as the field reads it,
 // blanks on both sides ignored, at most 65535. The messages are the window's.
-constexpr int kMaxHostLength = 48;
-constexpr std::uint32_t kMaxPort = 65535;
-
 std::optional<std::string> HostProblem(const std::string& value) {
   if (FromLocal(value).size() <= kMaxHostLength) return std::nullopt;
   return "--host: " + PromptMaxCharacters(kMaxHostLength);
@@ -416,10 +413,7 @@ int RunFleet(const CommonOptions& options, const CliAnswers& answers, WindowValu
   }
   const bool reported = machine.Finish(commands.SentImageReport(), results, true);
   if (signal != 0) return ExitStatusForSignal(signal);
-  const bool allFinished = std::all_of(results.begin(), results.end(), [](const RouterResult& r) {
-    return r.result == RouterResult::Result::Finished;
-  });
-  return allFinished && reported ? 0 : 1;
+  return FleetTotals::Of(results).AllFinished() && reported ? 0 : 1;
 }
 
 }  // namespace

@@ -1,17 +1,12 @@
 #include "cli/Fleet.h"
 
-#include <unistd.h>
-
 #include <QThread>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "cli/JsonOutput.h"
 #include "commands/Explanation.h"
 #include "res/CliTexts.h"
 #include "res/Texts.h"
-#include "transfer/Frames.h"
 
 namespace zentrova {
 
@@ -232,16 +227,30 @@ RouterResult MakeRouterResult(const RouterAddress& router, const Outcome& outcom
   return result;
 }
 
+FleetTotals FleetTotals::Of(const std::vector<RouterResult>& results) {
+  FleetTotals totals;
+  for (const RouterResult& result : results) {
+    switch (result.result) {
+      case RouterResult::Result::Finished:
+        ++totals.finished;
+        break;
+      case RouterResult::Result::Failed:
+        ++totals.failed;
+        break;
+      case RouterResult::Result::Cancelled:
+        ++totals.cancelled;
+        break;
+    }
+  }
+  return totals;
+}
+
 std::string FleetSummary(const std::vector<RouterResult>& results) {
   qsizetype routerWidth = Column(CliText::ColumnRouter).size();
   qsizetype resultWidth = Column(CliText::ColumnResult).size();
-  int finished = 0, failed = 0, cancelled = 0;
   for (const RouterResult& result : results) {
     routerWidth = std::max(routerWidth, result.router.Name().size());
     resultWidth = std::max(resultWidth, ResultWord(result.result).size());
-    finished += result.result == RouterResult::Result::Finished;
-    failed += result.result == RouterResult::Result::Failed;
-    cancelled += result.result == RouterResult::Result::Cancelled;
   }
   const auto row = [&](const QString& router, const QString& outcome, const QString& seconds,
                        const QString& cause) {
@@ -259,9 +268,10 @@ std::string FleetSummary(const std::vector<RouterResult>& results) {
     table += row(result.router.Name(), ResultWord(result.result),
                  QString::number(result.seconds, 'f', 1), cause);
   }
-  table += QString::fromStdString(
-      FormatCliText(CliText::FleetTotals, {std::to_string(finished), std::to_string(results.size()),
-                                           std::to_string(failed), std::to_string(cancelled)}));
+  const FleetTotals totals = FleetTotals::Of(results);
+  table += QString::fromStdString(FormatCliText(
+      CliText::FleetTotals, {std::to_string(totals.finished), std::to_string(results.size()),
+                             std::to_string(totals.failed), std::to_string(totals.cancelled)}));
   return Local(table).toStdString() + "\n";
 }
 

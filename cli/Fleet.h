@@ -49,6 +49,16 @@ struct RouterResult {
 RouterResult MakeRouterResult(const RouterAddress& router, const Outcome& outcome,
                               std::uint64_t bytesAcknowledged, double seconds);
 
+// How many routers ended each way.
+struct FleetTotals {
+  int finished = 0;
+  int failed = 0;
+  int cancelled = 0;
+
+  static FleetTotals Of(const std::vector<RouterResult>& results);
+  bool AllFinished() const { return failed == 0 && cancelled == 0; }
+};
+
 // The image every router receives: read once, shared by every transfer.
 struct FleetImage {
   QByteArray bytes;

@@ -52,16 +52,11 @@ QJsonObject RouterJson(const RouterResult& result) {
 }
 
 QJsonObject Totals(const std::vector<RouterResult>& results) {
-  int finished = 0, failed = 0, cancelled = 0;
-  for (const RouterResult& result : results) {
-    finished += result.result == RouterResult::Result::Finished;
-    failed += result.result == RouterResult::Result::Failed;
-    cancelled += result.result == RouterResult::Result::Cancelled;
-  }
+  const FleetTotals totals = FleetTotals::Of(results);
   return {{"routers", static_cast<int>(results.size())},
-          {"finished", finished},
-          {"failed", failed},
-          {"cancelled", cancelled}};
+          {"finished", totals.finished},
+          {"failed", totals.failed},
+          {"cancelled", totals.cancelled}};
 }
 
 }  // namespace

@@ -10,9 +10,6 @@ namespace zentrova {
 
 namespace {
 
-constexpr int kMaxHostLength = 48;  // the window's host field holds no more
-constexpr int kMaxPort = 65535;
-
 std::string Trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r");
   if (first == std::string::npos) return {};
@@ -33,7 +30,8 @@ std::variant<RouterAddress, std::string> ParseRouterAddress(const std::string& t
     const std::optional<std::uint32_t> port =
         ReadUnsignedField(QString::fromLocal8Bit(text.substr(colon + 1).c_str()));
     if (!port || *port == 0 || *port > kMaxPort) {
-      return "'" + text + "': the port after ':' must be a number from 1 to 65535";
+      return "'" + text + "': the port after ':' must be a number from 1 to " +
+             std::to_string(kMaxPort);
     }
     address.port = static_cast<int>(*port);
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "res/CliTexts.h"
+#include "res/Texts.h"
 
 namespace zentrova {
 
@@ -36,12 +37,6 @@ std::string ProgressBar(std::uint64_t sent, std::uint64_t total, qint64 elapsedM
       total != 0 ? static_cast<double>(std::min(sent, total)) / static_cast<double>(total) : 1.0;
   const double seconds = std::max(0.001, static_cast<double>(elapsedMs) / 1000.0);
   const double bytesPerSecond = static_cast<double>(sent) / seconds;
-  const double kilobytesPerSecond = bytesPerSecond / 1024.0;
-  const bool megabytes = kilobytesPerSecond >= 1024.0;
-  const std::string rate =
-      QString::number(megabytes ? kilobytesPerSecond / 1024.0 : kilobytesPerSecond, 'f', 1)
-          .toStdString() +
-      (megabytes ? " MB/s" : " KB/s");
   const auto left = static_cast<qint64>(
       bytesPerSecond > 0 ? static_cast<double>(total > sent ? total - sent : 0) / bytesPerSecond
                          : 0.0);
@@ -50,8 +45,8 @@ std::string ProgressBar(std::uint64_t sent, std::uint64_t total, qint64 elapsedM
   const std::string figures = FormatCliText(
       CliText::Progress,
       {std::to_string(sent), std::to_string(total),
-       QString::number(static_cast<int>(fraction * 100.0)).rightJustified(3).toStdString(), rate,
-       timeLeft});
+       QString::number(static_cast<int>(fraction * 100.0)).rightJustified(3).toStdString(),
+       RateText(sent, elapsedMs), timeLeft});
   const auto filled = static_cast<std::size_t>(fraction * kWidth);
   std::string bar(kWidth + 3, ' ');  // "[", the bar, "] "
   bar.front() = '[';

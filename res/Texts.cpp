@@ -1,5 +1,6 @@
 #include "res/Texts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -16,76 +17,41 @@ struct TableEntry {
 // The string table, both languages. Strings 115 and 125..129 carry their own
 // id and symbolic name and read the same in both.
 constexpr TableEntry kStringTable[] = {
-    {101, "&About zentro...",
-     "バージョン情報(&A)..."},
-    {102, "Host name error",
-     "ホスト名またはIPアドレスを\n入力してください"},
-    {103, "Windows sockets initialization failed.",
-     "Windowsソケット初期化エラー"},
-    {104, "Bad port number",
-     "ポート番号が不正です"},
-    {105, "Downloading %1 ",
-     "ファイル %1 をダウンロードします。"},
-    {106, "Download file size error ",
-     "ファイルサイズが異常です"},
-    {107, "Error in file format",
-     "ファイルフォーマットが不正です"},
-    {108, "Firmware version",
-     "ファームウェアのバージョンは"},
-    {109, "Connect error",
-     "接続に失敗しました"},
-    {110, "Permanent write! Continue?",
-     "ファームウェアを更新します。よろしいですか?"},
-    {111, "KBytes downloaded",
-     "Kバイト送信"},
-    {112, "Download finished",
-     "ダウンロード完了"},
-    {113, "Download finished",
-     "ダウンロード完了"},
-    {114, "64K bytes sent",
-     "64Kバイト送信"},
-    {115, "115:IDS_WARN_RETCODE",
-     "115:IDS_WARN_RETCODE"},
-    {116, "NAK(Command error)",
-     "NAK(Command error)"},
-    {117, "NAK(Download size error)",
-     "NAK(Download size error)"},
-    {118, "NAK(Dial-in/Dial-out is used)",
-     "NAK(Dial-in/Dial-out is used)"},
-    {119, "NAK(Telnet is used)",
-     "NAK(Telnet is used)"},
-    {120, ".",
-     "です。"},
-    {121, "NAK(Flash ROM erase error)",
-     "NAK(Flash ROM erase error)"},
-    {122, "NAK(Download in progress)",
-     "NAK(Download in progress)"},
-    {123, "NAK(Flash ROM write error)",
-     "NAK(Flash ROM write error)"},
-    {124, "NAK(unknown code)",
-     "NAK(unknown code)"},
-    {125, "125:IDS_ERROR_DL_PROG4",
-     "125:IDS_ERROR_DL_PROG4"},
-    {126, "126:IDS_ERROR_CHECK_CODE",
-     "126:IDS_ERROR_CHECK_CODE"},
-    {127, "127:IDS_ERROR_CMD_CODE",
-     "127:IDS_ERROR_CMD_CODE"},
-    {128, "128:IDS_ERROR_TOOMANY",
-     "128:IDS_ERROR_TOOMANY"},
-    {129, "129:IDS_ERROR_SOCKET",
-     "129:IDS_ERROR_SOCKET"},
-    {130, "Retry?",
-     "もう一度接続しますか?"},
-    {131, "Connecting...",
-     "に接続中..."},
-    {132, "Download mode...",
-     "ダウンロードモードに切替中..."},
-    {133, "Download start",
-     "ダウンロード開始"},
-    {134, "Download cancelled",
-     "ダウンロードがキャンセルされました"},
-    {135, "Invalid firmware",
-     "無効なファームウェアです。"},
+    {101, "&About zentro...", "バージョン情報(&A)..."},
+    {102, "Host name error", "ホスト名またはIPアドレスを\n入力してください"},
+    {103, "Windows sockets initialization failed.", "Windowsソケット初期化エラー"},
+    {104, "Bad port number", "ポート番号が不正です"},
+    {105, "Downloading %1 ", "ファイル %1 をダウンロードします。"},
+    {106, "Download file size error ", "ファイルサイズが異常です"},
+    {107, "Error in file format", "ファイルフォーマットが不正です"},
+    {108, "Firmware version", "ファームウェアのバージョンは"},
+    {109, "Connect error", "接続に失敗しました"},
+    {110, "Permanent write! Continue?", "ファームウェアを更新します。よろしいですか?"},
+    {111, "KBytes downloaded", "Kバイト送信"},
+    {112, "Download finished", "ダウンロード完了"},
+    {113, "Download finished", "ダウンロード完了"},
+    {114, "64K bytes sent", "64Kバイト送信"},
+    {115, "115:IDS_WARN_RETCODE", "115:IDS_WARN_RETCODE"},
+    {116, "NAK(Command error)", "NAK(Command error)"},
+    {117, "NAK(Download size error)", "NAK(Download size error)"},
+    {118, "NAK(Dial-in/Dial-out is used)", "NAK(Dial-in/Dial-out is used)"},
+    {119, "NAK(Telnet is used)", "NAK(Telnet is used)"},
+    {120, ".", "です。"},
+    {121, "NAK(Flash ROM erase error)", "NAK(Flash ROM erase error)"},
+    {122, "NAK(Download in progress)", "NAK(Download in progress)"},
+    {123, "NAK(Flash ROM write error)", "NAK(Flash ROM write error)"},
+    {124, "NAK(unknown code)", "NAK(unknown code)"},
+    {125, "125:IDS_ERROR_DL_PROG4", "125:IDS_ERROR_DL_PROG4"},
+    {126, "126:IDS_ERROR_CHECK_CODE", "126:IDS_ERROR_CHECK_CODE"},
+    {127, "127:IDS_ERROR_CMD_CODE", "127:IDS_ERROR_CMD_CODE"},
+    {128, "128:IDS_ERROR_TOOMANY", "128:IDS_ERROR_TOOMANY"},
+    {129, "129:IDS_ERROR_SOCKET", "129:IDS_ERROR_SOCKET"},
+    {130, "Retry?", "もう一度接続しますか?"},
+    {131, "Connecting...", "に接続中..."},
+    {132, "Download mode...", "ダウンロードモードに切替中..."},
+    {133, "Download start", "ダウンロード開始"},
+    {134, "Download cancelled", "ダウンロードがキャンセルされました"},
+    {135, "Invalid firmware", "無効なファームウェアです。"},
 };
 
 const TableEntry* FindEntry(int id) {
@@ -141,8 +107,8 @@ std::string LogLine(std::string_view text) {
 
 std::string VersionMessage(std::uint8_t major, std::uint8_t minor, std::uint8_t revision,
                            Language language) {
-  return LoadString(IDS_FIRMWARE_VERSION, language) + ' ' + Decimal(major) + '.' +
-         Decimal(minor) + '.' + Decimal(revision) + ' ' + LoadString(IDS_VERSION_END, language);
+  return LoadString(IDS_FIRMWARE_VERSION, language) + ' ' + Decimal(major) + '.' + Decimal(minor) +
+         '.' + Decimal(revision) + ' ' + LoadString(IDS_VERSION_END, language);
 }
 
 std::string VersionMessage(std::uint8_t major, std::uint8_t minor, std::uint8_t revision) {
@@ -155,6 +121,17 @@ std::string ConnectingLine(std::string_view host) {
 
 std::string KilobytesLine(std::uint32_t kilobytes) {
   return LogLine(Decimal(kilobytes) + LoadString(IDS_KBYTES_DOWNLOADED));
+}
+
+std::string RateText(std::uint64_t bytes, std::int64_t milliseconds) {
+  const double kilobytesPerSecond = static_cast<double>(bytes) * 1000.0 / 1024.0 /
+                                    static_cast<double>(std::max<std::int64_t>(milliseconds, 1));
+  const bool megabytes = kilobytesPerSecond >= 1024.0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s",
+                megabytes ? kilobytesPerSecond / 1024.0 : kilobytesPerSecond,
+                megabytes ? "MB/s" : "KB/s");
+  return text;
 }
 
 std::string LoadDialogText(DialogText text, Language language) {
@@ -221,7 +198,8 @@ std::string NoticeText(Notice text, std::string_view argument, Language language
                 "%1 を確認のために読み込めません。何も送信していません。"};
       case Notice::TooManySwitches:
         return {"The router asked for download mode more than %1 times; the download stopped.",
-                "ルーターが %1 回を超えてダウンロードモードを要求したため、ダウンロードを中止しました。"};
+                "ルーターが %1 "
+                "回を超えてダウンロードモードを要求したため、ダウンロードを中止しました。"};
       case Notice::NoIpv4Address:
         return {"No IPv4 address for host %1", "ホスト %1 のIPv4アドレスがありません"};
       case Notice::PortOutOfRange:
@@ -243,20 +221,13 @@ std::string NoticeText(Notice text, std::string_view argument) {
 
 std::string FileErrorText(int cause) {
   static constexpr std::string_view kTexts[] = {
-      "No file error\n",
-      "Generic file error\n",
-      "File not found\n",
-      "Bad path\n",
-      "Too many open files\n",
-      "File access denied\n",
-      "Invalid file handle\n",
-      "Current directory is being deleted\n",
-      "Directory full\n",
-      "Bad seek\n",
-      "Hardware error\n",
-      "Sharing violation\n",
-      "File lock violation\n",
-      "Disk full\n",
+      "No file error\n",       "Generic file error\n",
+      "File not found\n",      "Bad path\n",
+      "Too many open files\n", "File access denied\n",
+      "Invalid file handle\n", "Current directory is being deleted\n",
+      "Directory full\n",      "Bad seek\n",
+      "Hardware error\n",      "Sharing violation\n",
+      "File lock violation\n", "Disk full\n",
       "End of file\n",
   };
   if (cause < 0 || cause >= static_cast<int>(std::size(kTexts))) return {};

@@ -36,18 +36,18 @@ enum StringId : int {
   IDS_NAK_DOWNLOAD_SIZE = 117,
   IDS_NAK_DIAL = 118,
   IDS_NAK_TELNET = 119,
-  IDS_VERSION_END = 120,          // last word of the version message
+  IDS_VERSION_END = 120,  // last word of the version message
   IDS_NAK_ERASE = 121,
   IDS_NAK_IN_PROGRESS = 122,
   IDS_NAK_WRITE = 123,
   IDS_NAK_UNKNOWN = 124,
-  IDS_ERROR_DL_PROG4 = 125,       // never shown
-  IDS_ERROR_CHECK_CODE = 126,     // unrecognised status
-  IDS_ERROR_CMD_CODE = 127,       // unrecognised reply class
-  IDS_ERROR_TOOMANY = 128,        // short reply
-  IDS_ERROR_SOCKET = 129,         // socket cannot be created
-  IDS_RETRY = 130,                // Yes/No after a failed connection
-  IDS_CONNECTING = 131,           // follows the host text
+  IDS_ERROR_DL_PROG4 = 125,    // never shown
+  IDS_ERROR_CHECK_CODE = 126,  // unrecognised status
+  IDS_ERROR_CMD_CODE = 127,    // unrecognised reply class
+  IDS_ERROR_TOOMANY = 128,     // short reply
+  IDS_ERROR_SOCKET = 129,      // socket cannot be created
+  IDS_RETRY = 130,             // Yes/No after a failed connection
+  IDS_CONNECTING = 131,        // follows the host text
   IDS_DOWNLOAD_MODE = 132,
   IDS_DOWNLOAD_START = 133,
   IDS_DOWNLOAD_CANCELLED = 134,
@@ -81,6 +81,9 @@ std::string ConnectingLine(std::string_view host);
 
 // "<n>KBytes downloaded\r\n": the number directly followed by string 111.
 std::string KilobytesLine(std::uint32_t kilobytes);
+// A transfer rate for the progress displays: "812.4 KB/s", "3.1 MB/s"
+// (`bytes` in `milliseconds`, at least one).
+std::string RateText(std::uint64_t bytes, std::int64_t milliseconds);
 
 // Dialog texts that differ between the two languages.
 enum class DialogText {
@@ -93,10 +96,10 @@ std::string LoadDialogText(DialogText text, Language language);
 std::string LoadDialogText(DialogText text);
 
 // The entry fields' validation messages and the help failure: English in both languages.
-std::string PromptPositiveInteger();                                  // 61719
+std::string PromptPositiveInteger();                                    // 61719
 std::string PromptIntegerBetween(std::int64_t low, std::int64_t high);  // 61714
-std::string PromptMaxCharacters(int count);                           // 61716
-std::string FailedToLaunchHelp();                                     // 61703
+std::string PromptMaxCharacters(int count);                             // 61716
+std::string FailedToLaunchHelp();                                       // 61703
 
 // Fixed texts of the code, the same in both languages.
 inline constexpr std::string_view kNormalModeLine = "Normal mode - compression active\r\n";
@@ -111,7 +114,8 @@ inline constexpr std::string_view kMainWindowTitle = "Korvane Zentrova 3.00";
 inline constexpr std::string_view kCompressLabel = "Compress";
 inline constexpr std::string_view kOkButton = "OK";
 inline constexpr std::string_view kBaseAddressTitle = "Base Address";
-inline constexpr std::string_view kBaseAddressPrompt = "Please enter the base address in hexadecimal";
+inline constexpr std::string_view kBaseAddressPrompt =
+    "Please enter the base address in hexadecimal";
 inline constexpr std::string_view kAboutProduct = "Korvane Zentrova\nVersion 3.00";
 inline constexpr std::string_view kAboutNotice = "\u00A9 Vantrosk\nAll rights reserved.";
 

@@ -43,9 +43,6 @@ class CTransferDlg : public QDialog, public Operator {
   // The system's Close command.
   static constexpr int SC_CLOSE = 0xF060;
 
-  static constexpr int kMaxHostLength = 48;
-  static constexpr std::uint32_t kMaxPort = 65535;
-
   // `helpFilePath` is the page F1 opens.
   CTransferDlg(SettingsStore& settings, QString helpFilePath, QWidget* parent = nullptr,
                Language language = CurrentLanguage());

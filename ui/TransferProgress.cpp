@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "res/Texts.h"
 #include "res/WindowTexts.h"
 
 namespace zentrova {
@@ -10,15 +11,6 @@ namespace {
 
 // The bar counts in thousandths: an image of up to 4 GiB does not fit an int.
 constexpr int kSteps = 1000;
-
-std::string Rate(std::uint64_t bytes, qint64 milliseconds) {
-  const double perSecond =
-      static_cast<double>(bytes) * 1000.0 / static_cast<double>(std::max<qint64>(milliseconds, 1));
-  if (perSecond >= 1024.0 * 1024.0) {
-    return QString::number(perSecond / (1024.0 * 1024.0), 'f', 1).toStdString() + " MB/s";
-  }
-  return QString::number(perSecond / 1024.0, 'f', 1).toStdString() + " KB/s";
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ void TransferProgress::Update(std::uint64_t sent, std::uint64_t total) {
   if (!m_sinceStart.isValid()) m_sinceStart.start();
   setFormat(QString::fromStdString(FormatWindowText(
       WindowText::Progress,
-      {std::to_string(sent), std::to_string(total), Rate(sent, m_sinceStart.elapsed())},
+      {std::to_string(sent), std::to_string(total), RateText(sent, m_sinceStart.elapsed())},
       m_language)));
   const std::uint64_t whole = std::max<std::uint64_t>(total, 1);
   setValue(static_cast<int>(std::min<std::uint64_t>(sent, whole) * kSteps / whole));
