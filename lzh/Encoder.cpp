@@ -7,7 +7,8 @@ namespace zentrova {
 
 bool Encoder::StartEncoder(ByteSink& sink, const EncoderOptions& options) {
   m_options = options;
-  const bool tablesReady = m_finder.Allocate();
+  m_finder = MatchFinder::Create();
+  const bool tablesReady = m_finder != nullptr;
   const bool bufferReady =
       m_coder.AllocateBlockBuffer(m_options.largestBlockBuffer, m_options.diagnostics);
   if (m_options.verbosity != 0 && m_options.diagnostics != nullptr) {
@@ -23,7 +24,7 @@ bool Encoder::StartEncoder(ByteSink& sink, const EncoderOptions& options) {
     m_state = kComplete;
     return false;
   }
-  m_finder.Reset();
+  m_finder->Reset();
   m_coder.StartBlockCoder(&sink);
   m_coder.ResetOutputCount();
   m_state = kFilling;
@@ -36,7 +37,7 @@ bool Encoder::StartEncoder(ByteSink& sink, const EncoderOptions& options) {
 }
 
 void Encoder::Release() {
-  m_finder.Release();
+  m_finder.reset();
   m_coder.ReleaseBlockBuffer();
 }
 
@@ -47,7 +48,7 @@ void Encoder::Dot() {
 // Copies the input into the window in runs: up to D + 256 bytes before the
 // parse begins, then D bytes behind the look-ahead after every slide.
 void Encoder::Encode(std::span<const std::uint8_t> bytes) {
-  std::uint8_t* window = m_finder.Window();
+  std::uint8_t* window = m_finder->Window();
   while (!bytes.empty()) {
     switch (m_state) {
       case kFilling: {
@@ -124,7 +125,7 @@ void Encoder::CompleteRefill() {
   m_ahead += static_cast<int>(m_refillCount);
   m_inputCount += m_refillCount;
   m_refillCount = 0;
-  m_finder.p = D;
+  m_finder->p = D;
   Dot();
 }
 
@@ -133,7 +134,7 @@ void Encoder::CompleteRefill() {
 // otherwise the held position's byte goes out as a literal. Returns when the
 // window must slide (state 2 or 3, waiting for D bytes) or the data ends.
 void Encoder::Parse(Resume from) {
-  MatchFinder& f = m_finder;
+  MatchFinder& f = *m_finder;
   switch (from) {
     case Resume::kBegin:
       m_inputCount += static_cast<std::uint32_t>(m_ahead);
@@ -170,7 +171,7 @@ void Encoder::Parse(Resume from) {
 // Searches at p and decides about the match held from p - 1. False when a
 // slide inside the sent match waits for input.
 bool Encoder::CodeNextPosition() {
-  MatchFinder& f = m_finder;
+  MatchFinder& f = *m_finder;
   f.RemovePosition();
   f.InsertPosition();
   Clamp();
@@ -192,7 +193,7 @@ bool Encoder::CodeNextPosition() {
 // Steps over the rest of a sent match, adding each position to the tree
 // (no clamping here: the next search may start from an unclamped length).
 bool Encoder::SendRestOfMatch(bool resumedAfterSlide) {
-  MatchFinder& f = m_finder;
+  MatchFinder& f = *m_finder;
   if (resumedAfterSlide) {
     f.RemovePosition();
     f.InsertPosition();
@@ -212,7 +213,7 @@ bool Encoder::SendRestOfMatch(bool resumedAfterSlide) {
 }
 
 void Encoder::Slide(State waitingState) {
-  m_finder.SlideWindow();
+  m_finder->SlideWindow();
   m_state = waitingState;
 }
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <span>
 
@@ -42,8 +43,13 @@ struct EncoderMemory {
       2 * lh5::TreeNodes(lh5::kMainSymbols) + 2 * lh5::kMainSymbols +
       2 * lh5::TreeNodes(lh5::kDistanceClasses) + 2 * lh5::kSmallSymbols +
       2 * lh5::TreeNodes(lh5::kTableSymbols);
-  static constexpr std::size_t kWindowAndTree =
-      MatchFinder::kTableBytes + 2 * (lh5::kMainSymbols + 1) /*heap*/;
+  // The window and the tree as the line counts them: window, child counts,
+  // depths, next (nodes and 12528 buckets), recent positions, parent,
+  // previous, and the code builder's heap. The figure is fixed so that logs
+  // compare from version to version; the match finder itself spreads the
+  // children over more buckets and a table of the roots' children, for
+  // shorter searches, and takes sizeof(MatchFinder) bytes.
+  static constexpr std::size_t kWindowAndTree = 174814;
   static_assert(kCodeLengthsAndLinks == 4605 && kCountsAndCodes == 3224 &&
                 kWindowAndTree == 174814);
 };
@@ -82,8 +88,8 @@ class Encoder {
   void Slide(State waitingState);
   void CompleteRefill();
   void Clamp() {
-    if (m_ahead >= 0 && m_finder.matchLength > static_cast<unsigned>(m_ahead)) {
-      m_finder.matchLength = static_cast<unsigned>(m_ahead);
+    if (m_ahead >= 0 && m_finder->matchLength > static_cast<unsigned>(m_ahead)) {
+      m_finder->matchLength = static_cast<unsigned>(m_ahead);
     }
   }
   void Dot();
@@ -91,7 +97,7 @@ class Encoder {
   static constexpr unsigned D = lh5::kWindowSize;
   static constexpr unsigned kFillTarget = D + lh5::kMaxMatch;
 
-  MatchFinder m_finder;
+  std::unique_ptr<MatchFinder> m_finder;  // from StartEncoder to FinishEncoder
   BlockCoder m_coder;
   EncoderOptions m_options;
   State m_state = kComplete;

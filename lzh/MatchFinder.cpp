@@ -1,45 +1,24 @@
 #include "lzh/MatchFinder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
 namespace zentrova {
 
-namespace {
-template <typename T>
-std::unique_ptr<T[]> AllocateZeroed(std::size_t count) {
-  return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
-}
-}  // namespace
-
-bool MatchFinder::Allocate() {
-  m_window = AllocateZeroed<std::uint8_t>(kWindowBytes);
-  m_nodes = AllocateZeroed<NodeData>(kNodeEntries);
-  m_next = AllocateZeroed<std::uint16_t>(kNextEntries);
-  m_parent = AllocateZeroed<std::uint16_t>(2 * D);
-  m_previous = AllocateZeroed<std::uint16_t>(2 * D);
-  return m_window && m_nodes && m_next && m_parent && m_previous;
-}
-
-void MatchFinder::Release() {
-  m_window.reset();
-  m_nodes.reset();
-  m_next.reset();
-  m_parent.reset();
-  m_previous.reset();
+std::unique_ptr<MatchFinder> MatchFinder::Create() {
+  return std::unique_ptr<MatchFinder>(new (std::nothrow) MatchFinder);
 }
 
 void MatchFinder::Reset() {
   // The window is cleared too, so that comparisons running past the end of a
   // short input read zeros and the stream depends on the input alone.
-  std::memset(m_window.get(), 0, kWindowBytes);
-  std::fill_n(m_parent.get(), 2 * D, std::uint16_t{0});
-  std::fill_n(m_next.get() + 2 * D, kNextEntries - 2 * D, std::uint16_t{0});  // bucket heads
-  for (unsigned c = 0; c < 256; ++c) {
-    m_nodes[D + c].depth = 1;
-    m_nodes[D + c].recent = 0;
-  }
+  std::fill(std::begin(m_window), std::end(m_window), std::uint8_t{0});
+  std::fill(std::begin(m_parent), std::end(m_parent), std::uint16_t{0});
+  std::fill(m_next + 2 * D, std::end(m_next), std::uint16_t{0});  // bucket heads
+  std::fill(std::begin(m_rootChildren), std::end(m_rootChildren), std::uint16_t{0});
+  for (unsigned c = 0; c < 256; ++c) m_nodes[D + c] = NodeData{0, 1, 0};
   for (unsigned node = 1; node < D; ++node) m_next[node] = static_cast<std::uint16_t>(node + 1);
   m_next[D - 1] = 0;
   m_freeHead = 1;
@@ -48,9 +27,35 @@ void MatchFinder::Reset() {
   matchPosition = 0;
 }
 
-void MatchFinder::SlideWindow() {
-  std::memmove(m_window.get(), m_window.get() + D, D + lh5::kMaxMatch);
+void MatchFinder::SlideWindow() { std::memmove(m_window, m_window + D, D + lh5::kMaxMatch); }
+
+namespace {
+
+// The length of the common prefix of a and b, at least `from` (whose bytes
+// are known equal) and at most `limit`. Eight bytes at a time, never reading
+// at or beyond `limit`.
+unsigned CommonLength(const std::uint8_t* a, const std::uint8_t* b, unsigned from,
+                      unsigned limit) {
+  unsigned n = from;
+  while (n + 8 <= limit) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (const std::uint64_t diff = x ^ y; diff != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return n + static_cast<unsigned>(std::countr_zero(diff)) / 8;
+      } else {
+        return n + static_cast<unsigned>(std::countl_zero(diff)) / 8;
+      }
+    }
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
 }
+
+}  // namespace
 
 unsigned MatchFinder::FindChild(unsigned q, unsigned c) {
   m_parent[0] = static_cast<std::uint16_t>(q);  // stops the walk at the bucket's end
@@ -70,7 +75,20 @@ void MatchFinder::AddChild(unsigned q, unsigned c, unsigned r) {
   ++m_nodes[q].childCount;  // 8-bit; a count of 256 wraps, but only "> 1" after a decrement is read
 }
 
-void MatchFinder::ReplaceInBucket(unsigned old, unsigned n) {
+void MatchFinder::AddRootChild(unsigned c0, unsigned c1, unsigned r) {
+  const unsigned key = RootKey(c0, c1);
+  m_rootChildren[key] = static_cast<std::uint16_t>(r);
+  m_previous[r] = static_cast<std::uint16_t>(key);
+  m_parent[r] = static_cast<std::uint16_t>(D + c0);
+}
+
+void MatchFinder::ReplaceChild(unsigned old, unsigned n) {
+  if (m_parent[old] >= D) {
+    const unsigned key = m_previous[old];
+    m_rootChildren[key] = static_cast<std::uint16_t>(n);
+    m_previous[n] = static_cast<std::uint16_t>(key);
+    return;
+  }
   m_previous[n] = m_previous[old];
   m_next[m_previous[old]] = static_cast<std::uint16_t>(n);
   m_next[n] = m_next[old];
@@ -88,15 +106,15 @@ void MatchFinder::SplitEdge(unsigned r) {
   const unsigned n = m_freeHead;
   m_freeHead = m_next[n];
   m_nodes[n] = NodeData{static_cast<std::uint16_t>(p), static_cast<std::uint8_t>(matchLength), 0};
-  ReplaceInBucket(r, n);
+  ReplaceChild(r, n);
   m_parent[n] = m_parent[r];
-  const std::uint8_t* window = m_window.get();
+  const std::uint8_t* window = m_window;
   AddChild(n, window[matchPosition + matchLength], r);
   AddChild(n, window[p + matchLength], p);
 }
 
 void MatchFinder::InsertPosition() {
-  const std::uint8_t* window = m_window.get();
+  const std::uint8_t* window = m_window;
   unsigned q;
   unsigned r;
   if (matchLength >= 4) {
@@ -122,9 +140,9 @@ void MatchFinder::InsertPosition() {
     if (t < D) m_nodes[t].recent = static_cast<std::uint16_t>(p | kMark);
   } else {
     q = D + window[p];
-    r = FindChild(q, window[p + 1]);
+    r = m_rootChildren[RootKey(window[p], window[p + 1])];
     if (r == 0) {
-      AddChild(q, window[p + 1], p);
+      AddRootChild(window[p], window[p + 1], p);
       matchLength = 1;
       return;
     }
@@ -143,19 +161,15 @@ void MatchFinder::InsertPosition() {
     }
     if (matchPosition >= p) matchPosition -= D;
 
-    const std::uint8_t* current = window + p;
-    const std::uint8_t* earlier = window + matchPosition;
-    while (matchLength < limit) {
-      if (current[matchLength] != earlier[matchLength]) {
-        SplitEdge(r);
-        return;
-      }
-      ++matchLength;
+    matchLength = CommonLength(window + p, window + matchPosition, matchLength, limit);
+    if (matchLength < limit) {
+      SplitEdge(r);
+      return;
     }
     if (matchLength >= lh5::kMaxMatch) {
       // p's string equals leaf r's over all 256 bytes: p replaces r, and r
       // forwards to p for the shortcut.
-      ReplaceInBucket(r, p);
+      ReplaceChild(r, p);
       m_parent[p] = static_cast<std::uint16_t>(q);
       m_parent[r] = 0;
       m_next[r] = static_cast<std::uint16_t>(p);
@@ -174,11 +188,14 @@ void MatchFinder::InsertPosition() {
 
 void MatchFinder::RemovePosition() {
   const unsigned leaf = p;
-  if (m_parent[leaf] == 0) return;  // never added, or replaced by an equal newer string
-  Unlink(leaf);
   const unsigned r = m_parent[leaf];
+  if (r == 0) return;  // never added, or replaced by an equal newer string
   m_parent[leaf] = 0;
-  if (r >= D) return;  // a root stays
+  if (r >= D) {  // a root stays
+    m_rootChildren[m_previous[leaf]] = 0;
+    return;
+  }
+  Unlink(leaf);
   if (--m_nodes[r].childCount > 1) return;
 
   // r keeps one child and goes. First settle the recent positions that r's
@@ -205,7 +222,7 @@ void MatchFinder::RemovePosition() {
   // t's string passes r, so its byte after r's depth selects the child left.
   const unsigned c = FindChild(r, m_window[t + m_nodes[r].depth]);
   Unlink(c);
-  ReplaceInBucket(r, c);
+  ReplaceChild(r, c);
   m_parent[c] = m_parent[r];
   m_parent[r] = 0;
   m_next[r] = static_cast<std::uint16_t>(m_freeHead);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 #include "LhaDecoder.h"
 #include "TestData.h"
 #include "lzh/CompressBytes.h"
 #include "lzh/Encoder.h"
+#include "lzh/MatchFinder.h"
 
 namespace zentrova {
 namespace {
@@ -94,6 +96,21 @@ TEST(Lh5RoundTrip, ReplacedLeavesForwardToTheNewerString) {
 
 // Pushing the input in pieces of any size, or byte by byte, gives the stream
 // of one whole push; the encoder object can be used again afterwards.
+// The search takes the first node of a bucket whose parent is the node it
+// stands on; were two children of one node in one bucket, it could take the
+// child for the wrong byte.
+TEST(MatchFinderBuckets, NoTwoChildrenOfOneBranchNodeShareABucket) {
+  for (unsigned q = 1; q < MatchFinder::D; ++q) {
+    std::vector<bool> taken(MatchFinder::kBuckets);
+    for (unsigned c = 0; c < 256; ++c) {
+      const unsigned bucket = MatchFinder::Bucket(q, c) - 2 * MatchFinder::D;
+      ASSERT_LT(bucket, MatchFinder::kBuckets);
+      ASSERT_FALSE(taken[bucket]) << "node " << q << ", byte " << c;
+      taken[bucket] = true;
+    }
+  }
+}
+
 TEST(Encoder, PushModeIsIndependentOfHowTheInputIsCut) {
   const Bytes input = test::Text(40000);
   const Bytes whole = test::Compress(input);
