@@ -9,6 +9,7 @@
 #include "BitString.h"
 #include "LhaDecoder.h"
 #include "TestData.h"
+#include "lzh/BlockCoder.h"
 #include "lzh/CompressBytes.h"
 #include "lzh/HuffmanCode.h"
 
@@ -190,6 +191,46 @@ TEST(BlockBuffer, FallsBackToSmallerSizesAndStaysDecodable) {
     const auto decoded = test::DecodeWithLibarchive(test::WrapInLhaArchive(*stream, input));
     ASSERT_TRUE(decoded.data.has_value()) << decoded.error;
     EXPECT_EQ(*decoded.data, input);
+  }
+}
+
+// A group of eight matches takes 25 bytes. Literal groups (9 bytes) and
+// match groups are stored so that a group starts exactly at the flush
+// threshold, size - 24: that group must go to a new block, or its last byte
+// would land one past the buffer. Each layout is checked by the first
+// block's item count, the stream's first 16 bits.
+TEST(BlockBuffer, AGroupStartingAtTheThresholdOpensANewBlock) {
+  constexpr std::size_t kLiteralGroupBytes = 1 + 8;
+  constexpr std::size_t kMatchGroupBytes = 1 + 8 * 3;
+  struct Case {
+    std::size_t literalGroups;
+    std::size_t matchGroups;
+    unsigned firstBlockItems;
+  };
+  constexpr std::size_t kThreshold = lh5::kBlockBufferSize - lh5::kFlushMargin;  // 16360
+  static_assert(1815 * kLiteralGroupBytes + kMatchGroupBytes == kThreshold);
+  const Case cases[] = {
+      // Literals end at 16335, the first match group at 16360: the second
+      // starts at the threshold and opens the next block.
+      {1815, 3, (1815 + 1) * 8},
+      // Literals end at 16344, the first match group at 16369, past it.
+      {1816, 3, (1816 + 1) * 8},
+      // Literals end at 16326, the first match group at 16351, below it:
+      // the second still fits (to 16376).
+      {1814, 3, (1814 + 2) * 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.literalGroups << " literal groups");
+    BlockCoder coder;
+    ASSERT_TRUE(coder.AllocateBlockBuffer(lh5::kBlockBufferSize, nullptr));
+    VectorByteSink sink;
+    coder.StartBlockCoder(&sink);
+    for (unsigned i = 0; i < c.literalGroups * 8; ++i) coder.StoreItem('a' + i % 7, 0);
+    for (unsigned i = 0; i < c.matchGroups * 8; ++i) coder.StoreItem(256 + i % 5, 100 + i);
+    coder.EndBlockCoder();
+    const Bytes& stream = sink.Bytes();
+    ASSERT_GE(stream.size(), 2u);
+    EXPECT_EQ(unsigned{stream[0]} << 8 | stream[1], c.firstBlockItems);
   }
 }
 
