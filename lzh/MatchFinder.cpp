@@ -219,8 +219,10 @@ void MatchFinder::RemovePosition() {
     m_nodes[q].recent = static_cast<std::uint16_t>(newest | D | kMark);
   }
 
-  // t's string passes r, so its byte after r's depth selects the child left.
-  const unsigned c = FindChild(r, m_window[t + m_nodes[r].depth]);
+  // t's string passes r, so the child left is on its path: often t's own
+  // leaf; otherwise t's byte after r's depth selects it.
+  unsigned c = t | D;
+  if (m_parent[c] != r) c = FindChild(r, m_window[t + m_nodes[r].depth]);
   Unlink(c);
   ReplaceChild(r, c);
   m_parent[c] = m_parent[r];
