@@ -167,20 +167,22 @@ void BM_DecompressRandom(benchmark::State& state) {
   Decompress(state, corpus);
 }
 
-// Peak memory of one compression, as the encoder allocates it: the four
-// groups of its memory line (fixed at start, whatever the input size). The
-// in-memory output of CompressBytes comes on top and is not counted.
+// Memory of one compression (fixed at start, whatever the input size): the
+// total of the memory line, and what the encoder really holds, where the
+// match finder's tables take sizeof(MatchFinder). The in-memory output of
+// CompressBytes comes on top and is not counted.
 void BM_EncoderMemory(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(zentrova::EncoderMemory::kWindowAndTree);
   }
   using M = zentrova::EncoderMemory;
-  state.counters["lengths_links_bytes"] = M::kCodeLengthsAndLinks;
-  state.counters["counts_codes_bytes"] = M::kCountsAndCodes;
-  state.counters["window_tree_bytes"] = M::kWindowAndTree;
-  state.counters["block_buffer_bytes"] = 16384;
-  state.counters["total_bytes"] =
-      M::kCodeLengthsAndLinks + M::kCountsAndCodes + M::kWindowAndTree + 16384;
+  constexpr double kBlockBuffer = 16384;
+  state.counters["memory_line_total_bytes"] =
+      M::kCodeLengthsAndLinks + M::kCountsAndCodes + M::kWindowAndTree + kBlockBuffer;
+  state.counters["match_finder_bytes"] = sizeof(zentrova::MatchFinder);
+  state.counters["encoder_bytes"] = sizeof(zentrova::Encoder);
+  state.counters["held_bytes"] =
+      sizeof(zentrova::Encoder) + sizeof(zentrova::MatchFinder) + kBlockBuffer;
 }
 
 BENCHMARK(BM_CompressExecutable)->Unit(benchmark::kMillisecond);
