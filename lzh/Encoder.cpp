@@ -172,8 +172,7 @@ void Encoder::Parse(Resume from) {
 // slide inside the sent match waits for input.
 bool Encoder::CodeNextPosition() {
   MatchFinder& f = *m_finder;
-  f.RemovePosition();
-  f.InsertPosition();
+  f.NextPosition();
   Clamp();
   if (static_cast<int>(f.matchLength) > m_heldLength ||
       m_heldLength < static_cast<int>(lh5::kMinMatch)) {
@@ -195,8 +194,7 @@ bool Encoder::CodeNextPosition() {
 bool Encoder::SendRestOfMatch(bool resumedAfterSlide) {
   MatchFinder& f = *m_finder;
   if (resumedAfterSlide) {
-    f.RemovePosition();
-    f.InsertPosition();
+    f.NextPosition();
     --m_heldLength;
   }
   while (m_heldLength > 0) {
@@ -205,8 +203,7 @@ bool Encoder::SendRestOfMatch(bool resumedAfterSlide) {
       Slide(kWaitingInMatch);
       return false;
     }
-    f.RemovePosition();
-    f.InsertPosition();
+    f.NextPosition();
     --m_heldLength;
   }
   return true;

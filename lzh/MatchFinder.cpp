@@ -231,4 +231,11 @@ void MatchFinder::RemovePosition() {
   m_freeHead = r;
 }
 
+// One call per position, with the removal, the search and their helpers
+// compiled into it as one piece.
+[[gnu::flatten]] void MatchFinder::NextPosition() {
+  RemovePosition();
+  InsertPosition();
+}
+
 }  // namespace zentrova

@@ -72,6 +72,8 @@ class MatchFinder {
   void InsertPosition();
   // Takes out the leaf numbered p: the string D positions back.
   void RemovePosition();
+  // RemovePosition, then InsertPosition: the step of every position but the first.
+  void NextPosition();
 
   // Moves window[D .. 2D + 255] to window[0 .. D + 255].
   void SlideWindow();
