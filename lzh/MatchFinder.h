@@ -41,7 +41,8 @@ class MatchFinder {
  public:
   static constexpr unsigned D = lh5::kWindowSize;
   static constexpr std::size_t kWindowBytes = 2 * D + lh5::kMaxMatch;
-  // Bucket numbers follow the node numbers in 16-bit previous entries.
+  // As many buckets as 16-bit bucket numbers (2D and up, in previous[])
+  // allow: the more buckets, the fewer foreign nodes a search walks past.
   static constexpr std::size_t kBuckets = 0x10000 - 2 * D;
   static constexpr std::size_t kNextEntries = 2 * D + kBuckets;
   static constexpr std::size_t kNodeEntries = D + 256;  // branch nodes and roots
@@ -68,7 +69,7 @@ class MatchFinder {
   std::uint8_t* Window() { return m_window; }
 
   // Finds the longest match for the string at p among the strings in the
-  // tree and adds p's string. Starts from MatchLength() as the parse left it.
+  // tree and adds p's string. Starts from matchLength as the parse left it.
   void InsertPosition();
   // Takes out the leaf numbered p: the string D positions back.
   void RemovePosition();
