@@ -1,7 +1,11 @@
 // S-record conversion speed, in bytes of source text per second: a firmware
 // file that fills the whole 1984 KiB buffer and a module that fills the whole
-// 1 MiB buffer, both as S3 records of 32 data bytes with CR LF line ends, from
-// file to file.
+// 1 MiB buffer, both as S3 records of 32 data bytes with CR LF line ends.
+//
+// Each conversion is timed twice: from file to file (what the program does,
+// the output's fsync included) and on the same text in memory (the parsing
+// alone). BM_WriteFirmwareImage times the output's part by itself: the whole
+// firmware image written aside, flushed to the disk and renamed into place.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -12,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "image/AtomicFile.h"
 #include "image/FirmwareConversion.h"
 #include "image/ModuleConversion.h"
 #include "image/SRecordConverter.h"
@@ -64,21 +70,59 @@ class BenchFiles {
   std::filesystem::path m_dir;
 };
 
+constexpr std::uint32_t kFirmwareBase = 0x10000;
+
+// The text size per iteration, so bytes_per_second is the source text's rate.
+void CountText(benchmark::State& state, const std::string& text) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+}
+
 void BM_ConvertFirmwareFile(benchmark::State& state) {
-  constexpr std::uint32_t kBase = 0x10000;
-  const std::string text = SRecordText(kBase, zentrova::FirmwareConversion::kBufferSize);
+  const std::string text = SRecordText(kFirmwareBase, zentrova::FirmwareConversion::kBufferSize);
   const BenchFiles files(text);
   zentrova::SRecordConverter converter;
   for (auto _ : state) {
-    if (converter.ConvertSRecordFile(files.Source(), files.Output(), kBase).empty()) {
+    if (converter.ConvertSRecordFile(files.Source(), files.Output(), kFirmwareBase).empty()) {
       state.SkipWithError("conversion failed");
       return;
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
+  CountText(state, text);
 }
 BENCHMARK(BM_ConvertFirmwareFile)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertFirmwareText(benchmark::State& state) {
+  const std::string text = SRecordText(kFirmwareBase, zentrova::FirmwareConversion::kBufferSize);
+  zentrova::SRecordConverter converter;
+  for (auto _ : state) {
+    const auto image = converter.ConvertSRecordText(text, kFirmwareBase);
+    if (!image) {
+      state.SkipWithError("conversion failed");
+      return;
+    }
+    benchmark::DoNotOptimize(image->data());
+  }
+  CountText(state, text);
+}
+BENCHMARK(BM_ConvertFirmwareText)->Unit(benchmark::kMillisecond);
+
+// bytes_per_second here counts image bytes, not text.
+void BM_WriteFirmwareImage(benchmark::State& state) {
+  const std::vector<std::uint8_t> image(zentrova::FirmwareConversion::kBufferSize, 0x5A);
+  const BenchFiles files("");
+  for (auto _ : state) {
+    zentrova::AtomicFile output(files.Output());
+    if (!output.Write(image) || !output.Commit()) {
+      state.SkipWithError("write failed");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(image.size()));
+  state.SetLabel("image bytes");
+}
+BENCHMARK(BM_WriteFirmwareImage)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertModuleFile(benchmark::State& state) {
   const std::string text = SRecordText(0, zentrova::ModuleConversion::kBufferSize);
@@ -90,10 +134,24 @@ void BM_ConvertModuleFile(benchmark::State& state) {
       return;
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
+  CountText(state, text);
 }
 BENCHMARK(BM_ConvertModuleFile)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertModuleText(benchmark::State& state) {
+  const std::string text = SRecordText(0, zentrova::ModuleConversion::kBufferSize);
+  zentrova::SRecordConverter converter;
+  for (auto _ : state) {
+    const auto image = converter.ConvertUserModuleText(text);
+    if (!image) {
+      state.SkipWithError("conversion failed");
+      return;
+    }
+    benchmark::DoNotOptimize(image->bytes.data());
+  }
+  CountText(state, text);
+}
+BENCHMARK(BM_ConvertModuleText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
