@@ -111,6 +111,13 @@ TEST_F(SRecordConverterTest, FirmwareFilesConvertByTheirRecordsAndLineRules) {
        kDeadBeef},
       {"Ctrl-Z ends the input", DataRecordLine(1, 0, kDeadBeef) + "\n\x1a" + "garbage\n\n", 0,
        kDeadBeef},
+      {"Ctrl-Z ends the input inside a line", DataRecordLine(1, 0, kDeadBeef) + "\x1a" + "garbage",
+       0, kDeadBeef},
+      {"1023 characters at the end of the input, no line end",
+       at1000 + std::string(1023 - at1000.size(), 'x'), 0x1000, Ramp(0x10, 16)},
+      {"1022 characters and CR LF are one line",
+       at1000 + std::string(1022 - at1000.size(), 'x') + "\r\n" + kS9 + "\r\n", 0x1000,
+       Ramp(0x10, 16)},
       {"only S0 and S9 give an empty image", kS0 + "\n" + kS9 + "\n", 0x1000, Bytes{}},
       {"record without data bytes", "S1031000EC\n", 0x1000, Bytes{}},
       {"offsets wrap past address 0xFFFFFFFF", DataRecordLine(3, 0, kDeadBeef) + "\n", 0xFFFFFFFC,
@@ -255,6 +262,20 @@ TEST_F(SRecordRejectionTest, FirmwareNamesTheLineWhereTheRejectedTextStands) {
        "\xff\xff" + at1000 + "\t" + kS5 + "\n",
        0x1000,
        {1, afterRecord + 2, 5, R::TypeNotAccepted, S::Tab, S::None}},
+      // 1000 dropped bytes leave 23 of the 1023 characters read for the record.
+      {"0xFF bytes count toward the 1023 characters read",
+       std::string(1000, '\xff') + at1000 + "\n",
+       0x1000,
+       {1, 1, 1, R::LineCutShort, S::None, S::LengthLimit}},
+      {"line of exactly 1023 characters with CR LF",
+       at1000 + std::string(1023 - at1000.size(), 'x') + "\r\n",
+       0x1000,
+       {1, 1024, -1, R::Blank, S::LengthLimit, S::None}},
+      {"1022 characters, CR LF, then an S5",
+       at1000 + std::string(1022 - at1000.size(), 'x') + "\r\n" + kS5 + "\r\n", 0x1000,
+       Whole(2, 5, R::TypeNotAccepted)},
+      {"Ctrl-Z inside a record", kS0 + "\n" + at1000.substr(0, 20) + "\x1a" + at1000.substr(20),
+       0x1000, Whole(2, 1, R::LineCutShort)},
       {"not a record", kS0 + "\nhello\n", 0, Whole(2, -1, R::NotARecord)},
       {"type not a digit", kS0 + "\nSX030000FC\n", 0, Whole(2, -1, R::TypeNotDigit)},
       {"byte count too small", "S1021000ED\n", 0x1000, Whole(1, 1, R::CountTooSmall)},
@@ -308,6 +329,12 @@ TEST_F(SRecordRejectionTest, ModuleNamesTheRejectedLine) {
       {"byte count too small", "S3041000EC\n", Whole(1, 3, R::CountTooSmall)},
       {"line cut before its checksum", at4000.substr(0, at4000.size() - 1) + "\n",
        Whole(1, 1, R::LineCutShort)},
+      {"0xFF bytes stay in the line", at4000 + "\n\xff" + at4000 + "\n",
+       Whole(2, -1, R::NotARecord)},
+      {"Ctrl-Z inside a record", kS0 + "\n" + at4000.substr(0, 20) + "\x1a" + at4000.substr(20),
+       Whole(2, 1, R::LineCutShort)},
+      {"lone CRs and TABs are characters of the line, not line ends",
+       at4000 + "\r\t\r\r\n" + kS9 + "\r\r\n" + kS5 + "\nSX\r\n", Whole(4, -1, R::TypeNotDigit)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -405,6 +432,68 @@ TEST_F(SRecordConverterTest, FailedConversionLeavesTheOldOutputAndNoTemporary) {
   const Bytes left = ReadBytes(output);
   EXPECT_EQ(std::string(left.begin(), left.end()), "old content");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 2);
+}
+
+// Every field is read up to its first character that is no hex digit, in
+// both conversions: a data byte "AZ" is 0x0A, "ZA" is 0.
+TEST(SRecordFields, NonHexDigitsReadAsTheDigitsBeforeThem) {
+  struct Case {
+    const char* name;
+    std::string line;       // an S1 record; the firmware base address is 0
+    std::uint32_t address;  // where its data lands
+    Bytes data;
+  };
+  const Case cases[] = {
+      {"data digits",
+       "S10B0000"
+       "7Ff7AZZAG00g1 x1"
+       "00",
+       0,
+       {0x7F, 0xF7, 0x0A, 0, 0, 0, 0x01, 0}},
+      {"address digits", "S1051Z00AB0C00", 0x0001, {0xAB, 0x0C}},
+      {"byte count digits", "S15Z1000AABB00", 0x1000, {0xAA, 0xBB}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SRecordConverter converter;
+    const auto firmware = converter.ConvertSRecordText(c.line + "\n", 0);
+    ASSERT_TRUE(firmware.has_value());
+    EXPECT_EQ(Bytes(firmware->begin(), firmware->end()), Concat(Bytes(c.address, 0), c.data));
+    const auto module = converter.ConvertUserModuleText(c.line + "\n");
+    ASSERT_TRUE(module.has_value());
+    EXPECT_EQ(module->lowAddress, c.address);
+    EXPECT_EQ(Bytes(module->bytes.begin(), module->bytes.end()), c.data);
+  }
+}
+
+// Records of 1 to 40 data bytes in turn, so their line ends fall at ever
+// other offsets of whatever stretches the file is read in, and some CR LF
+// pairs straddle two of them.
+TEST_F(SRecordConverterTest, LongFilesConvertWholeAndCountTheirLines) {
+  constexpr std::uint32_t kBase = 0x10000;
+  std::string text = kS0 + "\r\n";
+  Bytes expected;
+  std::size_t lines = 1;
+  while (text.size() < 600'000) {
+    const std::size_t length = lines % 40 + 1;
+    Bytes data(length);
+    for (std::size_t i = 0; i < length; ++i) {
+      data[i] = static_cast<std::uint8_t>((expected.size() + i) * 7 + lines);
+    }
+    text += DataRecordLine(3, kBase + static_cast<std::uint32_t>(expected.size()), data) + "\r\n";
+    expected = Concat(expected, data);
+    ++lines;
+  }
+  ASSERT_LT(expected.size(), ModuleConversion::kBufferSize - kBase);
+
+  EXPECT_EQ(ConvertFirmware(text + kS9 + "\r\n", kBase), expected);
+  EXPECT_EQ(ConvertModule(text), (Module{kBase, expected}));
+
+  // A rejection at the end names the right line.
+  EXPECT_EQ(ConvertFirmware(text + kS5 + "\r\n", kBase), std::nullopt);
+  EXPECT_EQ(m_converter.LastRejection(), Whole(lines + 1, 5, RejectReason::TypeNotAccepted));
+  EXPECT_EQ(ConvertModule(text + "SX\r\n"), std::nullopt);
+  EXPECT_EQ(m_converter.LastRejection(), Whole(lines + 1, -1, RejectReason::TypeNotDigit));
 }
 
 TEST(LineParsers, ReturnTheirCodes) {
