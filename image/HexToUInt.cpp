@@ -4,10 +4,10 @@ namespace zentrova {
 
 std::uint32_t HexToUInt(std::string_view text) {
   std::uint32_t value = 0;
-  for (char c : text) {
-    const int digit = HexDigitValue(c);
-    if (digit < 0) break;
-    value = value * 16u + static_cast<std::uint32_t>(digit);
+  for (const char c : text) {
+    const std::uint8_t digit = kHexDigitValues[static_cast<unsigned char>(c)];
+    if (digit == kNotHexDigit) break;
+    value = value * 16u + digit;
   }
   return value;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -20,12 +21,25 @@ inline std::uint32_t AddressTextToUInt(std::string_view text) {
   return HexToUInt(text.substr(0, kAddressTextChars));
 }
 
+// The value of every byte as a hexadecimal digit (0-9, a-f, A-F), or
+// kNotHexDigit. One table look-up a character, with no locale and no branch
+// on the character's range: the S-record readers look up every data digit.
+inline constexpr std::uint8_t kNotHexDigit = 0xFF;
+inline constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(kNotHexDigit);
+  for (std::uint8_t i = 0; i < 10; ++i) values['0' + i] = i;
+  for (std::uint8_t i = 0; i < 6; ++i) {
+    values['a' + i] = static_cast<std::uint8_t>(10 + i);
+    values['A' + i] = static_cast<std::uint8_t>(10 + i);
+  }
+  return values;
+}();
+
 // The value of one hexadecimal digit, or -1 when `c` is none.
 inline int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  const std::uint8_t value = kHexDigitValues[static_cast<unsigned char>(c)];
+  return value == kNotHexDigit ? -1 : value;
 }
 
 }  // namespace zentrova

@@ -41,8 +41,15 @@ LineResult ReadDataRecord(std::string_view line, int type, DataRecord& record) {
 }
 
 void DataRecord::CopyData(std::uint8_t* out) const {
-  for (std::uint32_t i = 0; i < count; ++i) {
-    out[i] = static_cast<std::uint8_t>(HexToUInt(data.substr(2 * std::size_t{i}, 2)));
+  // ReadDataRecord made `data` exactly 2 * count characters long.
+  const char* digits = data.data();
+  for (std::uint32_t i = 0; i < count; ++i, digits += 2) {
+    const std::uint8_t high = kHexDigitValues[static_cast<unsigned char>(digits[0])];
+    const std::uint8_t low = kHexDigitValues[static_cast<unsigned char>(digits[1])];
+    // Two digits are the common case; a pair with any other character is
+    // rare and goes the one way every field is read.
+    out[i] = (high | low) < 16 ? static_cast<std::uint8_t>(high << 4 | low)
+                               : static_cast<std::uint8_t>(HexToUInt({digits, 2}));
   }
 }
 
