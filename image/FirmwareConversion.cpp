@@ -67,15 +67,27 @@ void FirmwareConversion::Reject(RejectReason reason, TextInput& input) {
 // where it starts in the source and what cut its line before it.
 std::size_t FirmwareConversion::ReadSRecordLine(TextInput& input) {
   constexpr int kDropped = 0xFF;
+  // Every other character is stored as it is read: those come in runs.
+  static constexpr TextInput::RunStops kLineStops("\t\xff");
   m_pieceLine = input.Line();
   m_pieceColumn = input.Column();
   m_splitBefore = m_splitAfter;
   std::size_t stored = 0;
   bool ended = false;
-  for (std::size_t reads = 0; reads < kLineSize - 1; ++reads) {
+  for (std::size_t reads = 0; reads < kLineSize - 1;) {
+    const std::string_view run = input.TakeRun(kLineSize - 1 - reads, kLineStops);
+    std::copy(run.begin(), run.end(), m_line.begin() + stored);
+    stored += run.size();
+    reads += run.size();
+    if (reads == kLineSize - 1) break;
+
     const int c = input.Get();
+    ++reads;
+    // Once the input has ended every later read ends too: the reads left
+    // would drop nothing but ends.
     ended = c == TextInput::kEnd;
-    if (ended || c == kDropped) continue;
+    if (ended) break;
+    if (c == kDropped) continue;
     if (c == '\n' || c == '\r' || c == '\t') {
       m_splitAfter = c == '\n'   ? LineSplit::None
                      : c == '\r' ? LineSplit::CarriageReturn
@@ -84,6 +96,7 @@ std::size_t FirmwareConversion::ReadSRecordLine(TextInput& input) {
       m_lineLength = stored;
       return stored + 1;
     }
+    // A plain character: the run stopped at the end of the input's buffer.
     m_line[stored++] = static_cast<char>(c);
   }
   // No line end within the reads: the text is what was stored, no more (the

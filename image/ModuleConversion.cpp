@@ -53,13 +53,21 @@ constexpr std::size_t kLineKept = 1024;
 static_assert(kLineKept >= 4 + 2 * 255, "a whole record of the largest byte count must fit");
 
 bool ModuleConversion::ReadLine(TextInput& input, std::string& line) {
+  // Only LF ends a line: everything else is kept, and comes in runs up to the
+  // CRs, LFs and Ctrl-Z that Get() reads one by one.
+  static constexpr TextInput::RunStops kLineStops("");
   line.clear();
-  int c = input.Get();
-  if (c == TextInput::kEnd) return false;
-  for (; c != TextInput::kEnd && c != '\n'; c = input.Get()) {
+  bool readAny = false;
+  for (;;) {
+    const std::string_view run = input.TakeRun(std::string_view::npos, kLineStops);
+    line.append(run.substr(0, kLineKept - line.size()));  // never more than kLineKept
+    readAny = readAny || !run.empty();
+    const int c = input.Get();
+    if (c == TextInput::kEnd) return readAny;
+    if (c == '\n') return true;
+    readAny = true;
     if (line.size() < kLineKept) line.push_back(static_cast<char>(c));
   }
-  return true;
 }
 
 LineResult ModuleConversion::ParseUserModuleLine(std::string_view line) {

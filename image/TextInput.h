@@ -4,6 +4,10 @@
 // pair reads as one LF, and a Ctrl-Z (0x1A) ends the input. Reads a file through a fixed buffer of
 // its own, or text already in memory, so a conversion allocates nothing per byte. Keeps count of
 // lines and columns, so a conversion can say where it stopped.
+//
+// Most of a record line is characters that read as themselves; TakeRun hands
+// a line reader a whole run of them at once, as a view into the buffer, so
+// the reader handles only the few characters its rules single out one by one.
 
 #include <array>
 #include <cstddef>
@@ -14,6 +18,22 @@ namespace zentrova {
 class TextInput {
  public:
   static constexpr int kEnd = -1;
+  static constexpr unsigned char kCtrlZ = 0x1A;
+
+  // The characters a run of TakeRun stops before: always CR, LF and Ctrl-Z,
+  // which Get() does not simply pass on, and those `extra` ones a line
+  // reader treats on its own.
+  class RunStops {
+   public:
+    constexpr explicit RunStops(std::string_view extra) {
+      m_stops['\r'] = m_stops['\n'] = m_stops[kCtrlZ] = true;
+      for (const char c : extra) m_stops[static_cast<unsigned char>(c)] = true;
+    }
+    constexpr bool Has(char c) const { return m_stops[static_cast<unsigned char>(c)]; }
+
+   private:
+    std::array<bool, 256> m_stops{};
+  };
 
   // Reads `text`, which must outlive the reader.
   explicit TextInput(std::string_view text);
@@ -44,6 +64,23 @@ class TextInput {
     return c;
   }
 
+  // The next characters up to the first of `stops`, at most `limit` of them:
+  // exactly what as many calls of Get() would return, line and column
+  // counted alike. The view lies in the input's buffer and is valid until
+  // the input is read on; it is empty at a stop, at the end of the input, or
+  // after a failed read (Get() then tells which). It may end short of a stop
+  // where the buffer does; reading goes on from there.
+  std::string_view TakeRun(std::size_t limit, const RunStops& stops) {
+    if (m_ended || (m_next == m_end && !Refill())) return {};
+    const char* const start = m_next;
+    const std::size_t available = static_cast<std::size_t>(m_end - m_next);
+    const char* const last = m_next + (limit < available ? limit : available);
+    while (m_next != last && !stops.Has(*m_next)) ++m_next;
+    const auto taken = static_cast<std::size_t>(m_next - start);
+    m_column += taken;
+    return {start, taken};
+  }
+
   // Where the next character stands, as an editor counts: its line from 1
   // (LF ends a line, CR LF counts once, a lone CR does not) and its column
   // from 1 (every byte of the line counts one).
@@ -60,8 +97,6 @@ class TextInput {
   int Error() const { return m_error; }
 
  private:
-  static constexpr int kCtrlZ = 0x1A;
-
   int RawGet() {
     if (m_next == m_end && !Refill()) return kEnd;
     return static_cast<unsigned char>(*m_next++);
