@@ -36,10 +36,4 @@ inline constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
   return values;
 }();
 
-// The value of one hexadecimal digit, or -1 when `c` is none.
-inline int HexDigitValue(char c) {
-  const std::uint8_t value = kHexDigitValues[static_cast<unsigned char>(c)];
-  return value == kNotHexDigit ? -1 : value;
-}
-
 }  // namespace zentrova
