@@ -47,14 +47,14 @@ void Encoder::Dot() {
 
 // Copies the input into the window in runs: up to D + 256 bytes before the
 // parse begins, then D bytes behind the look-ahead after every slide.
+// The match finder exists only between StartEncoder and FinishEncoder.
 void Encoder::Encode(std::span<const std::uint8_t> bytes) {
-  std::uint8_t* window = m_finder->Window();
   while (!bytes.empty()) {
     switch (m_state) {
       case kFilling: {
         const auto taken =
             std::min<std::size_t>(bytes.size(), kFillTarget - static_cast<unsigned>(m_ahead));
-        std::memcpy(window + D + m_ahead, bytes.data(), taken);
+        std::memcpy(m_finder->Window() + D + m_ahead, bytes.data(), taken);
         m_ahead += static_cast<int>(taken);
         bytes = bytes.subspan(taken);
         if (static_cast<unsigned>(m_ahead) == kFillTarget) {
@@ -68,7 +68,7 @@ void Encoder::Encode(std::span<const std::uint8_t> bytes) {
       case kWaitingInStep:
       case kWaitingInMatch: {
         const auto taken = std::min<std::size_t>(bytes.size(), D - m_refillCount);
-        std::memcpy(window + D + lh5::kMaxMatch + m_refillCount, bytes.data(), taken);
+        std::memcpy(m_finder->Window() + D + lh5::kMaxMatch + m_refillCount, bytes.data(), taken);
         m_refillCount += static_cast<unsigned>(taken);
         bytes = bytes.subspan(taken);
         if (m_refillCount == D) {
