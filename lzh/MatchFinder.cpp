@@ -34,8 +34,7 @@ namespace {
 // The length of the common prefix of a and b, at least `from` (whose bytes
 // are known equal) and at most `limit`. Eight bytes at a time, never reading
 // at or beyond `limit`.
-unsigned CommonLength(const std::uint8_t* a, const std::uint8_t* b, unsigned from,
-                      unsigned limit) {
+unsigned CommonLength(const std::uint8_t* a, const std::uint8_t* b, unsigned from, unsigned limit) {
   unsigned n = from;
   while (n + 8 <= limit) {
     std::uint64_t x;
