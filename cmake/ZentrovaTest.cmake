@@ -3,8 +3,10 @@ include(GoogleTest)
 # zentrova_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
 #
 # One test executable per subsystem. Every test runs on Qt's offscreen
-# platform with a private settings folder and English texts unless ENV says
-# otherwise, so a developer's own desktop settings never leak into a run.
+# platform with a settings folder of its own and English texts unless ENV
+# says otherwise, so a developer's own desktop settings never leak into a
+# run, and tests that CTest runs side by side never see each other's
+# settings (one writing Merquon mode would turn another's compression off).
 function(zentrova_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -13,7 +15,6 @@ function(zentrova_add_test)
   set(env
       QT_QPA_PLATFORM=offscreen
       LANG=C LANGUAGE= LC_ALL= LC_MESSAGES=
-      XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${T_NAME}
       ZENTROVA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data
       ZENTROVA_BIN_DIR=${CMAKE_BINARY_DIR}/bin
       ${T_ENV})
@@ -23,11 +24,15 @@ function(zentrova_add_test)
     PROPERTIES TIMEOUT 300)
   # gtest_discover_tests splits a list-valued property into its items (so only
   # the first variable would be set); a file that CTest reads after the
-  # discovered list sets the environment whole.
+  # discovered list sets the environment whole, with the test's own settings
+  # folder.
   set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
+  set(config_dir ${CMAKE_BINARY_DIR}/test-config/${T_NAME})
   file(WRITE ${env_file}
        "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
-       "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${env}\")\n"
+       "  string(MAKE_C_IDENTIFIER \"\${test}\" folder)\n"
+       "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT\n"
+       "                       \"${env};XDG_CONFIG_HOME=${config_dir}/\${folder}\")\n"
        "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
