@@ -176,7 +176,7 @@ void BM_EncoderMemory(benchmark::State& state) {
     benchmark::DoNotOptimize(zentrova::EncoderMemory::kWindowAndTree);
   }
   using M = zentrova::EncoderMemory;
-  constexpr double kBlockBuffer = 16384;
+  constexpr double kBlockBuffer = zentrova::lh5::kBlockBufferSize;
   state.counters["memory_line_total_bytes"] =
       M::kCodeLengthsAndLinks + M::kCountsAndCodes + M::kWindowAndTree + kBlockBuffer;
   state.counters["match_finder_bytes"] = sizeof(zentrova::MatchFinder);

@@ -50,8 +50,7 @@ struct EncoderMemory {
   // children over more buckets and a table of the roots' children, for
   // shorter searches, and takes sizeof(MatchFinder) bytes.
   static constexpr std::size_t kWindowAndTree = 174814;
-  static_assert(kCodeLengthsAndLinks == 4605 && kCountsAndCodes == 3224 &&
-                kWindowAndTree == 174814);
+  static_assert(kCodeLengthsAndLinks == 4605 && kCountsAndCodes == 3224);
 };
 
 class Encoder {
