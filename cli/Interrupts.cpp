@@ -36,6 +36,10 @@ void InstallInterruptHandlers() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  // A reader of our output that goes away (`| head`) must not end a run in
+  // the middle of writing an image: a write to it fails instead, and the
+  // work goes on to a whole file.
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 InterruptsToEventLoop::InterruptsToEventLoop(std::function<void(int)> onSignal)

@@ -1,6 +1,7 @@
 #pragma once
 
-// SIGINT and SIGTERM for zentrova-cli. While the image is prepared (no event
+// SIGINT and SIGTERM for zentrova-cli (SIGPIPE is ignored: a closed reader
+// of the output ends nothing). While the image is prepared (no event
 // loop runs) the program removes the temporary files of this run and exits
 // at once: nothing has been sent, and no half-written file is left. While a
 // transfer runs, the signal is handed to the event loop, which closes the

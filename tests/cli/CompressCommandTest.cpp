@@ -25,6 +25,21 @@ TEST_F(CompressCommandTest, WritesWhatCompressImageWrites) {
   EXPECT_TRUE(verbose.err.endsWith(QStringLiteral(".\n"))) << "dots, then the line ends";
 }
 
+// `--verbose | head`: the reader goes away while the dots are still being
+// written. The compression goes on to the end; the output is whole and no
+// temporary file is left behind.
+TEST_F(CompressCommandTest, AReaderThatStopsEarlyLeavesAWholeOutput) {
+  Write("image.img", TaggedImage(0x1F0000));
+  ASSERT_TRUE(CompressImage(m_dir.filePath("image.img").toStdString(),
+                            m_dir.filePath("expected.img").toStdString()));
+  const Result piped =
+      Shell("\"$CLI\" compress image.img --output out.img --verbose 2>&1 | head -c 1 >/dev/null");
+  EXPECT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+  EXPECT_EQ(Read("out.img"), Read("expected.img"));
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"expected.img", "image.img", "out.img"}));
+}
+
 TEST_F(CompressCommandTest, ReportsFailureAndWrongUsage) {
   struct Case {
     const char* name;
