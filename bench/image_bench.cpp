@@ -4,7 +4,8 @@
 //
 // Each conversion is timed twice: from file to file (what the program does,
 // the output's fsync included) and on the same text in memory (the parsing
-// alone). BM_WriteFirmwareImage times the output's part by itself: the whole
+// alone). The firmware file is also converted by a fresh converter each time,
+// as one program run does. BM_WriteFirmwareImage times the output's part by itself: the whole
 // firmware image written aside, flushed to the disk and renamed into place.
 
 #include <benchmark/benchmark.h>
@@ -91,6 +92,22 @@ void BM_ConvertFirmwareFile(benchmark::State& state) {
   CountText(state, text);
 }
 BENCHMARK(BM_ConvertFirmwareFile)->Unit(benchmark::kMillisecond);
+
+// As one run of `zentrova-cli convert` does it: a converter made for the one
+// conversion, its buffers' first use included.
+void BM_ConvertFirmwareFileFresh(benchmark::State& state) {
+  const std::string text = SRecordText(kFirmwareBase, zentrova::FirmwareConversion::kBufferSize);
+  const BenchFiles files(text);
+  for (auto _ : state) {
+    zentrova::SRecordConverter converter;
+    if (converter.ConvertSRecordFile(files.Source(), files.Output(), kFirmwareBase).empty()) {
+      state.SkipWithError("conversion failed");
+      return;
+    }
+  }
+  CountText(state, text);
+}
+BENCHMARK(BM_ConvertFirmwareFileFresh)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertFirmwareText(benchmark::State& state) {
   const std::string text = SRecordText(kFirmwareBase, zentrova::FirmwareConversion::kBufferSize);

@@ -4,7 +4,7 @@
 
 namespace zentrova {
 
-FirmwareConversion::FirmwareConversion() : m_buffer(kBufferSize, 0) {}
+FirmwareConversion::FirmwareConversion() : m_buffer(kBufferSize) {}
 
 void FirmwareConversion::Begin(std::uint32_t baseAddress) {
   std::fill_n(m_buffer.begin(), m_dirtyEnd, std::uint8_t{0});

@@ -10,10 +10,10 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "image/SRecord.h"
 #include "image/TextInput.h"
+#include "image/ZeroedBuffer.h"
 
 namespace zentrova {
 
@@ -55,7 +55,7 @@ class FirmwareConversion {
   // Records why Convert stops at the text in the line buffer.
   void Reject(RejectReason reason, TextInput& input);
 
-  std::vector<std::uint8_t> m_buffer;  // index: address minus base address
+  ZeroedBuffer m_buffer;  // index: address minus base address
   std::array<char, kLineSize> m_line{};
   std::size_t m_lineLength = 0;
   // Where the text in the line buffer starts in the source, what cut its line

@@ -4,7 +4,7 @@
 
 namespace zentrova {
 
-ModuleConversion::ModuleConversion() : m_buffer(kBufferSize, 0) {}
+ModuleConversion::ModuleConversion() : m_buffer(kBufferSize) {}
 
 void ModuleConversion::Begin() {
   if (m_lowAddress < m_highAddress) {

@@ -9,10 +9,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "image/SRecord.h"
 #include "image/TextInput.h"
+#include "image/ZeroedBuffer.h"
 
 namespace zentrova {
 
@@ -53,7 +53,7 @@ class ModuleConversion {
   std::uint32_t HighAddress() const { return m_highAddress; }
 
  private:
-  std::vector<std::uint8_t> m_buffer;  // index: the address itself
+  ZeroedBuffer m_buffer;  // index: the address itself
   std::string m_line;                  // reused from line to line
   std::optional<LineRejection> m_lastRejection;
   // Every write lies in [m_lowAddress, m_highAddress): both move before a store.
