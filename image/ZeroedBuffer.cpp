@@ -22,9 +22,9 @@ namespace zentrova {
 
 namespace {
 
+#ifdef ZENTROVA_HAVE_MMAP
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-#ifdef ZENTROVA_HAVE_MMAP
 // A private anonymous mapping of `size` bytes, aligned to a huge page: map
 // one huge page more than needed and give back the ends.
 void* MapAligned(std::size_t size) {
@@ -64,13 +64,13 @@ ZeroedBuffer::ZeroedBuffer(std::size_t size) : m_size(size) {
 }
 
 ZeroedBuffer::~ZeroedBuffer() {
-#ifdef ZENTROVA_HAVE_MMAP
-  if (m_mappedSize != 0) {
-    munmap(m_bytes, m_mappedSize);
+  if (m_mappedSize == 0) {
+    std::free(m_bytes);
     return;
   }
+#ifdef ZENTROVA_HAVE_MMAP
+  munmap(m_bytes, m_mappedSize);
 #endif
-  std::free(m_bytes);
 }
 
 }  // namespace zentrova
