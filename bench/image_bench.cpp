@@ -5,8 +5,9 @@
 // Each conversion is timed twice: from file to file (what the program does,
 // the output's fsync included) and on the same text in memory (the parsing
 // alone). The firmware file is also converted by a fresh converter each time,
-// as one program run does. BM_WriteFirmwareImage times the output's part by itself: the whole
-// firmware image written aside, flushed to the disk and renamed into place.
+// as one program run does. BM_WriteFirmwareImage times the output's part by
+// itself: the whole firmware image written aside, flushed to the disk and
+// renamed into place.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

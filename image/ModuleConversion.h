@@ -54,7 +54,7 @@ class ModuleConversion {
 
  private:
   ZeroedBuffer m_buffer;  // index: the address itself
-  std::string m_line;                  // reused from line to line
+  std::string m_line;     // reused from line to line
   std::optional<LineRejection> m_lastRejection;
   // Every write lies in [m_lowAddress, m_highAddress): both move before a store.
   std::uint32_t m_lowAddress = kBufferSize;

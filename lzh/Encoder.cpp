@@ -47,7 +47,6 @@ void Encoder::Dot() {
 
 // Copies the input into the window in runs: up to D + 256 bytes before the
 // parse begins, then D bytes behind the look-ahead after every slide.
-// The match finder exists only between StartEncoder and FinishEncoder.
 void Encoder::Encode(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     switch (m_state) {

@@ -1,9 +1,9 @@
-#include "image/ZeroedBuffer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+
+#include "image/ZeroedBuffer.h"
 
 namespace zentrova {
 namespace {
