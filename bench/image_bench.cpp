@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "image/AtomicFile.h"
 #include "image/FirmwareConversion.h"
 #include "image/ModuleConversion.h"
+#include "image/OutputFile.h"
 #include "image/SRecordConverter.h"
 
 namespace {
@@ -130,7 +130,7 @@ void BM_WriteFirmwareImage(benchmark::State& state) {
   const std::vector<std::uint8_t> image(zentrova::FirmwareConversion::kBufferSize, 0x5A);
   const BenchFiles files("");
   for (auto _ : state) {
-    zentrova::AtomicFile output(files.Output());
+    zentrova::OutputFile output(files.Output());
     if (!output.Write(image) || !output.Commit()) {
       state.SkipWithError("write failed");
       return;

@@ -9,7 +9,8 @@
 namespace zentrova {
 
 std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, const std::string& path,
-                                                Outcome* why) {
+                                                Outcome* why, bool* endsInTrailer) {
+  if (endsInTrailer) *endsInTrailer = false;
   Outcome outcome = MakeOutcome(Ending::StreamDamaged);
   outcome.path = DisplayPath(path);
   const std::optional<std::vector<std::uint8_t>> bytes = file.ReadAll(kLargestCompressedFile);
@@ -20,6 +21,7 @@ std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, const std::stri
     return std::nullopt;
   }
   DecodeResult decoded = DecompressImage(*bytes, kLargestDecodedImage);
+  if (endsInTrailer) *endsInTrailer = decoded.error != DecodeError::MissingTrailer;
   if (!decoded.Ok()) {
     const std::string_view fault = DescribeDecodeError(decoded.error);
     outcome.systemText = QString::fromUtf8(fault.data(), static_cast<qsizetype>(fault.size()));

@@ -24,8 +24,11 @@ struct DecodedFile {
 
 // Decodes the open file `path` as a compressed image (stream and trailer);
 // nullopt when it is not one, with the reason in `why` when given.
+// `endsInTrailer` tells whether the file at least ends as a compressed image
+// does (then the reason is the decoder's own).
 std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, const std::string& path,
-                                                Outcome* why = nullptr);
+                                                Outcome* why = nullptr,
+                                                bool* endsInTrailer = nullptr);
 
 // Reports on `err` that `path` cannot be opened (errno or
 // kErrorNotRegularFile); gives the exit status of a failure, 1.

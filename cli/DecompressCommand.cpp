@@ -10,7 +10,7 @@
 #include "cli/CompressedFile.h"
 #include "cli/Report.h"
 #include "commands/StepOutcomes.h"
-#include "image/AtomicFile.h"
+#include "image/OutputFile.h"
 #include "res/CliTexts.h"
 #include "res/Texts.h"
 
@@ -61,7 +61,7 @@ int RunDecompressCommand(int argc, char* argv[], const Console& console) {
   if (!decoded) {
     return ReportFailure(console.err, FormatCliText(CliText::NotACompressedImage, {source}), why);
   }
-  AtomicFile written(output);
+  OutputFile written(output);
   if (!written.Write(decoded->bytes) || !written.Commit()) {
     Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
     outcome.path = DisplayPath(output);

@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -19,8 +21,14 @@
 #include "cli/Fleet.h"
 #include "cli/Interrupts.h"
 #include "cli/JsonOutput.h"
+#include "cli/Report.h"
 #include "cli/RouterList.h"
+#include "commands/Explanation.h"
+#include "commands/StepOutcomes.h"
 #include "commands/TransferCommands.h"
+#include "image/OutputFile.h"
+#include "image/RunFiles.h"
+#include "lzh/CompressedImageFile.h"
 #include "res/CliTexts.h"
 #include "res/Texts.h"
 #include "settings/SettingsStore.h"
@@ -216,13 +224,39 @@ class ApplicationScope {
 class MachineOutput {
  public:
   MachineOutput(const CommonOptions& options, std::string command, const Console& console)
-      : m_command(std::move(command)), m_reportPath(options.reportPath), m_err(console.err) {
+      : m_command(std::move(command)), m_err(console.err) {
     if (options.json) m_events.emplace(console.out);
     m_clock.start();
   }
 
+  // Opens the report's output when there is one: a report that names a file
+  // the run reads or writes, or that cannot be written, stops the run here,
+  // before any router is touched, as a wrong usage (`files` are the run's
+  // other files). Gives the exit status when the run stops.
+  std::optional<int> OpenReport(const CommonOptions& options, const CommandArguments& args,
+                                RunFiles files) {
+    if (!options.reportPath) return std::nullopt;
+    const std::string& path = *options.reportPath;
+    files.AddOutput(path);
+    Outcome outcome;
+    if (const auto collision = files.FirstCollision()) {
+      outcome = MakeOutcome(Ending::OutputIsInput);
+      outcome.otherPath = DisplayPath(collision->other);
+    } else {
+      m_report = std::make_unique<OutputFile>(path);
+      if (m_report->IsOpen()) return std::nullopt;
+      outcome = MakeOutcome(Ending::OutputUnwritable);
+      outcome.error = m_report->Error();
+      m_report.reset();
+    }
+    outcome.path = DisplayPath(path);
+    const int status = args.Wrong("--report " + path + " cannot be written");
+    PrintExplanation(m_err, Explain(outcome));
+    return status;
+  }
+
   JsonEvents* Events() { return m_events ? &*m_events : nullptr; }
-  bool WantsImageDigest() const { return m_reportPath.has_value(); }
+  bool WantsImageDigest() const { return m_report != nullptr; }
   double Seconds() const { return static_cast<double>(m_clock.elapsed()) / 1000.0; }
 
   // The end of the run: the routers' end events (unless they were given as
@@ -236,19 +270,22 @@ class MachineOutput {
       }
       m_events->Summary(results);
     }
-    if (!m_reportPath) return true;
-    const auto problem =
-        WriteRunReport(*m_reportPath, RunReport(m_command, image, results, Seconds()));
-    if (!problem) return true;
-    std::fprintf(m_err, "%s\n", FormatCliText(CliText::CannotWriteReport, {*problem}).c_str());
+    if (!m_report) return true;
+    if (WriteRunReport(*m_report, RunReport(m_command, image, results, Seconds()))) return true;
+    const std::string path = m_report->TargetPath();
+    std::fprintf(m_err, "%s\n", FormatCliText(CliText::CannotWriteReport, {path}).c_str());
+    Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
+    outcome.path = DisplayPath(path);
+    outcome.error = m_report->Error();
+    PrintExplanation(m_err, Explain(outcome));
     return false;
   }
 
  private:
   std::string m_command;
-  std::optional<std::string> m_reportPath;
   std::FILE* m_err;
   std::optional<JsonEvents> m_events;
+  std::unique_ptr<OutputFile> m_report;  // open from the start of the run
   QElapsedTimer m_clock;
 };
 
@@ -317,6 +354,32 @@ class CommandSession {
   }};
 };
 
+// Every file a download reads or writes besides its report: the image, the
+// hosts file, the image converted beside an S-record file and, when a
+// converted image is compressed, Inter.img.
+RunFiles DownloadFiles(const std::string& image, const CommonOptions& options,
+                       bool compressesConverted) {
+  RunFiles files;
+  files.AddInput(image);
+  if (options.hostsFile) files.AddInput(*options.hostsFile);
+  if (QFileInfo(QFile::decodeName(image.c_str())).suffix().compare(u"mot", Qt::CaseInsensitive) ==
+      0) {
+    files.AddInput(ConvertedImagePath(image));
+    if (compressesConverted) files.AddInput(kCompressedImageName);
+  }
+  return files;
+}
+
+// The same for a user module: the module, the hosts file and inter.img,
+// into which an S-record module is converted.
+RunFiles ModuleFiles(const std::string& module, const CommonOptions& options) {
+  RunFiles files;
+  if (!module.empty()) files.AddInput(module);
+  if (options.hostsFile) files.AddInput(*options.hostsFile);
+  files.AddInput(kModuleImageName);
+  return files;
+}
+
 // The routers of --host and --hosts, in that order, or what is wrong with them.
 std::variant<std::vector<RouterAddress>, std::string> RoutersOf(const CommonOptions& options,
                                                                 int port) {
@@ -331,10 +394,14 @@ std::variant<std::vector<RouterAddress>, std::string> RoutersOf(const CommonOpti
   return routers;
 }
 
-// The prepared image, read once for every router of a fleet: exactly its
-// announced length, and only while the file keeps that length.
+// The prepared image, shared by every router of a fleet: the private copy
+// itself when it is in memory, else read from the copied file.
 std::optional<FleetImage> ReadPreparedImage(TransferRequest request, Operator& op,
                                             Outcome& failure) {
+  if (request.imageBytes) {
+    return FleetImage{*request.imageBytes, request.imagePath, request.userModule,
+                      request.userBaseAddress};
+  }
   SentImage image;
   image.Hold(std::move(request.image), request.imageLength);
   QByteArray bytes(static_cast<qsizetype>(request.imageLength), Qt::Uninitialized);
@@ -440,12 +507,16 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
   const ApplicationScope application(argc, argv);
   const SettingsStore settings = WindowSettings();
   WindowValues values = ConnectionValues(common, settings);
+  values.m_bCompress =
+      compress || (!noCompress && settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0);
+  MachineOutput machine(common, "download", console);
+  const bool merquonMode = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
+  const RunFiles files =
+      DownloadFiles(args.Positionals().front(), common, values.m_bCompress && !merquonMode);
+  if (const std::optional<int> status = machine.OpenReport(common, args, files)) return *status;
   const auto routers = RoutersOf(common, values.m_nPort);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
-  MachineOutput machine(common, "download", console);
-  values.m_bCompress =
-      compress || (!noCompress && settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0);
 
   CliAnswers answers = AnswersFrom(common, args.Positionals().front());
   if (baseAddress) answers.baseAddress = FromLocal(*baseAddress);
@@ -487,17 +558,23 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
 
   const ApplicationScope application(argc, argv);
   const SettingsStore settings = WindowSettings();
+  const std::string moduleName =
+      files.empty()
+          ? QFile::encodeName(settings.GetProfileString(kSettingsSection, kUserModuleNameValue))
+                .toStdString()
+          : files.front();
+  MachineOutput machine(common, "module", console);
+  if (const std::optional<int> status =
+          machine.OpenReport(common, args, ModuleFiles(moduleName, common))) {
+    return *status;
+  }
   WindowValues values = ConnectionValues(common, settings);
   const auto routers = RoutersOf(common, values.m_nPort);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
   values.m_strHost = routerList.front().host;
   values.m_nPort = routerList.front().port;
-  values.m_strUserModuleName =
-      files.empty()
-          ? QFile::encodeName(settings.GetProfileString(kSettingsSection, kUserModuleNameValue))
-                .toStdString()
-          : files.front();
+  values.m_strUserModuleName = moduleName;
   values.m_strUserBaseAddress =
       address ? FromLocal(*address)
               : settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
@@ -507,7 +584,6 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
   }
 
   const CliAnswers answers = AnswersFrom(common, values.m_strUserModuleName);
-  MachineOutput machine(common, "module", console);
   if (routerList.size() > 1) {
     return RunFleet(
         common, answers, values, routerList, console, machine,

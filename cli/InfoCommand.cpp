@@ -39,12 +39,16 @@ int RunInfoCommand(int argc, char* argv[], const Console& console) {
   }
   if (!header.HasImageTag()) {
     // Not a plain image: perhaps a compressed one, whose header is inside.
-    const std::optional<DecodedFile> decoded = DecodeCompressedFile(file, path);
+    Outcome why;
+    bool compressed = false;
+    const std::optional<DecodedFile> decoded = DecodeCompressedFile(file, path, &why, &compressed);
     if (decoded) header.ReadImageHeader(decoded->bytes);
     if (!decoded || !header.HasImageTag()) {
+      // A file that ends as a compressed image does is judged by the decoder.
       Outcome outcome = MakeOutcome(Ending::NoImageTag);
       outcome.path = DisplayPath(path);
-      return ReportFailure(console.err, LoadString(IDS_FILE_FORMAT_ERROR), outcome);
+      return ReportFailure(console.err, LoadString(IDS_FILE_FORMAT_ERROR),
+                           !decoded && compressed ? why : outcome);
     }
     std::fprintf(console.out, "%s\n%s\n", header.FormatVersionText().c_str(),
                  FormatCliText(CliText::CompressedInfo,

@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "image/AtomicFile.h"
+#include "image/OutputFile.h"
 
 namespace zentrova {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "commands/Explanation.h"
-#include "image/AtomicFile.h"
+#include "image/OutputFile.h"
 
 namespace zentrova {
 
@@ -111,14 +111,10 @@ QJsonDocument RunReport(const std::string& command,
   return QJsonDocument(report);
 }
 
-std::optional<std::string> WriteRunReport(const std::string& path, const QJsonDocument& report) {
-  AtomicFile file(path);
+bool WriteRunReport(OutputFile& file, const QJsonDocument& report) {
   const QByteArray text = report.toJson(QJsonDocument::Indented);
-  if (file.Write(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))) &&
-      file.Commit()) {
-    return std::nullopt;
-  }
-  return path + ": " + std::strerror(file.Error());
+  return file.Write(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))) &&
+         file.Commit();
 }
 
 }  // namespace zentrova

@@ -15,6 +15,7 @@
 #include "cli/Fleet.h"
 #include "cli/RouterList.h"
 #include "commands/TransferCommands.h"
+#include "image/OutputFile.h"
 #include "transfer/Operator.h"
 
 namespace zentrova {
@@ -44,7 +45,8 @@ QJsonDocument RunReport(const std::string& command,
                         const std::optional<TransferCommands::ImageReport>& image,
                         const std::vector<RouterResult>& results, double seconds);
 
-// Writes the report whole or not at all; the reason when it could not.
-std::optional<std::string> WriteRunReport(const std::string& path, const QJsonDocument& report);
+// Writes the report into its output, opened when the run began, and ends the
+// output; false (the output's Error() says why) when it could not.
+bool WriteRunReport(OutputFile& file, const QJsonDocument& report);
 
 }  // namespace zentrova

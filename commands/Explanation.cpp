@@ -1,10 +1,12 @@
 #include "commands/Explanation.h"
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "image/OutputFile.h"
 #include "res/CauseTexts.h"
 
 namespace zentrova {
@@ -55,7 +57,46 @@ struct Words {
   std::vector<std::string> hintArguments;
 };
 
-Words WordsFor(const Outcome& o) {
+// An output that was refused as it stood, or that failed while written.
+Words OutputWords(const std::string& path, int error, Language language) {
+  const std::string why = OutputErrorWords(error, language).toStdString();
+  switch (error) {
+    case kErrorOutputIsFolder:
+    case kErrorOutputDanglingLink:
+    case kErrorOutputUnsupported:
+      return {CauseText::OutputUnwritable, {path, why}, CauseText::HintNameAFile, {}};
+    case kErrorOutputNoReader:
+      return {CauseText::OutputUnwritable, {path, why}, CauseText::HintStartReader, {}};
+    default:
+      return {CauseText::OutputUnwritable, {path, why}, CauseText::HintCheckFolder, {}};
+  }
+}
+
+}  // namespace
+
+QString OutputErrorWords(int error, Language language) {
+  const auto own = [language](CauseText text, std::initializer_list<std::string_view> values = {}) {
+    return QString::fromStdString(FormatCauseText(text, values, language));
+  };
+  switch (error) {
+    case kErrorOutputIsFolder:
+      return own(CauseText::OutputIsFolder);
+    case kErrorOutputDanglingLink:
+      return own(CauseText::OutputDanglingLink);
+    case kErrorOutputUnsupported:
+      return own(CauseText::OutputUnsupported);
+    case kErrorOutputNoReader:
+      return own(CauseText::OutputNoReader,
+                 {std::to_string(
+                     std::chrono::duration_cast<std::chrono::seconds>(kFifoReaderWait).count())});
+    default:
+      return QString::fromStdString(SystemText(error));
+  }
+}
+
+namespace {
+
+Words WordsFor(const Outcome& o, Language language) {
   const std::string path = Utf8(o.path);
   switch (o.ending) {
     case Ending::Finished:
@@ -108,6 +149,9 @@ Words WordsFor(const Outcome& o) {
       return {CauseText::NotRegularFile, {path}, CauseText::HintChooseFirmware, {}};
     case Ending::OutputIsSource:
       return {CauseText::OutputIsSource, {path}, {}, {}};
+    case Ending::OutputIsInput:
+      return {
+          CauseText::OutputIsInput, {path, Utf8(o.otherPath)}, CauseText::HintSeparateOutput, {}};
     case Ending::ImageTooLarge:
       return {CauseText::ImageTooLarge, {path}, {}, {}};
     case Ending::NoImageTag:
@@ -120,8 +164,7 @@ Words WordsFor(const Outcome& o) {
               CauseText::HintCheckFile,
               {}};
     case Ending::OutputUnwritable:
-      return {
-          CauseText::OutputUnwritable, {path, SystemText(o.error)}, CauseText::HintCheckFolder, {}};
+      return OutputWords(path, o.error, language);
     case Ending::CompressionFailed:
       return {CauseText::CompressionFailed, {}, {}, {}};
     case Ending::VerifyFailed:
@@ -156,7 +199,7 @@ Explanation Explain(const Outcome& outcome, Language language) {
     explanation.hint = QString::fromStdString(RejectionHint(*outcome.rejection, language));
     return explanation;
   }
-  const Words words = WordsFor(outcome);
+  const Words words = WordsFor(outcome, language);
   if (words.cause) explanation.cause = Format(*words.cause, words.arguments, language);
   if (words.hint) explanation.hint = Format(*words.hint, words.hintArguments, language);
   return explanation;
@@ -210,6 +253,8 @@ const char* EndingName(Ending ending) {
       return "not-regular-file";
     case Ending::OutputIsSource:
       return "output-is-source";
+    case Ending::OutputIsInput:
+      return "output-is-input";
     case Ending::ImageTooLarge:
       return "image-too-large";
     case Ending::NoImageTag:

@@ -1,16 +1,16 @@
 #include "commands/TransferCommands.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <vector>
 
 #include "commands/StepOutcomes.h"
-#include "image/AtomicFile.h"
 #include "image/HexToUInt.h"
+#include "image/OutputFile.h"
 #include "lzh/CompressImage.h"
 #include "res/Texts.h"
 
@@ -93,7 +93,7 @@ bool TransferCommands::CheckHostAndPort() {
 
 std::string TransferCommands::OutputPath(const std::string& path) {
   if (!m_scratch) return path;
-  return QFile::encodeName(m_scratch->path()).toStdString() + "/" + FileName(path);
+  return m_scratch->Path() + "/" + FileName(path);
 }
 
 // ---------------------------------------------------------------------------
@@ -115,7 +115,17 @@ void TransferCommands::OnDownload() {
   m_operator.EnableDownload(false);
 
   if (!CheckHostAndPort()) return;
-  if (m_dryRun) m_scratch = std::make_unique<QTemporaryDir>();
+  if (m_dryRun) {
+    m_scratch = std::make_unique<ScratchFolder>();
+    if (!m_scratch->IsValid()) {
+      Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
+      outcome.path = QDir::tempPath();
+      outcome.error = errno;
+      m_scratch.reset();
+      Stop(outcome);
+      return;
+    }
+  }
   std::optional<PreparedImage> image = PrepareFirmware(merquonMode);
   if (m_dryRun) {
     if (image) {
@@ -166,13 +176,8 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
 
   if (!ProbePreparedImage(image)) return std::nullopt;
   m_operator.AppendLog(Text(LogLine(FormatString1(IDS_DOWNLOADING, image.path))));
-
-  if (image.compressed) {
-    m_header.ReadImageHeader(uncompressed);
-  } else if (!m_header.ReadImageHeader(image.file)) {
-    StopWithFileError(image.path, m_header.ReadError());
-    return std::nullopt;
-  }
+  if (!TakePrivateCopy(image)) return std::nullopt;
+  if (image.compressed) m_header.ReadImageHeader(uncompressed);
   if (!m_header.HasImageTag()) {
     Stop(Ending::NoImageTag, image.path, Text(LoadString(IDS_FILE_FORMAT_ERROR)));
     return std::nullopt;
@@ -218,7 +223,7 @@ std::optional<ImageFile> TransferCommands::CompressConverted(std::span<const std
     Stop(MakeOutcome(Ending::CompressionFailed));
     return std::nullopt;
   }
-  AtomicFile output(OutputPath(kCompressedImageName));
+  OutputFile output(OutputPath(kCompressedImageName));
   if (!output.Write(*compressed) || !output.Commit()) {
     Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
     outcome.path = QString::fromLatin1(kCompressedImageName);
@@ -257,6 +262,23 @@ bool TransferCommands::ProbePreparedImage(PreparedImage& image) {
   return true;
 }
 
+bool TransferCommands::TakePrivateCopy(PreparedImage& image) {
+  image.copy = PrivateImage::Take(image.file, image.length);
+  if (!image.copy.Ok()) {
+    if (image.copy.GetFailure().changed) {
+      Stop(Ending::ImageChanged, image.path, Text(NoticeText(Notice::ImageChangedSize)));
+    } else {
+      StopWithFileError(image.path, image.copy.GetFailure().error);
+    }
+    return false;
+  }
+  if (!image.copy.ReadHeader(m_header)) {
+    StopWithFileError(image.path, m_header.ReadError());
+    return false;
+  }
+  return true;
+}
+
 TransferCommands::ImageReport TransferCommands::ReportOf(const PreparedImage& image) const {
   return ImageReport{DisplayPath(image.path),
                      image.length,
@@ -269,23 +291,10 @@ TransferCommands::ImageReport TransferCommands::ReportOf(const PreparedImage& im
 
 void TransferCommands::StartTransfer(PreparedImage image, bool userModule) {
   m_sentImage = ReportOf(image);
-  if (m_imageDigest) {
-    // The held file, read once more from its start and left there.
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    std::array<std::uint8_t, 65536> chunk;
-    for (std::ptrdiff_t count = image.file.Rewind() ? 1 : 0; count > 0;) {
-      count = image.file.Read(chunk);
-      if (count > 0) digest.addData(QByteArrayView(chunk.data(), count));
-    }
-    image.file.Rewind();
-    m_sentImage->sha256 = digest.result().toHex();
-  }
-  TransferRequest request{std::move(image.file),
-                          DisplayPath(image.path),
-                          image.length,
-                          userModule,
-                          m_values.m_strUserBaseAddress,
-                          std::nullopt};
+  if (m_imageDigest) m_sentImage->sha256 = image.copy.Sha256Hex();
+  TransferRequest request{ImageFile(), DisplayPath(image.path),       image.length,
+                          userModule,  m_values.m_strUserBaseAddress, std::nullopt};
+  image.copy.MoveInto(request);
   if (m_launch) {
     m_launch(std::move(request));
     return;
@@ -376,8 +385,8 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareUserModu
     image.path = kModuleImageName;
     image.file = ImageFile(std::move(converted), FileShare::Shared);
     if (!ProbePreparedImage(image)) return std::nullopt;
-    m_header.ReadImageHeader(image.file);
   }
+  if (!TakePrivateCopy(image)) return std::nullopt;
   if (!m_header.HasImageTag()) {
     Stop(Ending::NoImageTag, image.path);  // no box: the module is simply not sent
     return std::nullopt;

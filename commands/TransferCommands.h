@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,9 +11,11 @@
 #include "image/ImageFile.h"
 #include "image/ImageHeader.h"
 #include "image/SRecordConverter.h"
+#include "image/ScratchFolder.h"
 #include "settings/SettingsStore.h"
 #include "transfer/CTransfer.h"
 #include "transfer/Operator.h"
+#include "transfer/PrivateImage.h"
 
 namespace zentrova {
 
@@ -41,10 +42,11 @@ struct WindowValues {
 // answers goes through the operator.
 //
 // The image that is sent is the image that was checked: the prepared file is
-// opened once, its length probed and its header read from that open file,
-// and the transfer sends from the same descriptor. A compressed image is
-// decoded again and compared with the converted image before anything is
-// sent.
+// opened once and its length probed; a private copy of exactly that length is
+// taken from the open file, its header is read from the copy, and the
+// transfer sends the copy, so nothing done to the file afterwards reaches the
+// router. A compressed image is decoded again and compared with the
+// converted image before anything is sent.
 class TransferCommands {
  public:
   // Reads the window's controls into the values; false when an entry was
@@ -100,6 +102,7 @@ class TransferCommands {
     QString versionText;
     bool compressed = false;
     bool verified = false;
+    PrivateImage copy;  // what is sent, taken once from `file`
   };
   ImageReport ReportOf(const PreparedImage& image) const;
   // A converted image: written beside its source and held open.
@@ -115,6 +118,9 @@ class TransferCommands {
   // Takes the length of the opened image; stops with the reason when the
   // file could not be opened or is too large to announce.
   bool ProbePreparedImage(PreparedImage& image);
+  // Takes the private copy that is sent and reads the image header from it;
+  // stops with the reason when the file cannot be read or changed meanwhile.
+  bool TakePrivateCopy(PreparedImage& image);
   void StartTransfer(PreparedImage image, bool userModule);
   // Ends the command before any transfer: the cause goes to the operator,
   // then the box (when there is one), then the Download button comes back.
@@ -141,7 +147,7 @@ class TransferCommands {
   SRecordConverter m_converter;
   ImageHeader m_header;
   bool m_dryRun = false;
-  std::unique_ptr<QTemporaryDir> m_scratch;  // a dry run's outputs, while it runs
+  std::unique_ptr<ScratchFolder> m_scratch;  // a dry run's outputs, while it runs
   std::optional<DryRunReport> m_dryRunResult;
   Outcome m_lastOutcome;
   Launch m_launch;

@@ -85,6 +85,10 @@ bool ImageFile::Adopt(FileDescriptor fd, FileShare share) {
     m_error = errno;
     return false;
   }
+  if (!S_ISREG(status.st_mode)) {  // a device or FIFO that an output was written into
+    m_error = kErrorNotRegularFile;
+    return false;
+  }
   m_size = static_cast<std::uint64_t>(status.st_size);
   m_fd = std::move(fd);
   return true;

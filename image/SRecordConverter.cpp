@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "image/AtomicFile.h"
+#include "image/OutputFile.h"
 
 namespace zentrova {
 std::optional<FileDescriptor> SRecordConverter::OpenSource(const std::string& sourcePath,
@@ -24,7 +24,7 @@ std::optional<FileDescriptor> SRecordConverter::OpenSource(const std::string& so
 
 bool SRecordConverter::WriteOutput(const std::string& outputPath,
                                    std::span<const std::uint8_t> image, FileDescriptor* written) {
-  AtomicFile output(outputPath);
+  OutputFile output(outputPath);
   if (!output.Write(image) || !output.Commit()) {
     Fail(FileFailure::OutputUnwritable, output.Error());
     return false;

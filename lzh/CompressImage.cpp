@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "image/AtomicFile.h"
+#include "image/OutputFile.h"
 #include "lzh/CompressBytes.h"
 #include "lzh/Decoder.h"
 #include "lzh/Encoder.h"
@@ -19,11 +19,11 @@ namespace {
 // Hands the stream straight to the output file and remembers a failure.
 class FileByteSink final : public ByteSink {
  public:
-  explicit FileByteSink(AtomicFile& file) : m_file(file) {}
+  explicit FileByteSink(OutputFile& file) : m_file(file) {}
   void Write(std::span<const std::uint8_t> bytes) override { m_file.Write(bytes); }
 
  private:
-  AtomicFile& m_file;
+  OutputFile& m_file;
 };
 
 // Reads the source in large pieces and feeds the encoder; false on a read error.
@@ -48,7 +48,7 @@ CompressResult CompressImage(const std::string& sourcePath, const std::string& o
   // Renaming the output over its own source would replace the source.
   if (NamesSameFile(outputPath, source.Get())) return {CompressFailure::OutputIsSource, 0};
 
-  AtomicFile output(outputPath);
+  OutputFile output(outputPath);
   if (!output.IsOpen()) return {CompressFailure::OutputUnwritable, output.Error()};
   FileByteSink sink(output);
   auto encoder = std::make_unique<Encoder>();  // a few KiB of tables: keep them off the stack

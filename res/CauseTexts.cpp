@@ -1,6 +1,5 @@
 #include "res/CauseTexts.h"
 
-
 namespace zentrova {
 
 namespace {
@@ -30,11 +29,9 @@ Pair Texts(CauseText text) {
       return {"the router sent a status reply of no known kind: %1",
               "ルーターから未知の状態応答が届きました: %1"};
     case CauseText::Nak:
-      return {"the router refused with NAK code 0x%1",
-              "ルーターが NAK コード 0x%1 で拒否しました"};
+      return {"the router refused with NAK code 0x%1", "ルーターが NAK コード 0x%1 で拒否しました"};
     case CauseText::UnknownClass:
-      return {"the router's reply is of no known class: %1",
-              "ルーターの応答の種類が不明です: %1"};
+      return {"the router's reply is of no known class: %1", "ルーターの応答の種類が不明です: %1"};
     case CauseText::NoReply:
       return {"the router sent no reply within %1 seconds",
               "%1 秒以内にルーターから応答がありませんでした"};
@@ -48,7 +45,8 @@ Pair Texts(CauseText text) {
       return {"%1 changed its length after it was checked; nothing of it was sent",
               "%1 は確認後に長さが変わりました。何も送信していません"};
     case CauseText::ImageReadFailed:
-      return {"%1 could not be read while it was sent: %2", "%1 を送信中に読み込めませんでした: %2"};
+      return {"%1 could not be read while it was sent: %2",
+              "%1 を送信中に読み込めませんでした: %2"};
     case CauseText::HostMissing:
       return {"no host name or IP address was given",
               "ホスト名またはIPアドレスが指定されていません"};
@@ -77,6 +75,20 @@ Pair Texts(CauseText text) {
       return {"cannot read %1: %2", "%1 を読み込めません: %2"};
     case CauseText::OutputUnwritable:
       return {"cannot write %1: %2", "%1 に書き込めません: %2"};
+    case CauseText::OutputIsFolder:
+      return {"it is a folder (left as it was)", "フォルダーです(変更していません)"};
+    case CauseText::OutputDanglingLink:
+      return {"it is a symbolic link to nothing (left as it was)",
+              "リンク先のないシンボリックリンクです(変更していません)"};
+    case CauseText::OutputUnsupported:
+      return {"it is a socket or a block device (left as it was)",
+              "ソケットまたはブロックデバイスです(変更していません)"};
+    case CauseText::OutputNoReader:
+      return {"no program opened the FIFO for reading within %1 seconds",
+              "%1 秒以内に FIFO を読み込むプログラムがありませんでした"};
+    case CauseText::OutputIsInput:
+      return {"%1 is the same file as %2, which this run also reads or writes",
+              "%1 は %2 と同じファイルで、この実行が読み込むか書き込むファイルです"};
     case CauseText::CompressionFailed:
       return {"the compressor could not get the memory for its tables",
               "圧縮処理に必要なメモリを確保できませんでした"};
@@ -111,14 +123,17 @@ Pair Texts(CauseText text) {
       return {"wait until the other download ends", "他のダウンロードが終わるまで待ってください"};
     case CauseText::HintNakFlash:
       return {"restart the router and try again; if it persists, the flash may be faulty",
-              "ルーターを再起動してもう一度試してください。続く場合はフラッシュの故障の可能性があります"};
+              "ルーターを再起動してもう一度試してください。続く場合はフラッシュの故障の可能性があり"
+              "ます"};
     case CauseText::HintNakSize:
-      return {"check that the image fits this router", "イメージがこのルーターに合うか確認してください"};
+      return {"check that the image fits this router",
+              "イメージがこのルーターに合うか確認してください"};
     case CauseText::HintRaiseTimeout:
       return {"check the router, or allow more time with --timeout",
               "ルーターを確認するか、--timeout で待ち時間を延ばしてください"};
     case CauseText::HintRestartRouter:
-      return {"restart the router, then try again", "ルーターを再起動してから、もう一度試してください"};
+      return {"restart the router, then try again",
+              "ルーターを再起動してから、もう一度試してください"};
     case CauseText::HintDoNotChangeImage:
       return {"leave the image file unchanged until the download ends",
               "ダウンロードが終わるまでイメージファイルを変更しないでください"};
@@ -128,6 +143,15 @@ Pair Texts(CauseText text) {
     case CauseText::HintCheckFolder:
       return {"check the folder's permissions and free space",
               "フォルダーの書き込み権限と空き容量を確認してください"};
+    case CauseText::HintNameAFile:
+      return {"name a regular file (or a new one) as the output",
+              "出力には通常のファイル(または新しいファイル)を指定してください"};
+    case CauseText::HintStartReader:
+      return {"start the program that reads the FIFO first, or name a regular file",
+              "先に FIFO を読み込むプログラムを起動するか、通常のファイルを指定してください"};
+    case CauseText::HintSeparateOutput:
+      return {"name an output of its own, apart from every file the run reads or writes",
+              "この実行が読み書きするファイルとは別の出力ファイルを指定してください"};
     case CauseText::HintReportFault:
       return {"this is a fault of the program: please report it with the image",
               "プログラムの不具合です。イメージを添えて報告してください"};
@@ -142,8 +166,8 @@ Pair Texts(CauseText text) {
 
 std::string FormatCauseText(CauseText text, std::initializer_list<std::string_view> arguments,
                             Language language) {
-  return FormatCauseText(text, std::span<const std::string_view>(arguments.begin(), arguments.size()),
-                         language);
+  return FormatCauseText(
+      text, std::span<const std::string_view>(arguments.begin(), arguments.size()), language);
 }
 
 std::string FormatCauseText(CauseText text, std::span<const std::string_view> values,
@@ -151,7 +175,8 @@ std::string FormatCauseText(CauseText text, std::span<const std::string_view> va
   return ReplacePlaceholders(Texts(text).In(language), values);
 }
 
-std::string ReplacePlaceholders(std::string_view pattern, std::span<const std::string_view> values) {
+std::string ReplacePlaceholders(std::string_view pattern,
+                                std::span<const std::string_view> values) {
   std::string result;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';

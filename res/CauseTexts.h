@@ -16,18 +16,18 @@ namespace zentrova {
 enum class CauseText {
   Cancelled,
   Closed,
-  ShortReply,            // %1 bytes, %2 the bytes in hex
-  ReadFailed,            // %1 the system's words
+  ShortReply,  // %1 bytes, %2 the bytes in hex
+  ReadFailed,  // %1 the system's words
   RouterClosed,
-  UnexpectedAck,         // %1 the transfer state
-  UnknownStatus,         // %1 the reply in hex
-  Nak,                   // %1 the code in hex
-  UnknownClass,          // %1 the reply in hex
-  NoReply,               // %1 seconds
-  ReconnectFailed,       // %1 the system's words
-  TooManySwitches,       // %1 the count
-  ImageChanged,          // %1 the file
-  ImageReadFailed,       // %1 the file, %2 the system's words
+  UnexpectedAck,    // %1 the transfer state
+  UnknownStatus,    // %1 the reply in hex
+  Nak,              // %1 the code in hex
+  UnknownClass,     // %1 the reply in hex
+  NoReply,          // %1 seconds
+  ReconnectFailed,  // %1 the system's words
+  TooManySwitches,  // %1 the count
+  ImageChanged,     // %1 the file
+  ImageReadFailed,  // %1 the file, %2 the system's words
   HostMissing,
   PortInvalid,
   ConnectFailed,         // %1 the system's words
@@ -40,10 +40,16 @@ enum class CauseText {
   ConversionRejected,    // %1 the file, %2 the rejected line in words
   ConversionUnreadable,  // %1 the file, %2 the system's words
   OutputUnwritable,      // %1 the file, %2 the system's words
+  // Why an output was refused, the %2 of OutputUnwritable.
+  OutputIsFolder,
+  OutputDanglingLink,
+  OutputUnsupported,  // a socket or a block device
+  OutputNoReader,     // a FIFO: %1 seconds waited
+  OutputIsInput,      // %1 the output, %2 the other file of the run
   CompressionFailed,
-  VerifyFailed,          // %1 the file
-  StreamDamaged,         // %1 the file, %2 what is wrong (the decoder's words), %3 the bit
-  ModuleAddressMismatch, // %1 the module's lowest address, %2 the address given
+  VerifyFailed,           // %1 the file
+  StreamDamaged,          // %1 the file, %2 what is wrong (the decoder's words), %3 the bit
+  ModuleAddressMismatch,  // %1 the module's lowest address, %2 the address given
 
   // Hints.
   HintRouterBusy,
@@ -60,13 +66,17 @@ enum class CauseText {
   HintDoNotChangeImage,
   HintChooseFirmware,
   HintCheckFolder,
+  HintNameAFile,
+  HintStartReader,
+  HintSeparateOutput,
   HintReportFault,
-  HintModuleAddress,     // %1 the module's lowest address
+  HintModuleAddress,  // %1 the module's lowest address
 };
 
 // `pattern` with "%1" .. "%9" replaced by `arguments` in order (a missing
 // argument by nothing).
-std::string ReplacePlaceholders(std::string_view pattern, std::span<const std::string_view> arguments);
+std::string ReplacePlaceholders(std::string_view pattern,
+                                std::span<const std::string_view> arguments);
 
 // The text of `text` with "%1", "%2", ... replaced by `arguments` in order.
 std::string FormatCauseText(CauseText text, std::span<const std::string_view> arguments,

@@ -1,12 +1,13 @@
 #include "sim/RouterSimulator.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 
+#include "commands/Explanation.h"
+#include "image/OutputFile.h"
 #include "transfer/Frames.h"
 
 namespace zentrova {
@@ -299,11 +300,14 @@ void RouterSimulator::SessionEnded(bool complete) {
   m_lastComplete = complete;
   if (!m_savePath.isEmpty()) {
     // Written aside and renamed into place: a reader never sees half a file.
-    QSaveFile file(m_savePath);
-    if (file.open(QIODevice::WriteOnly) && file.write(m_image) == m_image.size() && file.commit()) {
+    OutputFile file(QFile::encodeName(m_savePath).toStdString());
+    if (file.Write(
+            std::string_view(m_image.constData(), static_cast<std::size_t>(m_image.size()))) &&
+        file.Commit()) {
       Report(QStringLiteral("saved %1 bytes to %2").arg(m_image.size()).arg(m_savePath));
     } else {
-      Report(QStringLiteral("cannot save to %1: %2").arg(m_savePath, file.errorString()));
+      Report(QStringLiteral("cannot save to %1: %2")
+                 .arg(m_savePath, OutputErrorWords(file.Error(), Language::English)));
     }
   }
   Report(complete ? QStringLiteral("download complete") : QStringLiteral("download incomplete"));

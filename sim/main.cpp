@@ -1,11 +1,15 @@
 // zentrova-router-sim: a Korvane router's download service on loopback.
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QStringList>
 #include <cstdio>
 #include <optional>
 
+#include "commands/Explanation.h"
+#include "image/OutputFile.h"
 #include "settings/SettingsStore.h"
 #include "sim/RouterFleet.h"
 #include "sim/SimScenario.h"
@@ -90,6 +94,20 @@ int main(int argc, char* argv[]) {
   if (options->version) {
     std::puts("zentrova-router-sim " ZENTROVA_VERSION);
     return 0;
+  }
+
+  // A file that could never be saved is said now, not after a whole download.
+  if (!options->savePath.isEmpty()) {
+    const QString probe = options->routers == 1
+                              ? options->savePath
+                              : QDir(options->savePath).filePath(QStringLiteral("probe.img"));
+    const int error = zentrova::OutputFile::Check(QFile::encodeName(probe).toStdString());
+    if (error != 0) {
+      std::fprintf(stderr, "zentrova-router-sim: cannot save to %s: %s\n",
+                   qPrintable(options->savePath),
+                   qPrintable(zentrova::OutputErrorWords(error, zentrova::Language::English)));
+      return 2;
+    }
   }
 
   zentrova::RouterFleet fleet(options->routers, options->scenarios);

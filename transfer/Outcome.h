@@ -43,6 +43,7 @@ enum class Ending {
   FileUnreadable,        // `path` cannot be opened: `error` (errno)
   NotRegularFile,        // `path` is a FIFO, device or folder
   OutputIsSource,        // the output `path` is the source itself
+  OutputIsInput,         // the output `path` is `otherPath`, another file of the same run
   ImageTooLarge,         // `path` is 4 GiB or more
   NoImageTag,            // `path` (or the image converted from it) lacks "REV-" at offset 8
   ConversionRejected,    // `path`: the first rejected line in `rejection`
@@ -57,6 +58,7 @@ enum class Ending {
 struct Outcome {
   Ending ending = Ending::Stopped;
   QString path;                            // the file concerned, for display
+  QString otherPath;                       // OutputIsInput: the file it collides with
   int error = 0;                           // errno, where the system gave one
   QString systemText;                      // the system's own words (socket errors)
   QByteArray reply;                        // the reply bytes read

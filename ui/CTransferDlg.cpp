@@ -16,12 +16,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QThread>
 #include <utility>
 
 #include "commands/Explanation.h"
+#include "image/OutputFile.h"
 #include "res/Texts.h"
 #include "res/WindowTexts.h"
 #include "ui/CAboutDlg.h"
@@ -255,13 +255,17 @@ void CTransferDlg::SaveLog() {
   dialog.setFileMode(QFileDialog::AnyFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().constFirst();
-  // Written aside and renamed into place: an old file is replaced whole or kept.
-  QSaveFile file(path);
+  // Written as every output is: an old file replaced whole or kept, a
+  // device written into, a folder refused.
+  OutputFile file(QFile::encodeName(path).toStdString());
   const QByteArray text = m_editLog->toPlainText().toUtf8();
-  if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()) return;
-  ShowWarning(QString::fromStdString(
-      FormatWindowText(WindowText::CannotSaveLog,
-                       {path.toStdString(), file.errorString().toStdString()}, m_language)));
+  if (file.Write(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))) &&
+      file.Commit()) {
+    return;
+  }
+  ShowWarning(QString::fromStdString(FormatWindowText(
+      WindowText::CannotSaveLog,
+      {path.toStdString(), OutputErrorWords(file.Error(), m_language).toStdString()}, m_language)));
 }
 
 void CTransferDlg::dragEnterEvent(QDragEnterEvent* event) {

@@ -67,7 +67,7 @@ TEST_F(CausesTest, PreparationFailuresNameTheirCause) {
       {"Inter.img cannot be written", "mkdir Inter.img",
        QStringList{"download", "--host", "127.0.0.1", "--yes", "--compress", "--base-address", "0",
                    "fw.mot"},
-       "", "cannot write Inter.img", "check the folder"},
+       "", "cannot write Inter.img: it is a folder", "name a regular file"},
       {"image file missing", "", QStringList{"download", "--dry-run", "none.img"}, "File not found",
        "cannot open", "check that the file exists"},
       {"image without the tag", "", QStringList{"download", "--dry-run", "untagged.img"},

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -390,6 +391,20 @@ TEST_F(WindowTest, SaveLogWritesThePanesTextAsUtf8) {
   Find<QAction>("saveLog")->trigger();
   EXPECT_TRUE(refused.text.startsWith(QStringLiteral("Cannot save the log to ")))
       << refused.text.toStdString();
+
+  // A name that is a folder by the time the log is written is refused and
+  // left as it was (the dialog itself opens a folder rather than return it).
+  const QString logs = folder.filePath(QStringLiteral("logs"));
+  answers.Next<QFileDialog>([&logs](QFileDialog* dialog) {
+    dialog->selectFile(logs);
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(QDir().mkdir(logs));
+  });
+  answers.NextBox(QMessageBox::Ok, &refused);
+  Find<QAction>("saveLog")->trigger();
+  EXPECT_EQ(refused.text,
+            QStringLiteral("Cannot save the log to %1: it is a folder (left as it was)").arg(logs));
+  EXPECT_TRUE(QFileInfo(logs).isDir());
 }
 
 TEST_F(WindowTest, TheFileDialogOpensWhereTheLastImageWas) {

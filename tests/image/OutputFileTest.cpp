@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "image/AtomicFile.h"
+#include "image/OutputFile.h"
 #include "tests/image/TestFiles.h"
 
 namespace zentrova {
@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::literals;
 
-class AtomicFileTest : public test::TempDirTest {
+class OutputFileTest : public test::TempDirTest {
  protected:
   std::string Text(const std::string& path) const {
     const auto bytes = ReadBytes(path);
@@ -24,10 +24,10 @@ class AtomicFileTest : public test::TempDirTest {
   }
 };
 
-TEST_F(AtomicFileTest, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
+TEST_F(OutputFileTest, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
   const std::string target = Write("out.img", "old");
   {
-    AtomicFile file(target);
+    OutputFile file(target);
     ASSERT_TRUE(file.IsOpen());
     ASSERT_TRUE(file.Write("new "sv));
     EXPECT_EQ(Text(target), "old") << "nothing shows before the commit";
@@ -42,10 +42,10 @@ TEST_F(AtomicFileTest, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
   EXPECT_EQ(Entries(), 1u);
 }
 
-TEST_F(AtomicFileTest, AnAbandonedOrInterruptedWriteLeavesTheOldFileAndNoTemporary) {
+TEST_F(OutputFileTest, AnAbandonedOrInterruptedWriteLeavesTheOldFileAndNoTemporary) {
   const std::string target = Write("out.img", "old");
   {
-    AtomicFile file(target);
+    OutputFile file(target);
     ASSERT_TRUE(file.Write("half"sv));
   }  // never committed
   EXPECT_EQ(Text(target), "old");
@@ -53,7 +53,7 @@ TEST_F(AtomicFileTest, AnAbandonedOrInterruptedWriteLeavesTheOldFileAndNoTempora
 
   // A signal handler removes what is being written; the object then finds
   // its temporary gone and its commit fails.
-  AtomicFile interrupted(PathOf("new.img"));
+  OutputFile interrupted(PathOf("new.img"));
   ASSERT_TRUE(interrupted.Write("partial"sv));
   EXPECT_EQ(Entries(), 2u);
   RemoveTemporaryFilesOnSignal();
@@ -62,11 +62,11 @@ TEST_F(AtomicFileTest, AnAbandonedOrInterruptedWriteLeavesTheOldFileAndNoTempora
   EXPECT_FALSE(std::filesystem::exists(PathOf("new.img")));
 }
 
-TEST_F(AtomicFileTest, ALinkIsWrittenThroughAndTheModeKept) {
+TEST_F(OutputFileTest, ALinkIsWrittenThroughAndTheModeKept) {
   const std::string target = Write("real.img", "old");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   std::filesystem::create_symlink("real.img", m_dir / "link.img");
-  AtomicFile file(PathOf("link.img"));
+  OutputFile file(PathOf("link.img"));
   ASSERT_TRUE(file.Write("new"sv));
   ASSERT_TRUE(file.Commit());
   EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "link.img"));
@@ -76,8 +76,8 @@ TEST_F(AtomicFileTest, ALinkIsWrittenThroughAndTheModeKept) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
-TEST_F(AtomicFileTest, AFolderThatCannotTakeTheFileFailsCleanly) {
-  AtomicFile file(PathOf("no/such/folder/out.img"));
+TEST_F(OutputFileTest, AFolderThatCannotTakeTheFileFailsCleanly) {
+  OutputFile file(PathOf("no/such/folder/out.img"));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(file.Error(), ENOENT);
   EXPECT_FALSE(file.Write("x"sv));

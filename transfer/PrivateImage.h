@@ -1,0 +1,56 @@
+#pragma once
+
+// The image as it is sent: a private copy taken once from the prepared file.
+// Whatever is done to the file afterwards (rewritten in place, truncated,
+// replaced) reaches no router, and the digest a report names is the digest
+// of exactly the bytes sent. An image of up to kLargestInMemory bytes is held
+// in memory; a larger one is copied into a temporary file that has no name,
+// so no other process can open it, and that goes when it is closed.
+
+#include <QByteArray>
+#include <cstdint>
+#include <optional>
+
+#include "image/ImageFile.h"
+#include "image/ImageHeader.h"
+#include "transfer/CTransfer.h"
+
+namespace zentrova {
+
+class PrivateImage {
+ public:
+  static constexpr std::uint64_t kLargestInMemory = std::uint64_t{256} << 20;
+
+  // Why a copy could not be taken.
+  struct Failure {
+    bool changed = false;  // the file no longer has the probed length
+    int error = 0;         // otherwise the errno of the failed read or write
+  };
+
+  // Copies exactly `length` bytes from the start of `source`, which must
+  // still be that long when the copy is complete. Leaves `source` at its
+  // start.
+  static PrivateImage Take(ImageFile& source, std::uint64_t length,
+                           std::uint64_t largestInMemory = kLargestInMemory);
+
+  bool Ok() const { return !m_failure.has_value(); }
+  const Failure& GetFailure() const { return *m_failure; }
+  bool InMemory() const { return m_bytes.has_value(); }
+  std::uint64_t Length() const { return m_length; }
+
+  // Reads the image header from the copy; false (header.ReadError()) when
+  // the copied file cannot be read.
+  bool ReadHeader(ImageHeader& header);
+  // The SHA-256 of the copy, in lower-case hex.
+  QByteArray Sha256Hex();
+  // Hands the copy to a transfer request (as its bytes or as its file).
+  void MoveInto(TransferRequest& request);
+
+ private:
+  std::optional<QByteArray> m_bytes;
+  std::optional<ImageFile> m_file;
+  std::uint64_t m_length = 0;
+  std::optional<Failure> m_failure;
+};
+
+}  // namespace zentrova
