@@ -94,21 +94,25 @@ int ConvertFirmware(const ConvertArguments& args, const Console& console) {
   const std::string output = args.output ? *args.output : ConvertedImagePath(args.source);
   const std::uint32_t base = AddressTextToUInt(*args.baseAddress);
   SRecordConverter converter;
-  if (converter.ConvertSRecordFile(args.source, output, base).empty()) {
+  FileDescriptor written;
+  if (converter.ConvertSRecordFile(args.source, output, base, &written).empty()) {
     return Fail(console.err, converter, args.source, output);
   }
-  std::fprintf(console.out, "%s\n", output.c_str());
+  PrintWrittenName(console.out, output, written);
   return 0;
 }
 
 int ConvertModule(const ConvertArguments& args, const Console& console) {
   const std::string output = args.output ? *args.output : kModuleImageName;
   SRecordConverter converter;
+  FileDescriptor written;
   const std::optional<std::uint32_t> lowAddress =
-      converter.ConvertUserModuleFile(args.source, output);
+      converter.ConvertUserModuleFile(args.source, output, &written);
   if (!lowAddress) return Fail(console.err, converter, args.source, output);
   const std::string address = QString::number(*lowAddress, 16).toUpper().toStdString();
-  std::fprintf(console.out, "%s\n%s\n", output.c_str(),
+  // Beside an image written into standard output, the address goes to standard error.
+  const bool named = PrintWrittenName(console.out, output, written);
+  std::fprintf(named ? console.out : console.err, "%s\n",
                FormatCliText(CliText::LowestAddress, {address}).c_str());
   return 0;
 }

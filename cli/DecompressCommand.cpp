@@ -68,7 +68,7 @@ int RunDecompressCommand(int argc, char* argv[], const Console& console) {
     outcome.error = written.Error();
     return ReportFailure(console.err, NoticeText(Notice::CannotWriteFile, output), outcome);
   }
-  std::fprintf(console.out, "%s\n", output.c_str());
+  PrintWrittenName(console.out, output, written.TakeDescriptor());
   return 0;
 }
 

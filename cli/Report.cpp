@@ -22,4 +22,11 @@ int ReportFailure(std::FILE* err, const std::string& message, const Outcome& out
   return 1;
 }
 
+bool PrintWrittenName(std::FILE* out, const std::string& name, const FileDescriptor& written) {
+  std::fflush(out);
+  if (written.IsOpen() && SameFile(written.Get(), ::fileno(out))) return false;
+  std::fprintf(out, "%s\n", name.c_str());
+  return true;
+}
+
 }  // namespace zentrova

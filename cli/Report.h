@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands/Explanation.h"
+#include "image/ImageFile.h"
 #include "transfer/Outcome.h"
 
 namespace zentrova {
@@ -19,5 +20,9 @@ void PrintExplanation(std::FILE* err, const Explanation& explanation);
 // Prints `message` (when not empty) and the explanation of `outcome` on
 // `err`; gives the exit status of a failure, 1.
 int ReportFailure(std::FILE* err, const std::string& message, const Outcome& outcome);
+// Prints the name of a file a command wrote on `out`, unless the file is
+// `out` itself (--output /dev/stdout), whose bytes the name would corrupt.
+// False when it was not printed.
+bool PrintWrittenName(std::FILE* out, const std::string& name, const FileDescriptor& written);
 
 }  // namespace zentrova

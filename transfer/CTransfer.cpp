@@ -303,8 +303,8 @@ void CTransfer::ConfirmAndStart() {
 }
 
 void CTransfer::StartImage() {
-  // The file was held open since its length was probed; what is sent is
-  // exactly that file, and only if it still has the length announced.
+  // What is sent is exactly the file (or the bytes) handed over, and only if
+  // it still has the length announced.
   if (!m_fileImage.CheckUnchanged()) {
     ImageFileEnding(m_fileImage.ErrorText(), Ending::ImageChanged);
     return;

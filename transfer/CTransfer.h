@@ -29,16 +29,17 @@ enum class TransferState {
 // The number of a state, as frame traces and causes show it.
 constexpr int StateNumber(TransferState state) { return static_cast<int>(state); }
 
-// What a command hands to the transfer: the prepared image, held open since
-// its length was probed, and what the router must be told about it.
+// What a command hands to the transfer: the prepared image (the commands
+// hand their private copy, see PrivateImage) and what the router must be
+// told about it.
 struct TransferRequest {
   ImageFile image;                // open and locked; exactly `imageLength` bytes of it are sent
   QString imagePath;              // its name, for messages
   std::uint32_t imageLength = 0;  // announced in the start frame
   bool userModule = false;        // a user module goes to the special sector
   QString userBaseAddress;        // hexadecimal text for the sector frame
-  // In place of `image`: the image already read into memory, shared (not
-  // copied) by the transfers of a fleet.
+  // In place of `image`: the image already in memory, shared (not copied)
+  // by the transfers of a fleet.
   std::optional<QByteArray> imageBytes;
 };
 

@@ -10,11 +10,10 @@
 
 namespace zentrova {
 
-// The image while it is sent: the very file the command prepared, held open
-// (and locked) since its length was probed, read strictly from start to end
-// and never past the probed length; or the bytes of such a file, read once
-// and shared by the transfers of a fleet. Its position is the transfer's
-// record of what was sent.
+// The image while it is sent: the file handed over, held open (and locked)
+// since its length was probed, read strictly from start to end and never
+// past the probed length; or bytes in memory, shared by the transfers of a
+// fleet. Its position is the transfer's record of what was sent.
 class SentImage {
  public:
   // Takes the prepared file and the length announced for it.

@@ -1,10 +1,17 @@
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "image/OutputFile.h"
+#include "image/RunFiles.h"
 #include "tests/image/TestFiles.h"
 
 namespace zentrova {
@@ -76,10 +83,149 @@ TEST_F(OutputFileTest, ALinkIsWrittenThroughAndTheModeKept) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
+// What a name is, seen without following a link: the rule must leave
+// devices, FIFOs, folders, sockets and links as they were.
+std::filesystem::file_type KindOf(const std::string& path) {
+  return std::filesystem::symlink_status(path).type();
+}
+
+TEST_F(OutputFileTest, WhatTheNameIsDecidesHowItIsWrittenAndNothingIsReplacedButAFile) {
+  using Kind = OutputFile::Kind;
+  using Type = std::filesystem::file_type;
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // makes the name, gives its path
+    Kind kind;
+    int error;  // for a refusal
+    Type leftAs;
+  };
+  const Case cases[] = {
+      {"a new name", [this] { return PathOf("new.img"); }, Kind::Replaced, 0, Type::regular},
+      {"a regular file", [this] { return Write("old.img", "old"); }, Kind::Replaced, 0,
+       Type::regular},
+      {"the null device", [] { return std::string("/dev/null"); }, Kind::Direct, 0,
+       Type::character},
+      {"a folder",
+       [this] {
+         std::filesystem::create_directory(m_dir / "folder");
+         return PathOf("folder");
+       },
+       Kind::Refused, kErrorOutputIsFolder, Type::directory},
+      {"a link that leads nowhere",
+       [this] {
+         std::filesystem::create_symlink("nowhere.img", m_dir / "dangling.img");
+         return PathOf("dangling.img");
+       },
+       Kind::Refused, kErrorOutputDanglingLink, Type::symlink},
+      {"a socket",
+       [this] {
+         const std::string path = PathOf("socket");
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+         return path;
+       },
+       Kind::Refused, kErrorOutputUnsupported, Type::socket},
+      {"a FIFO that nobody reads",
+       [this] {
+         EXPECT_EQ(::mkfifo(PathOf("fifo").c_str(), 0600), 0);
+         return PathOf("fifo");
+       },
+       Kind::Refused, kErrorOutputNoReader, Type::fifo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.make();
+    // The check at start-up agrees, and opens no FIFO (whose reader would see an end).
+    const int checked = OutputFile::Check(path);
+    EXPECT_EQ(checked, c.error == kErrorOutputNoReader ? 0 : c.error);
+    {
+      OutputFile file(path, std::chrono::milliseconds(100));
+      EXPECT_EQ(file.GetKind(), c.kind);
+      EXPECT_EQ(file.Error(), c.error);
+      EXPECT_EQ(file.Write("bytes"sv), c.kind != Kind::Refused);
+      EXPECT_EQ(file.Commit(), c.kind != Kind::Refused);
+    }
+    EXPECT_EQ(KindOf(path),
+              c.kind == Kind::Refused || c.kind == Kind::Direct ? c.leftAs : Type::regular);
+    if (c.kind == Kind::Replaced) {
+      EXPECT_EQ(Text(path), "bytes");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "nowhere.img"));
+  EXPECT_TRUE(std::filesystem::is_empty(m_dir / "folder"));
+}
+
+TEST_F(OutputFileTest, AFifoWithAReaderGetsTheBytes) {
+  const std::string fifo = PathOf("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&fifo, &received] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    char chunk[256];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+      received.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+  });
+  {
+    OutputFile file(fifo);
+    EXPECT_EQ(file.GetKind(), OutputFile::Kind::Direct);
+    EXPECT_TRUE(file.Write("through the pipe"sv));
+    EXPECT_TRUE(file.Commit());
+  }  // the writer's end closes here, and the reader sees the end
+  reader.join();
+  EXPECT_EQ(received, "through the pipe");
+  EXPECT_EQ(KindOf(fifo), std::filesystem::file_type::fifo);
+}
+
+TEST_F(OutputFileTest, AnOutputMayBeNoFileTheRunReadsOrWrites) {
+  Write("image.img", "image");
+  Write("hosts.txt", "hosts");
+  std::filesystem::create_symlink("image.img", m_dir / "link.img");
+  std::filesystem::create_hard_link(m_dir / "image.img", m_dir / "hard.img");
+  std::filesystem::create_directory(m_dir / "sub");
+  struct Case {
+    const char* name;
+    std::string output;
+    const char* collidesWith;  // "" when the output is a file of its own
+  };
+  const Case cases[] = {
+      {"the image by its own name", PathOf("image.img"), "image.img"},
+      {"the image spelt otherwise", (m_dir / "sub" / ".." / "image.img").string(), "image.img"},
+      {"the image through a symbolic link", PathOf("link.img"), "image.img"},
+      {"the image through a hard link", PathOf("hard.img"), "image.img"},
+      {"the hosts file", PathOf("hosts.txt"), "hosts.txt"},
+      {"a new file that is another output", (m_dir / "sub" / ".." / "new.json").string(),
+       "new.json"},
+      {"a file of its own", PathOf("report.json"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles files;
+    files.AddInput(PathOf("image.img"));
+    files.AddInput(PathOf("hosts.txt"));
+    files.AddOutput(PathOf("new.json"));
+    files.AddOutput(c.output);
+    const auto collision = files.FirstCollision();
+    if (*c.collidesWith == '\0') {
+      EXPECT_FALSE(collision.has_value());
+      continue;
+    }
+    ASSERT_TRUE(collision.has_value());
+    EXPECT_EQ(collision->output, c.output);
+    EXPECT_EQ(collision->other, PathOf(c.collidesWith));
+  }
+}
+
 TEST_F(OutputFileTest, AFolderThatCannotTakeTheFileFailsCleanly) {
   OutputFile file(PathOf("no/such/folder/out.img"));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(file.Error(), ENOENT);
+  EXPECT_EQ(OutputFile::Check(PathOf("no/such/folder/out.img")), ENOENT);
   EXPECT_FALSE(file.Write("x"sv));
   EXPECT_FALSE(file.Commit());
 }

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "transfer/PrivateImage.h"
+#include "transfer/SentImage.h"
+
+namespace zentrova::test {
+namespace {
+
+class PrivateImageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    // The nameless copies of large images go to the temporary folder: a
+    // private one shows that nothing is left there with a name.
+    m_previousTmp = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("tmp")));
+    qputenv("TMPDIR", QFile::encodeName(m_dir.filePath(QStringLiteral("tmp"))));
+  }
+  void TearDown() override { qputenv("TMPDIR", m_previousTmp); }
+
+  ImageFile Open(const QByteArray& content) {
+    QFile file(ImagePath());
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    return ImageFile(QFile::encodeName(ImagePath()).toStdString(), FileShare::Exclusive);
+  }
+  QString ImagePath() const { return m_dir.filePath(QStringLiteral("image.img")); }
+  // Rewrites the image in place, as `dd conv=notrunc` does: same inode, same length.
+  void RewriteInPlace(char with) {
+    QFile file(ImagePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write(QByteArray(file.size(), with));
+  }
+  // What a transfer handed the copy would send.
+  static QByteArray Sent(PrivateImage& copy) {
+    TransferRequest request;
+    request.imageLength = static_cast<std::uint32_t>(copy.Length());
+    copy.MoveInto(request);
+    SentImage sent;
+    if (request.imageBytes) {
+      sent.Hold(*request.imageBytes);
+    } else {
+      sent.Hold(std::move(request.image), request.imageLength);
+    }
+    EXPECT_TRUE(sent.CheckUnchanged());
+    QByteArray bytes;
+    char chunk[4096];
+    for (std::int64_t n; (n = sent.Read(chunk, sizeof chunk)) > 0;) bytes.append(chunk, n);
+    return bytes;
+  }
+
+  QTemporaryDir m_dir;
+  QByteArray m_previousTmp;
+};
+
+TEST_F(PrivateImageTest, AChangeToTheFileAfterTheCopyReachesNothing) {
+  const QByteArray image = QByteArray(70000, 'a') + QByteArray(30000, 'b');
+  const QByteArray digest = QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex();
+  struct Case {
+    const char* name;
+    std::uint64_t largestInMemory;
+    bool inMemory;
+  };
+  for (const Case& c : {Case{"in memory", PrivateImage::kLargestInMemory, true},
+                        Case{"in a nameless file", 4096, false}}) {
+    SCOPED_TRACE(c.name);
+    ImageFile file = Open(image);
+    PrivateImage copy =
+        PrivateImage::Take(file, static_cast<std::uint64_t>(image.size()), c.largestInMemory);
+    ASSERT_TRUE(copy.Ok());
+    EXPECT_EQ(copy.InMemory(), c.inMemory);
+    RewriteInPlace('x');
+    EXPECT_EQ(copy.Sha256Hex(), digest);
+    ImageHeader header;
+    ASSERT_TRUE(copy.ReadHeader(header));
+    EXPECT_EQ(header.Buffer()[0], 'a');
+    EXPECT_EQ(Sent(copy), image);
+    EXPECT_TRUE(QDir(m_dir.filePath(QStringLiteral("tmp"))).isEmpty());
+  }
+}
+
+TEST_F(PrivateImageTest, AFileThatNoLongerHasTheProbedLengthIsNotCopied) {
+  struct Case {
+    const char* name;
+    std::uint64_t probed;
+  };
+  for (const Case& c : {Case{"shorter than probed", 5000}, Case{"longer than probed", 3000}}) {
+    SCOPED_TRACE(c.name);
+    ImageFile file = Open(QByteArray(4000, 'a'));
+    for (std::uint64_t largest : {PrivateImage::kLargestInMemory, std::uint64_t{1024}}) {
+      const PrivateImage copy = PrivateImage::Take(file, c.probed, largest);
+      ASSERT_FALSE(copy.Ok());
+      EXPECT_TRUE(copy.GetFailure().changed);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::test
