@@ -34,7 +34,6 @@
 #include "settings/SettingsStore.h"
 #include "transfer/CTransfer.h"
 #include "transfer/SentImage.h"
-#include "ui/NumberField.h"
 
 namespace zentrova {
 
@@ -117,12 +116,6 @@ constexpr char kModuleUsage[] =
     "\n"
     "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";
 
-constexpr int kDefaultTimeoutSeconds = 60;
-constexpr int kDefaultParallel = 16;
-// A router switches to download mode once; three requests in one download
-// mean it is stuck in a loop.
-constexpr int kSwitchLimit = 3;
-
 // The window program's settings, whatever this program's own file name.
 SettingsStore WindowSettings() {
   return SettingsStore(QStringLiteral("zentrova"), SettingsStore::Access::ReadOnly);
@@ -134,14 +127,19 @@ QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text.
 // host at most 48 characters; the port a number read as the field reads it,
 // blanks on both sides ignored, at most 65535. The messages are the window's.
 std::optional<std::string> HostProblem(const std::string& value) {
-  if (FromLocal(value).size() <= kMaxHostLength) return std::nullopt;
+  if (HostFits(FromLocal(value))) return std::nullopt;
   return "--host: " + PromptMaxCharacters(kMaxHostLength);
 }
 
 std::optional<std::string> PortProblem(const std::string& value) {
-  const std::optional<std::uint32_t> port = ReadUnsignedField(FromLocal(value));
-  if (!port) return "--port: " + PromptPositiveInteger();
-  if (*port > kMaxPort) return "--port: " + PromptIntegerBetween(0, kMaxPort);
+  switch (ReadPort(FromLocal(value)).problem) {
+    case PortReading::Problem::None:
+      return std::nullopt;
+    case PortReading::Problem::NotANumber:
+      return "--port: " + PromptPositiveInteger();
+    case PortReading::Problem::TooLarge:
+      return "--port: " + PromptIntegerBetween(0, kMaxPort);
+  }
   return std::nullopt;
 }
 
@@ -180,7 +178,7 @@ CommonOptions CommonOptionsOf(const CommandArguments& args) {
   options.hostsFile = args.Value("--hosts");
   options.parallel = static_cast<int>(args.Number("--parallel").value_or(kDefaultParallel));
   if (const std::optional<std::string> port = args.Value("--port")) {
-    options.port = ReadUnsignedField(FromLocal(*port));
+    options.port = ReadPort(FromLocal(*port)).value;
   }
   options.yes = args.Has("--yes");
   options.retries = static_cast<int>(args.Number("--retries").value_or(0));

@@ -24,11 +24,18 @@ namespace zentrova {
 class JsonEvents;
 class RouterOperator;
 
+// The command line's defaults for a download, into one router or many.
+inline constexpr int kDefaultParallel = 16;
+inline constexpr int kDefaultTimeoutSeconds = 60;
+// A router switches to download mode once; three requests in one download
+// mean it is stuck in a loop.
+inline constexpr int kSwitchLimit = 3;
+
 struct FleetOptions {
-  int parallel = 16;
+  int parallel = kDefaultParallel;
   int retries = 0;
-  int timeoutSeconds = 60;
-  int switchLimit = 3;
+  int timeoutSeconds = kDefaultTimeoutSeconds;
+  int switchLimit = kSwitchLimit;
   bool verbose = false;
   JsonEvents* events = nullptr;  // --json: events in place of the log lines
 };

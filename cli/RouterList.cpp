@@ -4,8 +4,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "ui/NumberField.h"
-
 namespace zentrova {
 
 namespace {
@@ -18,33 +16,6 @@ std::string Trimmed(const std::string& text) {
 }
 
 }  // namespace
-
-std::variant<RouterAddress, std::string> ParseRouterAddress(const std::string& text,
-                                                            int defaultPort) {
-  RouterAddress address;
-  address.port = defaultPort;
-  std::string host = text;
-  const auto colon = text.rfind(':');
-  if (colon != std::string::npos) {
-    host = text.substr(0, colon);
-    const std::optional<std::uint32_t> port =
-        ReadUnsignedField(QString::fromLocal8Bit(text.substr(colon + 1).c_str()));
-    if (!port || *port == 0 || *port > kMaxPort) {
-      return "'" + text + "': the port after ':' must be a number from 1 to " +
-             std::to_string(kMaxPort);
-    }
-    address.port = static_cast<int>(*port);
-  }
-  address.host = QString::fromLocal8Bit(host.c_str());
-  if (address.host.isEmpty() || address.host.contains(QLatin1Char(':'))) {
-    return "'" + text + "' is no HOST or HOST:PORT";
-  }
-  if (address.host.size() > kMaxHostLength) {
-    return "'" + text + "': a host name has at most " + std::to_string(kMaxHostLength) +
-           " characters";
-  }
-  return address;
-}
 
 std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(const std::string& path,
                                                                      int defaultPort) {

@@ -18,9 +18,6 @@ namespace zentrova {
 
 namespace {
 
-// The start frame announces the length in 32 bits.
-constexpr std::uint64_t kLargestImage = 0xFFFFFFFFull;
-
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

@@ -3,22 +3,21 @@
 #include <QString>
 #include <cstdint>
 
+#include "transfer/Protocol.h"
+
 namespace zentrova {
 
 // Names of the stored values, all in the section "Previous Settings": the six
 // of the window's design, and the folder the file dialog opens in.
 inline constexpr char kSettingsSection[] = "Previous Settings";
-inline constexpr char kMerquonValue[] = "Merquon";                     // integer, default 0
+inline constexpr char kMerquonValue[] = "Merquon";  // integer, default 0
 
-// The router's download service: port 2222, or 55550 in Merquon mode.
-inline constexpr std::uint16_t kDefaultPort = 2222;
-inline constexpr std::uint16_t kMerquonPort = 55550;
-inline constexpr char kCompressValue[] = "Compress";                   // integer, default 0
-inline constexpr char kBaseAddressValue[] = "Base Address";            // text, default ""
-inline constexpr char kUserBaseAddressValue[] = "User Base Address";   // text, default ""
-inline constexpr char kUserModuleNameValue[] = "User Module Name";     // text, default ""
-inline constexpr char kUserModuleExtValue[] = "User Module Extension"; // text, default ""
-inline constexpr char kLastImageFolderValue[] = "Last Image Folder";   // text, default ""
+inline constexpr char kCompressValue[] = "Compress";                    // integer, default 0
+inline constexpr char kBaseAddressValue[] = "Base Address";             // text, default ""
+inline constexpr char kUserBaseAddressValue[] = "User Base Address";    // text, default ""
+inline constexpr char kUserModuleNameValue[] = "User Module Name";      // text, default ""
+inline constexpr char kUserModuleExtValue[] = "User Module Extension";  // text, default ""
+inline constexpr char kLastImageFolderValue[] = "Last Image Folder";    // text, default ""
 
 // The per-user settings store: organisation "Vantrosk", one application name
 // per executable name. On Windows the registry, on Linux

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "transfer/Protocol.h"
+
 namespace zentrova {
 
 bool FleetScenarios::Add(const QString& value, QString* error) {
@@ -43,12 +45,12 @@ bool RouterFleet::Listen(const QHostAddress& address, quint16 firstPort) {
   for (std::size_t i = 0; i < m_routers.size(); ++i) {
     RouterSimulator& router = *m_routers[i];
     const quint32 port = firstPort == 0 ? 0 : firstPort + static_cast<quint32>(i);
-    if (port > 0xFFFF || !router.Listen(address, static_cast<quint16>(port))) {
+    if (port > kMaxPort || !router.Listen(address, static_cast<quint16>(port))) {
       m_errorText =
           QStringLiteral("%1:%2: %3")
               .arg(address.toString())
               .arg(port)
-              .arg(port > 0xFFFF ? QStringLiteral("beyond the last port") : router.ErrorString());
+              .arg(port > kMaxPort ? QStringLiteral("beyond the last port") : router.ErrorString());
       return false;
     }
     // Every stage line names its router; a fleet of one speaks as one router.

@@ -37,7 +37,8 @@ bool ParseListen(const QString& text, Options* options) {
   if (colon <= 0) return false;
   bool ok = false;
   const uint port = text.mid(colon + 1).toUInt(&ok);
-  if (!ok || port > 0xFFFF || !options->address.setAddress(text.left(colon))) return false;
+  if (!ok || port > zentrova::kMaxPort || !options->address.setAddress(text.left(colon)))
+    return false;
   options->port = static_cast<quint16>(port);
   return true;
 }

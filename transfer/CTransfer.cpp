@@ -64,7 +64,7 @@ bool CTransfer::ConnectToRouter(const QString& host, int port) {
   DropConnection();
   m_strHost = host;
   m_nPort = port;
-  const bool portValid = port >= 0 && port <= 0xFFFF;
+  const bool portValid = port >= 0 && port <= static_cast<int>(kMaxPort);
   for (;;) {
     auto* socket = new CClntSocket(this);
     if (!socket->Create()) {
@@ -121,7 +121,7 @@ void CTransfer::BeginConnect() {
   DropConnection();
   auto* socket = new CClntSocket(this);
   m_connecting = socket;
-  const bool portValid = m_nPort >= 0 && m_nPort <= 0xFFFF;
+  const bool portValid = m_nPort >= 0 && m_nPort <= static_cast<int>(kMaxPort);
   if (!portValid || !socket->Create()) {
     const QString error =
         portValid

@@ -110,14 +110,14 @@ struct NakBitOfKind {
   NakKind kind;
 };
 constexpr std::array<NakBitOfKind, 8> kNakBits{{
-    {0x8000, NakKind::CommandError},
-    {0x0040, NakKind::InvalidFirmware},
-    {0x0020, NakKind::DownloadSizeError},
-    {0x0010, NakKind::DialInUse},
-    {0x0008, NakKind::TelnetInUse},
-    {0x0004, NakKind::FlashEraseError},
-    {0x0002, NakKind::DownloadInProgress},
-    {0x0001, NakKind::FlashWriteError},
+    {kNakCommandError, NakKind::CommandError},
+    {kNakInvalidFirmware, NakKind::InvalidFirmware},
+    {kNakDownloadSizeError, NakKind::DownloadSizeError},
+    {kNakDialInUse, NakKind::DialInUse},
+    {kNakTelnetInUse, NakKind::TelnetInUse},
+    {kNakFlashEraseError, NakKind::FlashEraseError},
+    {kNakDownloadInProgress, NakKind::DownloadInProgress},
+    {kNakFlashWriteError, NakKind::FlashWriteError},
 }};
 
 }  // namespace

@@ -7,16 +7,9 @@
 #include <QString>
 #include <cstdint>
 
+#include "transfer/Protocol.h"
+
 namespace zentrova {
-
-inline constexpr int kFrameSize = 8;
-
-// The image goes in chunks of 1024 bytes, 64 chunks to a batch; the router
-// acknowledges each batch.
-inline constexpr int kChunkSize = 1024;
-inline constexpr int kChunksPerBatch = 64;
-inline constexpr int kBatchSize = kChunkSize * kChunksPerBatch;
-static_assert(kBatchSize == 65536, "a batch is 64 KiB");
 
 // Byte 0 of every command frame, and byte 1 of the numbered ones.
 inline constexpr char kCommandClass = 'Q';
@@ -44,14 +37,14 @@ enum class Reply {
 
 // The kind of a NAK: the first of these bits set in its code decides.
 enum class NakKind {
-  CommandError,        // 0x8000
-  InvalidFirmware,     // 0x0040
-  DownloadSizeError,   // 0x0020
-  DialInUse,           // 0x0010
-  TelnetInUse,         // 0x0008
-  FlashEraseError,     // 0x0004
-  DownloadInProgress,  // 0x0002
-  FlashWriteError,     // 0x0001
+  CommandError,        // kNakCommandError
+  InvalidFirmware,     // kNakInvalidFirmware
+  DownloadSizeError,   // kNakDownloadSizeError
+  DialInUse,           // kNakDialInUse
+  TelnetInUse,         // kNakTelnetInUse
+  FlashEraseError,     // kNakFlashEraseError
+  DownloadInProgress,  // kNakDownloadInProgress
+  FlashWriteError,     // kNakFlashWriteError
   UnknownCode,         // none of the bits above
 };
 

@@ -24,12 +24,12 @@
 #include "image/OutputFile.h"
 #include "res/Texts.h"
 #include "res/WindowTexts.h"
+#include "transfer/RouterAddress.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CBaseAddressDlg.h"
 #include "ui/DialogUnits.h"
 #include "ui/HelpLauncher.h"
 #include "ui/MessageBoxes.h"
-#include "ui/NumberField.h"
 #include "ui/Resources.h"
 #include "ui/TemplateFont.h"
 #include "ui/TransferProgress.h"
@@ -419,7 +419,7 @@ bool CTransferDlg::DoDataExchange(bool saveAndValidate) {
   // Host: at most 48 characters.
   if (saveAndValidate) {
     m_values.m_strHost = m_editHost->text();
-    if (m_values.m_strHost.size() > kMaxHostLength) {
+    if (!HostFits(m_values.m_strHost)) {
       return FailField(m_editHost, Text(PromptMaxCharacters(kMaxHostLength)));
     }
   } else {
@@ -448,10 +448,12 @@ bool CTransferDlg::ExchangePort(bool saveAndValidate) {
     m_editPort->setText(QString::number(m_nPort));
     return true;
   }
-  const std::optional<std::uint32_t> port = ReadUnsignedField(m_editPort->text());
-  if (!port) return FailField(m_editPort, Text(PromptPositiveInteger()));
-  m_nPort = *port;  // stored even when out of range, as the exchange does
-  if (m_nPort > kMaxPort) {
+  const PortReading port = ReadPort(m_editPort->text());
+  if (port.problem == PortReading::Problem::NotANumber) {
+    return FailField(m_editPort, Text(PromptPositiveInteger()));
+  }
+  m_nPort = port.value;  // stored even when out of range, as the exchange does
+  if (port.problem == PortReading::Problem::TooLarge) {
     return FailField(m_editPort, Text(PromptIntegerBetween(0, kMaxPort)));
   }
   m_values.m_nPort = static_cast<int>(m_nPort);

@@ -22,13 +22,14 @@ namespace fs = std::filesystem;
 
 // Files whose literals are help, wrong usage or names, never shown texts.
 const std::set<std::string> kNotShownTexts = {
-    "cli/Program.cpp",           // the command list and its help
-    "cli/CommandArguments.cpp",  // wrong-usage lines
-    "cli/RouterList.cpp",        // wrong-usage lines about --hosts
-    "app/main.cpp",              // help and wrong-usage lines of the window program
-    "settings/SettingsStore.h",  // names of the settings values
-    "ui/TemplateFont.cpp",       // font family names
-    "ui/Screenshots.cpp",        // a tool that draws the README's pictures
+    "cli/Program.cpp",             // the command list and its help
+    "cli/CommandArguments.cpp",    // wrong-usage lines
+    "cli/RouterList.cpp",          // wrong-usage lines about --hosts
+    "transfer/RouterAddress.cpp",  // wrong-usage lines about --host and --hosts lines
+    "app/main.cpp",                // help and wrong-usage lines of the window program
+    "settings/SettingsStore.h",    // names of the settings values
+    "ui/TemplateFont.cpp",         // font family names
+    "ui/Screenshots.cpp",          // a tool that draws the README's pictures
 };
 
 fs::path SourceRoot() {
@@ -54,7 +55,8 @@ std::vector<std::string> SentencesIn(const fs::path& file) {
     }
     const std::size_t comment = line.find("//");
     const std::string code = comment == std::string::npos ? line : line.substr(0, comment);
-    if (code.find("#include") != std::string::npos || code.find("static_assert") != std::string::npos ||
+    if (code.find("#include") != std::string::npos ||
+        code.find("static_assert") != std::string::npos ||
         code.find("Wrong(") != std::string::npos) {
       continue;
     }

@@ -14,9 +14,4 @@ namespace zentrova {
 // Nothing when the text is no such number.
 std::optional<std::uint32_t> ReadUnsignedField(const QString& text);
 
-// The main window's host and port fields hold at most these; the command
-// line holds its values to the same rules.
-inline constexpr int kMaxHostLength = 48;
-inline constexpr std::uint32_t kMaxPort = 65535;
-
 }  // namespace zentrova

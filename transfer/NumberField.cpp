@@ -1,4 +1,4 @@
-#include "ui/NumberField.h"
+#include "transfer/NumberField.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/NumberField.h"
+#include "transfer/NumberField.h"
 
 namespace zentrova {
 namespace {
