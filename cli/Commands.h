@@ -4,7 +4,11 @@
 // on (argv[0] is "info", "convert", ...) and the streams to use, and returns
 // the exit status: 0 success, 1 failure, 2 wrong usage.
 
+#include <string_view>
+#include <vector>
+
 #include "cli/Console.h"
+#include "cli/OptionTable.h"
 
 namespace zentrova {
 
@@ -17,5 +21,20 @@ int RunCompressCommand(int argc, char* argv[], const Console& console);
 int RunDecompressCommand(int argc, char* argv[], const Console& console);
 int RunDownloadCommand(int argc, char* argv[], const Console& console);
 int RunModuleCommand(int argc, char* argv[], const Console& console);
+
+// What a command's usage text and the shell's completion must agree with:
+// the options of its table.
+struct CommandDescription {
+  std::string_view name;
+  std::string_view usage;
+  std::string_view positional;  // the name the usage gives the positional argument
+  std::vector<OptionInfo> options;
+};
+CommandDescription DescribeInfoCommand();
+CommandDescription DescribeConvertCommand();
+CommandDescription DescribeCompressCommand();
+CommandDescription DescribeDecompressCommand();
+CommandDescription DescribeDownloadCommand();
+CommandDescription DescribeModuleCommand();
 
 }  // namespace zentrova

@@ -5,11 +5,14 @@
 // working directory. Exit status: 0 written, 1 failed, 2 wrong usage.
 
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cli/CommandArguments.h"
 #include "cli/Commands.h"
+#include "cli/OptionTable.h"
 #include "cli/Report.h"
 #include "commands/StepOutcomes.h"
 #include "lzh/CompressImage.h"
@@ -29,16 +32,29 @@ constexpr char kCompressUsage[] =
     "  --output FILE  where it goes (default Inter.img in the working directory)\n"
     "  --verbose      show the encoder's memory line and progress on standard error\n";
 
+struct CompressOptions {
+  std::optional<std::string> output;
+  bool verbose = false;
+};
+
+std::span<const OptionRow<CompressOptions>> CompressOptionTable() {
+  static const std::vector<OptionRow<CompressOptions>> rows{
+      {"--output", &CompressOptions::output, Completion::File},
+      {"--verbose", &CompressOptions::verbose},
+  };
+  return rows;
+}
+
 }  // namespace
 
 int RunCompressCommand(int argc, char* argv[], const Console& console) {
   CommandArguments args(console, "compress", kCompressUsage, "SOURCE",
                         CommandArguments::Count::ExactlyOne);
-  args.AddFlag("--verbose");
-  args.AddOption("--output");
+  DeclareOptions(args, CompressOptionTable());
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
-  const bool verbose = args.Has("--verbose");
-  const std::string output = args.Value("--output").value_or(kCompressedImageName);
+  const CompressOptions options = ReadOptions(args, CompressOptionTable());
+  const bool verbose = options.verbose;
+  const std::string output = options.output.value_or(kCompressedImageName);
   const std::string& source = args.Positionals().front();
   // The memory line and the progress dots go to standard error, so that
   // standard output stays free for the log lines of other commands.
@@ -50,6 +66,10 @@ int RunCompressCommand(int argc, char* argv[], const Console& console) {
   const QString otherwise =
       QString::fromStdString(FormatCliText(CliText::CannotCompress, {source, output}));
   return ReportFailure(console.err, StepMessage(outcome, otherwise).toStdString(), outcome);
+}
+
+CommandDescription DescribeCompressCommand() {
+  return {"compress", kCompressUsage, "SOURCE", DescribeOptions(CompressOptionTable())};
 }
 
 }  // namespace zentrova

@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "cli/CommandArguments.h"
 #include "cli/Commands.h"
+#include "cli/OptionTable.h"
 #include "cli/Report.h"
 #include "commands/StepOutcomes.h"
 #include "image/HexToUInt.h"
@@ -56,19 +59,23 @@ struct ConvertArguments {
   std::string source;
 };
 
+std::span<const OptionRow<ConvertArguments>> ConvertOptionTable() {
+  static const std::vector<OptionRow<ConvertArguments>> rows{
+      {"--base-address", &ConvertArguments::baseAddress},
+      {"--module", &ConvertArguments::module},
+      {"--output", &ConvertArguments::output, Completion::File},
+  };
+  return rows;
+}
+
 // Reads the arguments after "convert"; the exit status when the command
 // ends here (after --help or a wrong usage).
 std::variant<ConvertArguments, int> ParseArguments(int argc, char* argv[], const Console& console) {
   CommandArguments list(console, "convert", kConvertUsage, "SOURCE",
                         CommandArguments::Count::ExactlyOne);
-  list.AddFlag("--module");
-  list.AddOption("--base-address");
-  list.AddOption("--output");
+  DeclareOptions(list, ConvertOptionTable());
   if (const std::optional<int> status = list.Parse(argc, argv)) return *status;
-  ConvertArguments args;
-  args.module = list.Has("--module");
-  args.baseAddress = list.Value("--base-address");
-  args.output = list.Value("--output");
+  ConvertArguments args = ReadOptions(list, ConvertOptionTable());
   args.source = list.Positionals().front();
   if (args.module && args.baseAddress) return list.Wrong("--module or --base-address, not both");
   if (!args.module && !args.baseAddress) {
@@ -124,6 +131,10 @@ int RunConvertCommand(int argc, char* argv[], const Console& console) {
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   const ConvertArguments& args = std::get<ConvertArguments>(parsed);
   return args.module ? ConvertModule(args, console) : ConvertFirmware(args, console);
+}
+
+CommandDescription DescribeConvertCommand() {
+  return {"convert", kConvertUsage, "SOURCE", DescribeOptions(ConvertOptionTable())};
 }
 
 }  // namespace zentrova

@@ -2,12 +2,15 @@
 // the converted image it was made from.
 
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cli/CommandArguments.h"
 #include "cli/Commands.h"
 #include "cli/CompressedFile.h"
+#include "cli/OptionTable.h"
 #include "cli/Report.h"
 #include "commands/StepOutcomes.h"
 #include "image/OutputFile.h"
@@ -27,6 +30,17 @@ constexpr char kDecompressUsage[] =
     "  --output OUTPUT  where the image goes (default: FILE with \".decoded.img\"\n"
     "                   in place of \".img\")\n";
 
+struct DecompressOptions {
+  std::optional<std::string> output;
+};
+
+std::span<const OptionRow<DecompressOptions>> DecompressOptionTable() {
+  static const std::vector<OptionRow<DecompressOptions>> rows{
+      {"--output", &DecompressOptions::output, Completion::File},
+  };
+  return rows;
+}
+
 // "Inter.img" -> "Inter.decoded.img"; a name without ".img" gets the suffix.
 std::string DefaultOutput(const std::string& source) {
   constexpr std::string_view kImg = ".img";
@@ -44,10 +58,11 @@ std::string DefaultOutput(const std::string& source) {
 int RunDecompressCommand(int argc, char* argv[], const Console& console) {
   CommandArguments args(console, "decompress", kDecompressUsage, "FILE",
                         CommandArguments::Count::ExactlyOne);
-  args.AddOption("--output");
+  DeclareOptions(args, DecompressOptionTable());
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
   const std::string& source = args.Positionals().front();
-  const std::string output = args.Value("--output").value_or(DefaultOutput(source));
+  const std::string output =
+      ReadOptions(args, DecompressOptionTable()).output.value_or(DefaultOutput(source));
 
   ImageFile file(source, FileShare::Shared);
   if (!file.IsOpen()) return ReportOpenFailure(console.err, source, file.Error());
@@ -70,6 +85,10 @@ int RunDecompressCommand(int argc, char* argv[], const Console& console) {
   }
   PrintWrittenName(console.out, output, written.TakeDescriptor());
   return 0;
+}
+
+CommandDescription DescribeDecompressCommand() {
+  return {"decompress", kDecompressUsage, "FILE", DescribeOptions(DecompressOptionTable())};
 }
 
 }  // namespace zentrova

@@ -60,4 +60,6 @@ int RunInfoCommand(int argc, char* argv[], const Console& console) {
   return 0;
 }
 
+CommandDescription DescribeInfoCommand() { return {"info", kInfoUsage, "IMAGE", {}}; }
+
 }  // namespace zentrova

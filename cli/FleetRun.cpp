@@ -1,0 +1,108 @@
+#include "cli/FleetRun.h"
+
+#include <QByteArray>
+#include <cstdio>
+#include <optional>
+
+#include "cli/Fleet.h"
+#include "cli/Interrupts.h"
+#include "cli/RouterSession.h"
+#include "res/Texts.h"
+#include "transfer/SentImage.h"
+
+namespace zentrova {
+
+namespace {
+
+// The prepared image, shared by every router of a fleet: the private copy
+// itself when it is in memory, else read from the copied file.
+std::optional<FleetImage> ReadPreparedImage(TransferRequest request, Operator& op,
+                                            Outcome& failure) {
+  if (request.imageBytes) {
+    return FleetImage{*request.imageBytes, request.imagePath, request.userModule,
+                      request.userBaseAddress};
+  }
+  SentImage image;
+  image.Hold(std::move(request.image), request.imageLength);
+  QByteArray bytes(static_cast<qsizetype>(request.imageLength), Qt::Uninitialized);
+  Ending ending = Ending::ImageChanged;
+  bool read = image.CheckUnchanged();
+  if (read) ending = Ending::ImageReadFailed;
+  while (read && image.Position() < image.Length()) {
+    const std::uint64_t at = image.Position();
+    read = image.Read(bytes.data() + at, static_cast<std::size_t>(image.Length() - at)) > 0;
+  }
+  if (!read) {
+    failure = MakeOutcome(ending);
+    failure.path = request.imagePath;
+    failure.systemText = image.ErrorText();
+    op.SetCause(failure);
+    op.ShowWarning(image.ErrorText());
+    return std::nullopt;
+  }
+  return FleetImage{bytes, request.imagePath, request.userModule, request.userBaseAddress};
+}
+
+}  // namespace
+
+// One image into many routers: the window's command (`command`) prepares it
+// once, answered from the flags; then the fleet writes it into each router.
+int RunFleet(const TransferOptions& options, const CliAnswers& answers, WindowValues values,
+             const std::vector<RouterAddress>& routers, const Console& console,
+             MachineOutput& machine, const std::function<void(TransferCommands&)>& command) {
+  SettingsStore settings = WindowSettings();
+  CliOperator op(answers, console);
+  op.SetJsonEvents(machine.Events(), routers.front());  // --json: no log lines of its own
+  CTransfer unused(op);  // the commands' own transfer; the fleet brings one per router
+  values.m_strHost = routers.front().host;
+  values.m_nPort = routers.front().port;
+  TransferCommands commands(op, settings, unused, values, [] { return true; });
+  commands.SetImageDigest(machine.WantsImageDigest());
+  // A stop before any router was written is every router's ending.
+  const auto stoppedAll = [&](const Outcome& outcome) {
+    op.FinishCause();
+    std::vector<RouterResult> results;
+    for (const RouterAddress& router : routers) {
+      results.push_back(MakeRouterResult(router, outcome, 0, 0));
+    }
+    machine.Finish(commands.SentImageReport(), results, false);
+    return 1;
+  };
+  std::optional<TransferRequest> prepared;
+  commands.SetLaunch([&prepared](TransferRequest request) { prepared = std::move(request); });
+  command(commands);
+  if (!prepared) return stoppedAll(commands.LastOutcome());
+  Outcome readFailure;
+  const std::optional<FleetImage> image = ReadPreparedImage(std::move(*prepared), op, readFailure);
+  if (!image) return stoppedAll(readFailure);
+  // One answer for the whole fleet, before any router is written.
+  if (!op.AskOkCancel(QString::fromStdString(LoadString(IDS_PERMANENT_WRITE)))) {
+    op.SetCause(MakeOutcome(Ending::Cancelled));
+    op.AppendLog(QString::fromStdString(LogLine(LoadString(IDS_DOWNLOAD_CANCELLED))));
+    return stoppedAll(MakeOutcome(Ending::Cancelled));
+  }
+  FleetOptions fleetOptions;
+  fleetOptions.parallel = options.Parallel();
+  fleetOptions.retries = options.Retries();
+  fleetOptions.timeoutSeconds = options.TimeoutSeconds();
+  fleetOptions.switchLimit = kSwitchLimit;
+  fleetOptions.verbose = options.verbose;
+  fleetOptions.events = machine.Events();
+  Fleet fleet(routers, fleetOptions, console);
+  int signal = 0;
+  InterruptsToEventLoop interrupts([&fleet, &signal](int received) {
+    if (signal == 0) signal = received;
+    fleet.CloseAll();
+  });
+  interrupts.Enable();
+  const std::vector<RouterResult> results = fleet.Run(*image);
+  if (machine.Events() == nullptr) {  // JSON lines keep standard output to themselves
+    std::fputs(FleetSummary(results).c_str(), console.out);
+    std::fflush(console.out);
+  }
+  const bool reported = machine.Finish(commands.SentImageReport(), results, true);
+  if (signal != 0) return ExitStatusForSignal(signal);
+  return FleetTotals::Of(results).AllFinished() && reported ? 0 : 1;
+}
+
+}  // namespace zentrova

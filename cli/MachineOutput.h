@@ -1,0 +1,55 @@
+#pragma once
+
+// What a download or module run tells a machine besides its lines: the
+// --json events and the --report document. The report's output is opened
+// when the run begins, so a report that could never be written stops the run
+// before any router is touched.
+
+#include <QElapsedTimer>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CommandArguments.h"
+#include "cli/Console.h"
+#include "cli/Fleet.h"
+#include "cli/JsonOutput.h"
+#include "cli/TransferOptions.h"
+#include "commands/TransferCommands.h"
+#include "image/OutputFile.h"
+#include "image/RunFiles.h"
+
+namespace zentrova {
+
+class MachineOutput {
+ public:
+  MachineOutput(const TransferOptions& options, std::string command, const Console& console);
+
+  // Opens the report's output when there is one: a report that names a file
+  // the run reads or writes (`files`, its other files), or that cannot be
+  // written, stops the run here as a wrong usage. Gives the exit status when
+  // the run stops.
+  std::optional<int> OpenReport(const TransferOptions& options, const CommandArguments& args,
+                                RunFiles files);
+
+  JsonEvents* Events() { return m_events ? &*m_events : nullptr; }
+  bool WantsImageDigest() const { return m_report != nullptr; }
+  double Seconds() const { return static_cast<double>(m_clock.elapsed()) / 1000.0; }
+
+  // The end of the run: the routers' end events (unless they were given as
+  // each router ended), the summary event and the report. False when the
+  // report could not be written, which is said on the error stream.
+  bool Finish(const std::optional<TransferCommands::ImageReport>& image,
+              const std::vector<RouterResult>& results, bool endsGiven);
+
+ private:
+  std::string m_command;
+  std::FILE* m_err;
+  std::optional<JsonEvents> m_events;
+  std::unique_ptr<OutputFile> m_report;  // open from the start of the run
+  QElapsedTimer m_clock;
+};
+
+}  // namespace zentrova

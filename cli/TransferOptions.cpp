@@ -1,0 +1,157 @@
+#include "cli/TransferOptions.h"
+
+#include "res/Texts.h"
+#include "transfer/RouterAddress.h"
+
+namespace zentrova {
+
+namespace {
+
+QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+// The window's rules for the same fields (the main window's exchange), with
+// the window's messages.
+std::optional<std::string> HostProblem(const std::string& value) {
+  if (HostFits(FromLocal(value))) return std::nullopt;
+  return "--host: " + PromptMaxCharacters(kMaxHostLength);
+}
+
+std::optional<std::string> PortProblem(const std::string& value) {
+  switch (ReadPort(FromLocal(value)).problem) {
+    case PortReading::Problem::None:
+      return std::nullopt;
+    case PortReading::Problem::NotANumber:
+      return "--port: " + PromptPositiveInteger();
+    case PortReading::Problem::TooLarge:
+      return "--port: " + PromptIntegerBetween(0, kMaxPort);
+  }
+  return std::nullopt;
+}
+
+// The rows both commands have, for either options struct.
+template <typename Values>
+std::vector<OptionRow<Values>> TransferRows() {
+  return {
+      {"--host", &Values::hosts, Completion::None, 0, 0, &HostProblem},
+      {"--hosts", &Values::hostsFile, Completion::File},
+      {"--port", &Values::port, Completion::None, 0, 0, &PortProblem},
+      {"--parallel", &Values::parallel, Completion::None, 1, 1000},
+      {"--yes", &Values::yes},
+      {"--retries", &Values::retries, Completion::None, 0, 1000},
+      {"--timeout", &Values::timeout, Completion::None, 0, 24 * 3600},
+      {"--verbose", &Values::verbose},
+      {"--json", &Values::json},
+      {"--report", &Values::reportPath, Completion::File},
+  };
+}
+
+}  // namespace
+
+QString TransferOptions::FirstHost() const {
+  return hosts.empty() ? QString() : FromLocal(hosts.front());
+}
+
+std::optional<std::uint32_t> TransferOptions::PortNumber() const {
+  if (!port) return std::nullopt;
+  return ReadPort(FromLocal(*port)).value;
+}
+
+std::span<const OptionRow<DownloadOptions>> DownloadOptionTable() {
+  static const std::vector<OptionRow<DownloadOptions>> rows = [] {
+    std::vector<OptionRow<DownloadOptions>> all = TransferRows<DownloadOptions>();
+    all.push_back({"--base-address", &DownloadOptions::baseAddress});
+    all.push_back({"--compress", &DownloadOptions::compress});
+    all.push_back({"--no-compress", &DownloadOptions::noCompress});
+    all.push_back({"--dry-run", &DownloadOptions::dryRun});
+    return all;
+  }();
+  return rows;
+}
+
+std::span<const OptionRow<ModuleOptions>> ModuleOptionTable() {
+  static const std::vector<OptionRow<ModuleOptions>> rows = [] {
+    std::vector<OptionRow<ModuleOptions>> all = TransferRows<ModuleOptions>();
+    all.push_back({"--address", &ModuleOptions::address});
+    return all;
+  }();
+  return rows;
+}
+
+const char kDownloadUsage[] =
+    "Usage: zentrova-cli download --host HOST... | --hosts FILE [--port N] [--parallel N]\n"
+    "                             [--base-address HEX] [--compress | --no-compress]\n"
+    "                             [--yes] [--retries N] [--timeout SECONDS] [--dry-run]\n"
+    "                             [--verbose] [--json] [--report FILE] IMAGE\n"
+    "\n"
+    "Writes the firmware IMAGE into the router at HOST, as the window's Download\n"
+    "button does. IMAGE is a binary image (tag \"REV-\" at offset 8) or a Motorola\n"
+    "S-record file with the extension \"mot\", which is converted beside itself\n"
+    "(NAME.img) relative to the base address and, with compression on, compressed\n"
+    "into Inter.img in the working directory.\n"
+    "\n"
+    "  --host HOST          the router's host name or IPv4 address; repeated, one\n"
+    "                       image goes to several routers\n"
+    "  --hosts FILE         the routers, one HOST[:PORT] per line (blank lines and\n"
+    "                       '#' comments are skipped)\n"
+    "  --port N             TCP port (default 2222, or 55550 in Merquon mode)\n"
+    "  --parallel N         write into at most N routers at a time (default 16)\n"
+    "  --base-address HEX   base address of an S-record image (default: the\n"
+    "                       window's last one)\n"
+    "  --compress, --no-compress\n"
+    "                       compress a converted image or not (default: the\n"
+    "                       window's setting; never in Merquon mode)\n"
+    "  --yes                answer OK to \"Permanent write! Continue?\" (without it\n"
+    "                       the question is asked on a terminal, and answered\n"
+    "                       Cancel when there is none)\n"
+    "  --retries N          answer Yes to \"Retry?\" N times after failed connection\n"
+    "                       attempts (default 0)\n"
+    "  --timeout SECONDS    give up when a connection attempt, or the wait for any\n"
+    "                       reply of the router, takes longer (default 60; 0 waits\n"
+    "                       forever). A router that asks for download mode more\n"
+    "                       than 3 times in one download is given up on too.\n"
+    "  --dry-run            prepare the image (convert, compress, verify) and tell\n"
+    "                       what would be sent, without connecting; writes only\n"
+    "                       into a scratch folder that it removes\n"
+    "  --verbose            trace every frame on standard error\n"
+    "  --json               JSON lines events on standard output (connect, switch,\n"
+    "                       start, batch, end, summary) in place of the log lines\n"
+    "  --report FILE        write a JSON report of the run into FILE: the image (its\n"
+    "                       SHA-256 too) and each router's result, ending and cause\n"
+    "                       (see docs/report-format.md)\n"
+    "\n"
+    "With several routers the image is prepared once and every router gets the\n"
+    "same bytes; \"Permanent write! Continue?\" is asked once for all of them. Each\n"
+    "log line and message starts with its router (HOST:PORT: ); a summary table\n"
+    "(router, result, seconds, cause) ends the output. Exit status 0 only when\n"
+    "every router finished.\n"
+    "\n"
+    "Log lines go to standard output, messages to standard error. Settings are\n"
+    "read from the window program's store and never written.\n"
+    "The image sent is the one checked: a private copy is taken once from the open\n"
+    "file; its header, the report's SHA-256 and every byte sent come from it, so a\n"
+    "change to the file afterwards reaches no router. A compressed image is decoded\n"
+    "again and compared with the converted one before anything is sent. A --report\n"
+    "that names a file of the run, or cannot be created, is a wrong usage found\n"
+    "before any router is touched.\n"
+    "Exit status: 0 when the download finished, 1 for any stop, refusal, error or\n"
+    "cancel, 2 for wrong usage, 130/143 when ended by SIGINT/SIGTERM (a running\n"
+    "transfer is closed in order and logged \"Download cancelled\").\n";
+
+const char kModuleUsage[] =
+    "Usage: zentrova-cli module --host HOST... | --hosts FILE [--port N] [--parallel N]\n"
+    "                           [--address HEX] [--yes] [--retries N]\n"
+    "                           [--timeout SECONDS] [--verbose] [--json] [--report FILE]\n"
+    "                           [MODULE]\n"
+    "\n"
+    "Writes a user module into the router's special flash sector at the address\n"
+    "HEX, as the window's User Module Download command does. MODULE is a binary\n"
+    "image or an S-record file (first byte \"S\"), which is converted into\n"
+    "inter.img in the working directory and must start at HEX. MODULE and HEX\n"
+    "default to the window's last ones.\n"
+    "\n"
+    "  --host, --hosts, --port, --parallel, --yes, --retries, --timeout, --verbose,\n"
+    "  --json, --report     as for download (several routers too)\n"
+    "\n"
+    "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";
+
+}  // namespace zentrova

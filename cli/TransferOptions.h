@@ -1,0 +1,59 @@
+#pragma once
+
+// The options of download and module, one table per command: where the
+// routers are, how the questions are answered, what a machine is told, and
+// each command's own.
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/Fleet.h"
+#include "cli/OptionTable.h"
+
+namespace zentrova {
+
+// What download and module share.
+struct TransferOptions {
+  std::vector<std::string> hosts;         // --host, every one as given
+  std::optional<std::string> hostsFile;   // --hosts
+  std::optional<std::string> port;        // --port
+  std::optional<long long> parallel;      // --parallel
+  bool yes = false;                       // --yes
+  std::optional<long long> retries;       // --retries
+  std::optional<long long> timeout;       // --timeout
+  bool verbose = false;                   // --verbose
+  bool json = false;                      // --json
+  std::optional<std::string> reportPath;  // --report
+
+  bool NamesRouters() const { return !hosts.empty() || hostsFile.has_value(); }
+  // The first --host, as the window's host field would hold it.
+  QString FirstHost() const;
+  // --port as the window's port field reads it (checked when parsed).
+  std::optional<std::uint32_t> PortNumber() const;
+  int Parallel() const { return static_cast<int>(parallel.value_or(kDefaultParallel)); }
+  int Retries() const { return static_cast<int>(retries.value_or(0)); }
+  int TimeoutSeconds() const { return static_cast<int>(timeout.value_or(kDefaultTimeoutSeconds)); }
+};
+
+struct DownloadOptions : TransferOptions {
+  std::optional<std::string> baseAddress;  // --base-address
+  bool compress = false;                   // --compress
+  bool noCompress = false;                 // --no-compress
+  bool dryRun = false;                     // --dry-run
+};
+
+struct ModuleOptions : TransferOptions {
+  std::optional<std::string> address;  // --address
+};
+
+std::span<const OptionRow<DownloadOptions>> DownloadOptionTable();
+std::span<const OptionRow<ModuleOptions>> ModuleOptionTable();
+
+extern const char kDownloadUsage[];
+extern const char kModuleUsage[];
+
+}  // namespace zentrova

@@ -1,0 +1,113 @@
+// Each command's options are written once, in its option table: the usage
+// text and the bash completion must name exactly those options, a value
+// after each option that takes one, and file names where the table says so.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "cli/Commands.h"
+
+namespace zentrova::test {
+namespace {
+
+QString CompletionScript() {
+  // ZENTROVA_TEST_DATA is tests/data in the source tree.
+  return QDir::cleanPath(qEnvironmentVariable("ZENTROVA_TEST_DATA") +
+                         QStringLiteral("/../../packaging/zentrova-cli.bash-completion"));
+}
+
+const CommandDescription kCommands[] = {
+    DescribeInfoCommand(),       DescribeConvertCommand(),  DescribeCompressCommand(),
+    DescribeDecompressCommand(), DescribeDownloadCommand(), DescribeModuleCommand(),
+};
+
+QSet<QString> TableNames(const CommandDescription& command) {
+  QSet<QString> names;
+  for (const OptionInfo& option : command.options) {
+    names.insert(
+        QString::fromLatin1(option.name.data(), static_cast<qsizetype>(option.name.size())));
+  }
+  return names;
+}
+
+QString Usage(const CommandDescription& command) {
+  return QString::fromUtf8(command.usage.data(), static_cast<qsizetype>(command.usage.size()));
+}
+
+// What the completion offers for the words typed so far (the last one being
+// completed), run in `folder`.
+QStringList Complete(const QStringList& words, const QString& folder) {
+  QStringList quoted;
+  for (const QString& word : words) quoted << QStringLiteral("'%1'").arg(word);
+  const QString script =
+      QStringLiteral(
+          "source \"$1\"; COMP_WORDS=(%1); COMP_CWORD=%2; _zentrova_cli; printf '%s\\n' "
+          "\"${COMPREPLY[@]}\"")
+          .arg(quoted.join(u' '))
+          .arg(words.size() - 1);
+  QProcess bash;
+  bash.setWorkingDirectory(folder);
+  bash.start(QStringLiteral("bash"), {"-c", script, "bash", CompletionScript()});
+  EXPECT_TRUE(bash.waitForFinished(10000));
+  return QString::fromUtf8(bash.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST(OptionTables, EachUsageNamesExactlyTheTablesOptionsWithTheirValues) {
+  static const QRegularExpression option(QStringLiteral(R"(--[a-z][a-z-]*)"));
+  for (const CommandDescription& command : kCommands) {
+    SCOPED_TRACE(std::string(command.name));
+    const QString usage = Usage(command);
+    QSet<QString> named;
+    for (auto it = option.globalMatch(usage); it.hasNext();) named.insert(it.next().captured());
+    named.remove(QStringLiteral("--help"));
+    EXPECT_EQ(named, TableNames(command)) << usage.toStdString();
+    // The synopsis shows each option, with a value word exactly where one is
+    // taken (the command's positional argument is no option's value).
+    const QString synopsis = usage.section(QStringLiteral("\n\n"), 0, 0);
+    const QString positional = QString::fromLatin1(
+        command.positional.data(), static_cast<qsizetype>(command.positional.size()));
+    for (const OptionInfo& info : command.options) {
+      const QString name =
+          QString::fromLatin1(info.name.data(), static_cast<qsizetype>(info.name.size()));
+      const QRegularExpression withValue(QRegularExpression::escape(name) +
+                                         QStringLiteral(" (?!%1\\b)[A-Z]").arg(positional));
+      EXPECT_TRUE(synopsis.contains(name)) << name.toStdString();
+      EXPECT_EQ(synopsis.contains(withValue), info.takesValue) << name.toStdString();
+    }
+  }
+}
+
+TEST(OptionTables, TheCompletionOffersTheTablesOptionsAndFilesWhereTheyBelong) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile probe(folder.filePath(QStringLiteral("probe.img")));
+  ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+  probe.close();
+  for (const CommandDescription& command : kCommands) {
+    const QString name =
+        QString::fromLatin1(command.name.data(), static_cast<qsizetype>(command.name.size()));
+    SCOPED_TRACE(name.toStdString());
+    const QStringList offered = Complete({"zentrova-cli", name, "--"}, folder.path());
+    QSet<QString> expected = TableNames(command);
+    expected.insert(QStringLiteral("--help"));
+    EXPECT_EQ(QSet<QString>(offered.begin(), offered.end()), expected);
+    for (const OptionInfo& info : command.options) {
+      if (!info.takesValue) continue;
+      const QString option =
+          QString::fromLatin1(info.name.data(), static_cast<qsizetype>(info.name.size()));
+      SCOPED_TRACE(option.toStdString());
+      const QStringList values = Complete({"zentrova-cli", name, option, ""}, folder.path());
+      EXPECT_EQ(values.contains(QStringLiteral("probe.img")), info.completion == Completion::File)
+          << values.join(u' ').toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::test
