@@ -62,6 +62,7 @@ int RunFleet(const TransferOptions& options, const CliAnswers& answers, WindowVa
   const auto stoppedAll = [&](const Outcome& outcome) {
     op.FinishCause();
     std::vector<RouterResult> results;
+    results.reserve(routers.size());
     for (const RouterAddress& router : routers) {
       results.push_back(MakeRouterResult(router, outcome, 0, 0));
     }

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   constexpr std::size_t kTrailerSize = sizeof zentrova::kCompressedImageTrailer - 1;
   const zentrova::DecodeResult image = zentrova::DecompressImage(input, kOutputLimit);
-  if (size >= kTrailerSize &&
-      std::memcmp(data + size - kTrailerSize, zentrova::kCompressedImageTrailer, kTrailerSize) == 0) {
+  if (size >= kTrailerSize && std::memcmp(data + size - kTrailerSize,
+                                          zentrova::kCompressedImageTrailer, kTrailerSize) == 0) {
     Check(SameResult(image, zentrova::DecodeLh5(input.first(size - kTrailerSize), kOutputLimit)));
   } else {
     Check(image.error == DecodeError::MissingTrailer && image.bytes.empty());

@@ -3,8 +3,8 @@
 // piecewise streams are identical, and every stream decodes back to the input
 // with our own decoder, always, and with libarchive when it is linked.
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <vector>
@@ -36,8 +36,8 @@ bool OurDecoderGivesBack(const Bytes& stream, std::span<const std::uint8_t> inpu
 bool DecodesBack(const Bytes& stream, std::span<const std::uint8_t> input) {
   const auto decoded =
       zentrova::test::DecodeWithLibarchive(zentrova::test::WrapInLhaArchive(stream, input));
-  return !decoded.data || std::equal(decoded.data->begin(), decoded.data->end(), input.begin(),
-                                     input.end());
+  return !decoded.data ||
+         std::equal(decoded.data->begin(), decoded.data->end(), input.begin(), input.end());
 }
 #endif
 

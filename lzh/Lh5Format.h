@@ -10,8 +10,8 @@ namespace zentrova::lh5 {
 
 constexpr unsigned kDictionaryBits = 13;
 constexpr unsigned kWindowSize = 1u << kDictionaryBits;  // D
-constexpr unsigned kMaxMatch = 256;                       // look-ahead
-constexpr unsigned kMinMatch = 3;                         // shortest match sent
+constexpr unsigned kMaxMatch = 256;                      // look-ahead
+constexpr unsigned kMinMatch = 3;                        // shortest match sent
 
 // Alphabets of the three Huffman codes.
 constexpr unsigned kMainSymbols = 256 + kMaxMatch - kMinMatch + 1;  // 510: literals, then lengths
@@ -47,8 +47,7 @@ constexpr unsigned kItemCountBits = 16;
 constexpr unsigned kTableCountBits = 5;
 constexpr unsigned kMainCountBits = 9;
 constexpr unsigned kDistanceCountBits = 4;
-static_assert((1u << kTableCountBits) > kTableSymbols &&
-                  (1u << kMainCountBits) > kMainSymbols &&
+static_assert((1u << kTableCountBits) > kTableSymbols && (1u << kMainCountBits) > kMainSymbols &&
                   (1u << kDistanceCountBits) > kDistanceClasses,
               "every count field holds its alphabet's size");
 

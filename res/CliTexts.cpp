@@ -66,7 +66,8 @@ Pair Texts(CliText text) {
     case CliText::ResultCancelled:
       return {"cancelled", "キャンセル"};
     case CliText::CannotWriteReport:
-      return {"zentrova-cli: cannot write the report %1", "zentrova-cli: レポート %1 を書き込めません"};
+      return {"zentrova-cli: cannot write the report %1",
+              "zentrova-cli: レポート %1 を書き込めません"};
     case CliText::OkCancelChoices:
       return {"[o = OK, c = Cancel]", "[o = OK, c = キャンセル]"};
   }

@@ -37,7 +37,7 @@ enum class CliText {
   ResultFinished,  // a router's result in the summary
   ResultFailed,
   ResultCancelled,
-  CannotWriteReport,    // %1 the report file and why it cannot be written
+  CannotWriteReport,  // %1 the report file and why it cannot be written
 };
 
 std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments,

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libarchive-dev zlib1g-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   fonts-noto-cjk fonts-dejavu-extra xvfb xauth
   ansible-core
   dpkg-dev help2man lintian appstream desktop-file-utils bash-completion man-db

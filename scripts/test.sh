@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds the project twice (plain,
 # and with AddressSanitizer + UndefinedBehaviorSanitizer), runs every test in
-# both builds, then builds the fuzz targets with clang and runs each briefly,
-# then builds the Debian package and tries it installed (as root).
+# both builds, checks the sources' format and runs clang-tidy over them, then
+# builds the fuzz targets with clang and runs each briefly, then builds the
+# Debian package and tries it installed (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,11 +12,12 @@ scripts/install-deps.sh
 jobs=${ZENTROVA_JOBS:-2}
 passed=0
 
-# Runs one build's tests and adds them to the count (a failure ends the script).
+# Runs one build's tests (its test preset) and adds them to the count (a
+# failure ends the script).
 run_tests() {
   local log
   log=$(mktemp)
-  ctest --test-dir "$1" --output-on-failure -j"$jobs" | tee "$log"
+  ctest --preset "$1" -j"$jobs" | tee "$log"
   passed=$((passed + $(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)))
   rm -f "$log"
 }
@@ -23,17 +25,21 @@ run_tests() {
 echo "== plain build"
 cmake --preset plain >/dev/null
 cmake --build --preset plain -j"$jobs"
-run_tests build/plain
+run_tests plain
+
+echo "== source checks (format, clang-tidy)"
+scripts/check-source.sh build/plain
 
 echo "== sanitizer build"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
+run_tests asan  # its preset sets the sanitizers' options
+
+echo "== fuzz targets"
+# The fuzz targets run under the sanitizer options of the asan test preset.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-run_tests build/sanitize
-
-echo "== fuzz targets"
 scripts/fuzz.sh --short
 
 echo "== the Debian package"

@@ -29,11 +29,14 @@ void CommandsTest::StartRouter(const QString& scenario) {
   const std::optional<SimScenario> parsed = SimScenario::Parse(scenario);
   ASSERT_TRUE(parsed.has_value()) << scenario.toStdString();
   m_router = std::make_unique<RouterSimulator>(*parsed);
-  ASSERT_TRUE(m_router->Listen(QHostAddress::LocalHost, 0)) << m_router->ErrorString().toStdString();
+  ASSERT_TRUE(m_router->Listen(QHostAddress::LocalHost, 0))
+      << m_router->ErrorString().toStdString();
   m_values.m_nPort = m_router->Port();
 }
 
-bool CommandsTest::WaitForEnd() { return SpinUntil([this] { return m_ended; }); }
+bool CommandsTest::WaitForEnd() {
+  return SpinUntil([this] { return m_ended; });
+}
 
 QString CommandsTest::WriteFile(const QString& name, const QByteArray& content) const {
   const QString path = m_dir.filePath(name);

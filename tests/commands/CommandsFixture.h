@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "settings/SettingsStore.h"
 #include "commands/TransferCommands.h"
+#include "settings/SettingsStore.h"
 #include "sim/RouterSimulator.h"
 #include "tests/support/ScriptedOperator.h"
 #include "tests/support/TestImages.h"

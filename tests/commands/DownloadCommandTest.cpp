@@ -1,10 +1,9 @@
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <fcntl.h>
-
 #include <span>
 
 #include "lzh/CompressImage.h"
@@ -49,30 +48,44 @@ TEST_F(DownloadCommandTest, EveryStopShowsItsMessageAndGivesTheButtonBack) {
          t.m_values.m_strHost.clear();
          t.m_values.m_nPort = 0;
        },
-       {"warning: Host name error"}, false, Ending::HostMissing},
-      {"port 0", [](DownloadCommandTest& t) { t.m_values.m_nPort = 0; },
-       {"warning: Bad port number"}, false, Ending::PortInvalid},
-      {"file dialog cancelled", [](DownloadCommandTest& t) { t.m_operator.QueueFile(std::nullopt); },
-       {}, true, Ending::Stopped},
+       {"warning: Host name error"},
+       false,
+       Ending::HostMissing},
+      {"port 0",
+       [](DownloadCommandTest& t) { t.m_values.m_nPort = 0; },
+       {"warning: Bad port number"},
+       false,
+       Ending::PortInvalid},
+      {"file dialog cancelled",
+       [](DownloadCommandTest& t) { t.m_operator.QueueFile(std::nullopt); },
+       {},
+       true,
+       Ending::Stopped},
       {"base address dialog cancelled",
        [](DownloadCommandTest& t) {
          t.m_operator.QueueFile(t.WriteFile("fw.mot", SRecordsOf(TaggedImage(100), 0)));
          t.m_operator.QueueBaseAddress(std::nullopt);
        },
-       {}, true, Ending::Stopped},
+       {},
+       true,
+       Ending::Stopped},
       {"conversion fails",
        [&](DownloadCommandTest& t) {
          t.m_operator.QueueFile(t.WriteFile("fw.mot", garbage));
          t.m_operator.QueueBaseAddress(QStringLiteral("0"));
        },
-       {"warning: Could not convert file"}, true, Ending::ConversionRejected},
+       {"warning: Could not convert file"},
+       true,
+       Ending::ConversionRejected},
       {"converted image lacks the tag, compression on",
        [](DownloadCommandTest& t) {
          t.m_values.m_bCompress = true;
          t.m_operator.QueueFile(t.WriteFile("fw.mot", SRecordsOf(QByteArray(64, 'x'), 0)));
          t.m_operator.QueueBaseAddress(QStringLiteral("0"));
        },
-       {}, true, Ending::NoImageTag},
+       {},
+       true,
+       Ending::NoImageTag},
       {"compression fails",
        [](DownloadCommandTest& t) {
          t.m_values.m_bCompress = true;
@@ -80,15 +93,21 @@ TEST_F(DownloadCommandTest, EveryStopShowsItsMessageAndGivesTheButtonBack) {
          t.m_operator.QueueFile(t.WriteFile("fw.mot", SRecordsOf(TaggedImage(100), 0)));
          t.m_operator.QueueBaseAddress(QStringLiteral("0"));
        },
-       {}, true, Ending::OutputUnwritable},
+       {},
+       true,
+       Ending::OutputUnwritable},
       {"prepared image does not exist",
        [](DownloadCommandTest& t) { t.m_operator.QueueFile(t.m_dir.filePath("none.img")); },
-       {"file-error: File not found\n"}, true, Ending::FileUnreadable},
+       {"file-error: File not found\n"},
+       true,
+       Ending::FileUnreadable},
       {"image lacks the tag",
        [](DownloadCommandTest& t) {
          t.m_operator.QueueFile(t.WriteFile("fw.img", QByteArray(2000, 'x')));
        },
-       {"warning: Error in file format"}, true, Ending::NoImageTag},
+       {"warning: Error in file format"},
+       true,
+       Ending::NoImageTag},
       {"connection fails",
        [](DownloadCommandTest& t) {
          t.StartRouter();
@@ -96,7 +115,8 @@ TEST_F(DownloadCommandTest, EveryStopShowsItsMessageAndGivesTheButtonBack) {
          t.m_operator.QueueFile(t.WriteFile("fw.img", TaggedImage(2000)));
          t.m_operator.QueueAnswer(false);  // "Retry?" No
        },
-       {"warning: Firmware version 3.0.1 .", "yes-no: Retry?", "warning: Connect error"}, true,
+       {"warning: Firmware version 3.0.1 .", "yes-no: Retry?", "warning: Connect error"},
+       true,
        Ending::ConnectFailed},
   };
   for (const Case& c : cases) {
@@ -157,12 +177,12 @@ TEST_F(DownloadCommandTest, BinaryImageRunsTheWholeRoad) {
   m_commands.OnDownload();
   ASSERT_TRUE(WaitForEnd());
   EXPECT_TRUE(m_finished);
-  EXPECT_EQ(m_operator.Logs(),
-            Lines({"Normal mode - compression active",
-                   ("Downloading " + path.toStdString() + " ").c_str(),
-                   "Firmware version 3.0.12 .", "127.0.0.1 Connecting...", "Download mode...",
-                   "127.0.0.1 Connecting...", "Download start", "64K bytes sent",
-                   "69KBytes downloaded", "Download finished"}));
+  EXPECT_EQ(
+      m_operator.Logs(),
+      Lines({"Normal mode - compression active",
+             ("Downloading " + path.toStdString() + " ").c_str(), "Firmware version 3.0.12 .",
+             "127.0.0.1 Connecting...", "Download mode...", "127.0.0.1 Connecting...",
+             "Download start", "64K bytes sent", "69KBytes downloaded", "Download finished"}));
   EXPECT_EQ(m_router->ReceivedImage(), image);
   EXPECT_EQ(m_transfer.ImageLength(), 70000u);
   EXPECT_TRUE(m_operator.DownloadEnabled());
@@ -181,8 +201,7 @@ TEST_F(DownloadCommandTest, SRecordImageIsConvertedBesideItselfAndSent) {
   const QString converted = m_dir.filePath(QStringLiteral("fw.img"));
   EXPECT_EQ(ReadFile(converted), image);
   EXPECT_EQ(m_router->ReceivedImage(), image);
-  EXPECT_EQ(m_operator.Logs().front(),
-            QStringLiteral("Downloading %1 \r\n").arg(converted));
+  EXPECT_EQ(m_operator.Logs().front(), QStringLiteral("Downloading %1 \r\n").arg(converted));
   EXPECT_TRUE(m_operator.Calls().contains(QStringLiteral("base-address: ")));
 }
 
@@ -240,8 +259,9 @@ TEST_F(DownloadCommandTest, DryRunPreparesAndVerifiesWithoutTouchingTheUsersFile
   ASSERT_TRUE(m_commands.DryRunResult().has_value());
   const auto& result = *m_commands.DryRunResult();
   EXPECT_EQ(result.path, QStringLiteral("Inter.img"));
-  const auto compressed = CompressImageBytes(std::span(
-      reinterpret_cast<const std::uint8_t*>(image.constData()), static_cast<std::size_t>(image.size())));
+  const auto compressed =
+      CompressImageBytes(std::span(reinterpret_cast<const std::uint8_t*>(image.constData()),
+                                   static_cast<std::size_t>(image.size())));
   ASSERT_TRUE(compressed.has_value());
   EXPECT_EQ(result.length, compressed->size());
   EXPECT_TRUE(result.compressed);
@@ -249,7 +269,9 @@ TEST_F(DownloadCommandTest, DryRunPreparesAndVerifiesWithoutTouchingTheUsersFile
   EXPECT_EQ(result.versionText, QStringLiteral("Firmware version 2.5.9 ."));
   EXPECT_EQ(ReadFile(converted), QByteArray("kept"));
   EXPECT_EQ(ReadFile(inter), QByteArray("kept too"));
-  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+  EXPECT_EQ(
+      QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+      3);
   EXPECT_FALSE(m_transfer.IsConnected());
   EXPECT_TRUE(m_operator.DownloadEnabled());
 }

@@ -32,14 +32,16 @@ TEST(Explanation, EachEndingNamesItsCauseInBothLanguages) {
        "3 byte(s) where an 8-byte reply was due: 52 03 00", "3 バイト", true},
       {"router closed", With(Ending::RouterClosed), "closed the connection", "接続を切りました",
        true},
-      {"unexpected ack with its state", With(Ending::UnexpectedAck, [](Outcome& o) { o.state = 3; }),
-       "transfer state 3", "転送状態 3", true},
+      {"unexpected ack with its state",
+       With(Ending::UnexpectedAck, [](Outcome& o) { o.state = 3; }), "transfer state 3",
+       "転送状態 3", true},
       {"no reply", With(Ending::NoReply, [](Outcome& o) { o.number = 7; }), "within 7 seconds",
        "7 秒以内", true},
       {"too many switches", With(Ending::TooManySwitches, [](Outcome& o) { o.number = 4; }),
        "download mode 4 times", "4 回", true},
       {"connect failed with the system's words",
-       With(Ending::ConnectFailed, [](Outcome& o) { o.systemText = QStringLiteral("Connection refused"); }),
+       With(Ending::ConnectFailed,
+            [](Outcome& o) { o.systemText = QStringLiteral("Connection refused"); }),
        "Connection refused", "Connection refused", true},
       {"file with errno",
        With(Ending::FileUnreadable,
@@ -69,15 +71,18 @@ TEST(Explanation, EachEndingNamesItsCauseInBothLanguages) {
               o.rejection = LineRejection{12, 1, 5, RejectReason::TypeNotAccepted};
             }),
        "fw.mot, line 12: S5 record", "12 行目", true},
-      {"verify failed", With(Ending::VerifyFailed, [](Outcome& o) { o.path = QStringLiteral("Inter.img"); }),
+      {"verify failed",
+       With(Ending::VerifyFailed, [](Outcome& o) { o.path = QStringLiteral("Inter.img"); }),
        "Inter.img does not decode", "Inter.img を展開", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Explanation english = Explain(c.outcome, Language::English);
     const Explanation japanese = Explain(c.outcome, Language::Japanese);
-    EXPECT_TRUE(english.cause.contains(QString::fromUtf8(c.english))) << english.cause.toStdString();
-    EXPECT_TRUE(japanese.cause.contains(QString::fromUtf8(c.japanese))) << japanese.cause.toStdString();
+    EXPECT_TRUE(english.cause.contains(QString::fromUtf8(c.english)))
+        << english.cause.toStdString();
+    EXPECT_TRUE(japanese.cause.contains(QString::fromUtf8(c.japanese)))
+        << japanese.cause.toStdString();
     EXPECT_NE(english.cause, japanese.cause);
     EXPECT_EQ(!english.hint.isEmpty(), c.hasHint);
     EXPECT_EQ(!japanese.hint.isEmpty(), c.hasHint);
@@ -87,14 +92,16 @@ TEST(Explanation, EachEndingNamesItsCauseInBothLanguages) {
 TEST(Explanation, TheS5HintNamesTheConverterOption) {
   Outcome outcome = MakeOutcome(Ending::ConversionRejected);
   outcome.rejection = LineRejection{3, 1, 5, RejectReason::TypeNotAccepted};
-  EXPECT_TRUE(Explain(outcome, Language::English).hint.contains(QStringLiteral("-disable=data-count")));
+  EXPECT_TRUE(
+      Explain(outcome, Language::English).hint.contains(QStringLiteral("-disable=data-count")));
 }
 
 TEST(Explanation, AFinishOrAPlainStopNeedsNoWords) {
   for (const Ending ending : {Ending::Finished, Ending::Stopped}) {
     EXPECT_TRUE(Explain(MakeOutcome(ending), Language::English).IsEmpty());
   }
-  const Explanation nak = Explain(With(Ending::Nak, [](Outcome& o) { o.nakCode = 0x10; }), Language::English);
+  const Explanation nak =
+      Explain(With(Ending::Nak, [](Outcome& o) { o.nakCode = 0x10; }), Language::English);
   EXPECT_EQ(nak.AsDetails(), nak.cause + u'\n' + nak.hint);
 }
 

@@ -68,8 +68,8 @@ TEST_F(UserModuleCommandTest, SRecordModuleAtItsAddressIsConvertedAndSentAfterTh
   EXPECT_TRUE(m_finished);
   EXPECT_EQ(m_router->ReceivedImage(), module);
   EXPECT_EQ(ReadFile(m_dir.filePath(QStringLiteral("inter.img"))), module);
-  EXPECT_TRUE(m_operator.Logs().contains(
-      QStringLiteral("Specifying special sector for user module\r\n")));
+  EXPECT_TRUE(
+      m_operator.Logs().contains(QStringLiteral("Specifying special sector for user module\r\n")));
   EXPECT_FALSE(m_transfer.IsUserModule());
 }
 

@@ -16,6 +16,10 @@
 namespace zentrova {
 namespace {
 
+// Hand-built bit streams here are laid out field by field, as the format
+// reads them; the formatter would give every call a line of its own.
+// clang-format off
+
 using test::BitString;
 using test::Bytes;
 using test::Compress;
@@ -246,6 +250,8 @@ TEST(BlockBuffer, StartFailsWhenEvenTheSmallestSizeFails) {
                                   "使用メモリ:4605+3224+174814+3717=186360バイト\n"))
       << log.str();
 }
+
+// clang-format on
 
 }  // namespace
 }  // namespace zentrova

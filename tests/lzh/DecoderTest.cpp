@@ -27,6 +27,10 @@ void PrintTo(DecodeError error, std::ostream* out) { *out << DescribeDecodeError
 
 namespace {
 
+// Hand-built bit streams here are laid out field by field, as the format
+// reads them; the formatter would give every call a line of its own.
+// clang-format off
+
 using test::BitString;
 using test::Bytes;
 using test::FromText;
@@ -554,6 +558,8 @@ TEST(HuffmanDecoder, DecodesEveryCodeTheBuilderAssigns) {
     ExpectDecodesEveryCode<Main>(counts, 16);
   }
 }
+
+// clang-format on
 
 }  // namespace
 }  // namespace zentrova

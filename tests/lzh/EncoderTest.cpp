@@ -21,8 +21,8 @@ void ExpectRoundTrip(const Bytes& input, const Bytes& stream,
                      test::LhaHeaderLevel level = test::LhaHeaderLevel::kLevel0) {
   const auto decoded = test::DecodeWithLibarchive(test::WrapInLhaArchive(stream, input, level));
   ASSERT_TRUE(decoded.data.has_value()) << decoded.error;
-  EXPECT_TRUE(*decoded.data == input) << "decoded " << decoded.data->size() << " bytes of "
-                                      << input.size();
+  EXPECT_TRUE(*decoded.data == input)
+      << "decoded " << decoded.data->size() << " bytes of " << input.size();
 }
 
 // The largest converted image: the test program's code repeated, so that it
@@ -36,7 +36,7 @@ TEST(Lh5RoundTrip, DecodesToTheInput) {
   };
   Bytes shortPeriod = test::RandomBytes(5, 3);
   Bytes runs = test::RandomBytes(3000, 4);
-  runs.insert(runs.begin() + 1000, 700, 'x');   // a run longer than 256
+  runs.insert(runs.begin() + 1000, 700, 'x');  // a run longer than 256
   runs.insert(runs.begin() + 2500, 5000, 0);
   const Case cases[] = {
       // Around the first fill (8448 bytes) and the refills after each slide.
@@ -115,7 +115,8 @@ TEST(Encoder, PushModeIsIndependentOfHowTheInputIsCut) {
   const Bytes input = test::Text(40000);
   const Bytes whole = test::Compress(input);
   Encoder encoder;
-  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{8192}, std::size_t{8449}}) {
+  for (const std::size_t piece :
+       {std::size_t{1}, std::size_t{7}, std::size_t{8192}, std::size_t{8449}}) {
     SCOPED_TRACE(piece);
     VectorByteSink sink;
     ASSERT_TRUE(encoder.StartEncoder(sink));

@@ -40,8 +40,8 @@ std::vector<std::uint8_t> WrapInLhaArchive(std::span<const std::uint8_t> stream,
   header.insert(header.end(), name.begin(), name.end());
   PutLittleEndian(header, Crc16(original), 2);
   if (level == LhaHeaderLevel::kLevel1) {
-    header.push_back('U');               // operating system
-    PutLittleEndian(header, 0, 2);       // no extended header follows
+    header.push_back('U');          // operating system
+    PutLittleEndian(header, 0, 2);  // no extended header follows
   }
   header[0] = static_cast<std::uint8_t>(header.size() - 2);
   unsigned sum = 0;

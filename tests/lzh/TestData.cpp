@@ -20,9 +20,9 @@ Bytes RandomBytes(std::size_t size, std::uint32_t seed) {
 }
 
 Bytes Text(std::size_t size) {
-  static const char* const kWords[] = {"the", "router", "image", "flash", "sector", "download",
-                                       "writes", "a", "of", "block", "compressed", "window",
-                                       "and", "reply", "frame", "to", "is", "Korvane"};
+  static const char* const kWords[] = {
+      "the",   "router",     "image",  "flash", "sector", "download", "writes", "a",  "of",
+      "block", "compressed", "window", "and",   "reply",  "frame",    "to",     "is", "Korvane"};
   std::mt19937 generator(7);
   std::string text;
   while (text.size() < size) {
@@ -43,8 +43,8 @@ Bytes Repeat(const Bytes& pattern, std::size_t size) {
   bytes.reserve(size);
   while (bytes.size() < size) {
     bytes.insert(bytes.end(), pattern.begin(),
-                 pattern.begin() + static_cast<std::ptrdiff_t>(
-                                       std::min(pattern.size(), size - bytes.size())));
+                 pattern.begin() +
+                     static_cast<std::ptrdiff_t>(std::min(pattern.size(), size - bytes.size())));
   }
   return bytes;
 }

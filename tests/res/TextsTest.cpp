@@ -40,14 +40,12 @@ TEST(Language, FirstSetLocaleVariableDecides) {
 TEST(ProcessLanguage, FollowsTheEnvironment) {
   // The default test environment is LANG=C.
   const char* expected = std::getenv("ZENTROVA_EXPECTED_LANGUAGE");
-  const Language language = expected && std::string(expected) == "Japanese"
-                                ? Language::Japanese
-                                : Language::English;
+  const Language language =
+      expected && std::string(expected) == "Japanese" ? Language::Japanese : Language::English;
   EXPECT_EQ(CurrentLanguage(), language);
   EXPECT_EQ(LoadString(IDS_HOST_NAME_ERROR), LoadString(IDS_HOST_NAME_ERROR, language));
-  EXPECT_EQ(LoadString(IDS_CONNECT_ERROR), language == Language::Japanese
-                                               ? "接続に失敗しました"
-                                               : "Connect error");
+  EXPECT_EQ(LoadString(IDS_CONNECT_ERROR),
+            language == Language::Japanese ? "接続に失敗しました" : "Connect error");
 }
 
 TEST(StringTable, HoldsEveryIdInBothLanguages) {

@@ -1,9 +1,9 @@
 #include "tests/support/ScriptedOperator.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 namespace zentrova::test {
@@ -12,7 +12,9 @@ void ScriptedOperator::QueueAnswer(bool yes, WhileOpen whileOpen) {
   m_answers.push_back({yes, std::move(whileOpen)});
 }
 
-void ScriptedOperator::QueueFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
+void ScriptedOperator::QueueFile(std::optional<QString> path) {
+  m_files.push_back(std::move(path));
+}
 
 void ScriptedOperator::QueueBaseAddress(std::optional<QString> text) {
   m_addresses.push_back(std::move(text));
@@ -59,9 +61,13 @@ void ScriptedOperator::ShowFileError(const QString& text) {
   Box(QStringLiteral("file-error: ") + text);
 }
 
-bool ScriptedOperator::AskOkCancel(const QString& text) { return Ask(QStringLiteral("ok-cancel: ") + text); }
+bool ScriptedOperator::AskOkCancel(const QString& text) {
+  return Ask(QStringLiteral("ok-cancel: ") + text);
+}
 
-bool ScriptedOperator::AskYesNo(const QString& text) { return Ask(QStringLiteral("yes-no: ") + text); }
+bool ScriptedOperator::AskYesNo(const QString& text) {
+  return Ask(QStringLiteral("yes-no: ") + text);
+}
 
 std::optional<std::string> ScriptedOperator::ChooseFile() {
   m_calls << QStringLiteral("choose-file");
@@ -80,7 +86,9 @@ std::optional<QString> ScriptedOperator::AskBaseAddress(const QString& preset) {
   return address;
 }
 
-void ScriptedOperator::Pause(int milliseconds) { m_calls << QStringLiteral("pause: %1").arg(milliseconds); }
+void ScriptedOperator::Pause(int milliseconds) {
+  m_calls << QStringLiteral("pause: %1").arg(milliseconds);
+}
 
 void ScriptedOperator::OnProgress(std::uint64_t sent, std::uint64_t total) {
   m_progressSent = sent;
