@@ -84,40 +84,44 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
 
   const ApplicationScope application(argc, argv);
   const SettingsStore settings = WindowSettings();
-  WindowValues values = ConnectionValues(options, settings);
-  values.m_bCompress =
+  DownloadRequest request;
+  request.host = options.FirstHost();
+  request.port = static_cast<int>(options.PortNumber().value_or(settings.DefaultPort()));
+  request.compress =
       options.compress ||
       (!options.noCompress && settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0);
+  request.dryRun = options.dryRun;
   MachineOutput machine(options, "download", console);
   const bool merquonMode = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
-  const RunFiles files = DownloadFiles(image, options, values.m_bCompress && !merquonMode);
+  const RunFiles files = DownloadFiles(image, options, request.compress && !merquonMode);
   if (const std::optional<int> status = machine.OpenReport(options, args, files)) return *status;
-  const auto routers = RoutersOf(options, values.m_nPort);
+  request.imageDigest = machine.WantsImageDigest();
+  const auto routers = RoutersOf(options, request.port);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
+  if (!routerList.empty()) {
+    request.host = routerList.front().host;
+    request.port = routerList.front().port;
+  }
 
   CliAnswers answers = AnswersFrom(options, image);
-  if (options.baseAddress)
+  if (options.baseAddress) {
     answers.baseAddress = QString::fromLocal8Bit(options.baseAddress->c_str());
-
+  }
+  const auto download = [&request](TransferCommands& commands) {
+    return commands.Download(request);
+  };
   if (routerList.size() > 1 && !options.dryRun) {
-    return RunFleet(options, answers, values, routerList, console, machine,
-                    [](TransferCommands& commands) { commands.OnDownload(); });
+    return RunFleet(options, answers, routerList, console, machine, download);
   }
-  if (routerList.size() == 1) {
-    values.m_strHost = routerList.front().host;
-    values.m_nPort = routerList.front().port;
-  }
-  RouterSession session(options, answers, values, console, machine);
-  session.Commands().SetDryRun(options.dryRun);
-  session.Commands().OnDownload();
-  if (!options.dryRun) return session.Finish();
-  const auto& prepared = session.Commands().DryRunResult();
-  if (!prepared) return session.Finish();
-  const std::string line =
-      FormatCliText(prepared->verified ? CliText::WouldSendCompressed : CliText::WouldSend,
-                    {QFile::encodeName(prepared->path).toStdString(),
-                     std::to_string(prepared->length), prepared->versionText.toStdString()});
+  RouterSession session(options, answers, RouterAddress{request.host, request.port}, console,
+                        machine);
+  const CommandResult& result = session.Prepare(download);
+  if (!options.dryRun || !result.image) return session.Finish();
+  const std::string line = FormatCliText(
+      result.image->verified ? CliText::WouldSendCompressed : CliText::WouldSend,
+      {QFile::encodeName(result.image->path).toStdString(), std::to_string(result.image->length),
+       result.image->versionText.toStdString()});
   std::fprintf(console.out, "%s\n", line.c_str());
   return 0;
 }
@@ -133,39 +137,41 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
 
   const ApplicationScope application(argc, argv);
   const SettingsStore settings = WindowSettings();
-  const std::string moduleName =
+  ModuleRequest request;
+  request.moduleName =
       files.empty()
           ? QFile::encodeName(settings.GetProfileString(kSettingsSection, kUserModuleNameValue))
                 .toStdString()
           : files.front();
   MachineOutput machine(options, "module", console);
   if (const std::optional<int> status =
-          machine.OpenReport(options, args, ModuleFiles(moduleName, options))) {
+          machine.OpenReport(options, args, ModuleFiles(request.moduleName, options))) {
     return *status;
   }
-  WindowValues values = ConnectionValues(options, settings);
-  const auto routers = RoutersOf(options, values.m_nPort);
+  request.imageDigest = machine.WantsImageDigest();
+  const int port = static_cast<int>(options.PortNumber().value_or(settings.DefaultPort()));
+  const auto routers = RoutersOf(options, port);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
-  values.m_strHost = routerList.front().host;
-  values.m_nPort = routerList.front().port;
-  values.m_strUserModuleName = moduleName;
-  values.m_strUserBaseAddress =
-      options.address ? QString::fromLocal8Bit(options.address->c_str())
-                      : settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
-  if (values.m_strUserModuleName.empty() || values.m_strUserBaseAddress.isEmpty()) {
+  request.host = routerList.front().host;
+  request.port = routerList.front().port;
+  request.baseAddress = options.address
+                            ? QString::fromLocal8Bit(options.address->c_str())
+                            : settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
+  if (!request.IsComplete()) {
     std::fprintf(console.err, "%s\n", FormatCliText(CliText::NoUserModule).c_str());
     return 1;
   }
 
-  const CliAnswers answers = AnswersFrom(options, values.m_strUserModuleName);
+  const CliAnswers answers = AnswersFrom(options, request.moduleName);
+  const auto download = [&request](TransferCommands& commands) {
+    return commands.DownloadUserModule(request);
+  };
   if (routerList.size() > 1) {
-    return RunFleet(
-        options, answers, values, routerList, console, machine,
-        [](TransferCommands& commands) { commands.OnUserModuleCommand(ID_USER_MODULE_DOWNLOAD); });
+    return RunFleet(options, answers, routerList, console, machine, download);
   }
-  RouterSession session(options, answers, values, console, machine);
-  session.Commands().OnUserModuleCommand(ID_USER_MODULE_DOWNLOAD);
+  RouterSession session(options, answers, routerList.front(), console, machine);
+  session.Prepare(download);
   return session.Finish();
 }
 

@@ -45,19 +45,14 @@ std::optional<FleetImage> ReadPreparedImage(TransferRequest request, Operator& o
 
 }  // namespace
 
-// One image into many routers: the window's command (`command`) prepares it
-// once, answered from the flags; then the fleet writes it into each router.
-int RunFleet(const TransferOptions& options, const CliAnswers& answers, WindowValues values,
+int RunFleet(const TransferOptions& options, const CliAnswers& answers,
              const std::vector<RouterAddress>& routers, const Console& console,
-             MachineOutput& machine, const std::function<void(TransferCommands&)>& command) {
+             MachineOutput& machine, const FleetCommand& command) {
   SettingsStore settings = WindowSettings();
   CliOperator op(answers, console);
   op.SetJsonEvents(machine.Events(), routers.front());  // --json: no log lines of its own
-  CTransfer unused(op);  // the commands' own transfer; the fleet brings one per router
-  values.m_strHost = routers.front().host;
-  values.m_nPort = routers.front().port;
-  TransferCommands commands(op, settings, unused, values, [] { return true; });
-  commands.SetImageDigest(machine.WantsImageDigest());
+  TransferCommands commands(op, settings);
+  CommandResult result = command(commands);
   // A stop before any router was written is every router's ending.
   const auto stoppedAll = [&](const Outcome& outcome) {
     op.FinishCause();
@@ -66,15 +61,13 @@ int RunFleet(const TransferOptions& options, const CliAnswers& answers, WindowVa
     for (const RouterAddress& router : routers) {
       results.push_back(MakeRouterResult(router, outcome, 0, 0));
     }
-    machine.Finish(commands.SentImageReport(), results, false);
+    machine.Finish(result.image, results, false);
     return 1;
   };
-  std::optional<TransferRequest> prepared;
-  commands.SetLaunch([&prepared](TransferRequest request) { prepared = std::move(request); });
-  command(commands);
-  if (!prepared) return stoppedAll(commands.LastOutcome());
+  if (!result.transfer) return stoppedAll(result.outcome);
   Outcome readFailure;
-  const std::optional<FleetImage> image = ReadPreparedImage(std::move(*prepared), op, readFailure);
+  const std::optional<FleetImage> image =
+      ReadPreparedImage(std::move(*result.transfer), op, readFailure);
   if (!image) return stoppedAll(readFailure);
   // One answer for the whole fleet, before any router is written.
   if (!op.AskOkCancel(QString::fromStdString(LoadString(IDS_PERMANENT_WRITE)))) {
@@ -101,7 +94,7 @@ int RunFleet(const TransferOptions& options, const CliAnswers& answers, WindowVa
     std::fputs(FleetSummary(results).c_str(), console.out);
     std::fflush(console.out);
   }
-  const bool reported = machine.Finish(commands.SentImageReport(), results, true);
+  const bool reported = machine.Finish(result.image, results, true);
   if (signal != 0) return ExitStatusForSignal(signal);
   return FleetTotals::Of(results).AllFinished() && reported ? 0 : 1;
 }

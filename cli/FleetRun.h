@@ -16,10 +16,13 @@
 
 namespace zentrova {
 
-// `command` runs the window's command on the commands it is given; gives the
-// exit status of the whole run.
-int RunFleet(const TransferOptions& options, const CliAnswers& answers, WindowValues values,
+// The window's command, run on the commands it is given, for the first router.
+using FleetCommand = std::function<CommandResult(TransferCommands& commands)>;
+
+// Runs `command` once and writes the image it prepared into every router;
+// gives the exit status of the whole run.
+int RunFleet(const TransferOptions& options, const CliAnswers& answers,
              const std::vector<RouterAddress>& routers, const Console& console,
-             MachineOutput& machine, const std::function<void(TransferCommands&)>& command);
+             MachineOutput& machine, const FleetCommand& command);
 
 }  // namespace zentrova

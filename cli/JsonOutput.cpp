@@ -87,8 +87,7 @@ void JsonEvents::Summary(const std::vector<RouterResult>& results) {
   Write(event);
 }
 
-QJsonDocument RunReport(const std::string& command,
-                        const std::optional<TransferCommands::ImageReport>& image,
+QJsonDocument RunReport(const std::string& command, const std::optional<ImageReport>& image,
                         const std::vector<RouterResult>& results, double seconds) {
   QJsonObject report{{"format", "zentrova-report"},
                      {"version", kReportFormatVersion},

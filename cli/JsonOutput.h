@@ -41,8 +41,7 @@ class JsonEvents {
 
 // The report of one download or module command, one router or many. `image`
 // is missing when the command stopped before an image was prepared.
-QJsonDocument RunReport(const std::string& command,
-                        const std::optional<TransferCommands::ImageReport>& image,
+QJsonDocument RunReport(const std::string& command, const std::optional<ImageReport>& image,
                         const std::vector<RouterResult>& results, double seconds);
 
 // Writes the report into its output, opened when the run began, and ends the

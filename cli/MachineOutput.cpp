@@ -36,7 +36,7 @@ std::optional<int> MachineOutput::OpenReport(const TransferOptions& options,
   return status;
 }
 
-bool MachineOutput::Finish(const std::optional<TransferCommands::ImageReport>& image,
+bool MachineOutput::Finish(const std::optional<ImageReport>& image,
                            const std::vector<RouterResult>& results, bool endsGiven) {
   if (m_events) {
     if (!endsGiven) {

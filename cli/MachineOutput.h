@@ -41,8 +41,8 @@ class MachineOutput {
   // The end of the run: the routers' end events (unless they were given as
   // each router ended), the summary event and the report. False when the
   // report could not be written, which is said on the error stream.
-  bool Finish(const std::optional<TransferCommands::ImageReport>& image,
-              const std::vector<RouterResult>& results, bool endsGiven);
+  bool Finish(const std::optional<ImageReport>& image, const std::vector<RouterResult>& results,
+              bool endsGiven);
 
  private:
   std::string m_command;

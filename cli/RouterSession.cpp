@@ -6,15 +6,6 @@ SettingsStore WindowSettings() {
   return SettingsStore(QStringLiteral("zentrova"), SettingsStore::Access::ReadOnly);
 }
 
-// The values a window would hold after the exchange: the host and port of
-// the flags, the port defaulting as the window's does.
-WindowValues ConnectionValues(const TransferOptions& options, const SettingsStore& settings) {
-  WindowValues values;
-  values.m_strHost = options.FirstHost();
-  values.m_nPort = static_cast<int>(options.PortNumber().value_or(settings.DefaultPort()));
-  return values;
-}
-
 CliAnswers AnswersFrom(const TransferOptions& options, const std::string& chosenFile) {
   CliAnswers answers;
   answers.chosenFile = chosenFile;
@@ -22,6 +13,56 @@ CliAnswers AnswersFrom(const TransferOptions& options, const std::string& chosen
   answers.retries = options.Retries();
   answers.verbose = options.verbose;
   return answers;
+}
+
+RouterSession::RouterSession(const TransferOptions& options, CliAnswers answers,
+                             RouterAddress router, const Console& console, MachineOutput& machine)
+    : m_machine(machine),
+      m_router(std::move(router)),
+      m_settings(WindowSettings()),
+      m_operator(std::move(answers), console),
+      m_transfer(m_operator),
+      m_commands(m_operator, m_settings) {
+  // A script must never wait without end: --timeout bounds each wait for a
+  // reply and each connection attempt, and a router that keeps asking for
+  // download mode is given up on.
+  const int timeout = options.TimeoutSeconds();
+  m_transfer.SetReplyTimeout(timeout);
+  m_transfer.SetConnectTimeout(timeout > 0 ? timeout * 1000 : -1);
+  m_transfer.SetSwitchLimit(kSwitchLimit);
+  m_operator.SetJsonEvents(machine.Events(), m_router);
+  // Until a transfer runs, a signal ends the program at once (nothing was
+  // sent); from then on the connection is closed in order.
+  QObject::connect(&m_transfer, &CTransfer::transferStarted, [this] { m_interrupts.Enable(); });
+  QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](const Outcome& outcome) {
+    m_ended = true;
+    m_outcome = outcome;
+    m_loop.quit();
+  });
+}
+
+const CommandResult& RouterSession::Prepare(const Command& command) {
+  m_result = command(m_commands);
+  if (m_result.transfer) {
+    if (const std::optional<Outcome> failed = StartPreparedTransfer(
+            m_transfer, m_operator, std::move(*m_result.transfer), m_router.host, m_router.port)) {
+      m_result.outcome = *failed;
+    }
+    m_result.transfer.reset();
+  }
+  return m_result;
+}
+
+int RouterSession::Finish() {
+  const bool started = !m_operator.DownloadEnabled();
+  if (started && !m_ended) m_loop.exec();
+  m_operator.FinishCause();
+  const Outcome outcome = m_ended ? m_outcome : m_result.outcome;
+  const bool reported = m_machine.Finish(
+      m_result.image,
+      {MakeRouterResult(m_router, outcome, m_operator.Acknowledged(), m_machine.Seconds())}, false);
+  if (m_signal != 0) return ExitStatusForSignal(m_signal);
+  return started && outcome.Succeeded() && reported ? 0 : 1;
 }
 
 }  // namespace zentrova

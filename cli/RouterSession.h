@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,58 +37,23 @@ class ApplicationScope {
   std::optional<QCoreApplication> m_own;
 };
 
-// The values a window would hold after the exchange: the host and port of
-// the flags, the port defaulting as the window's does.
-WindowValues ConnectionValues(const TransferOptions& options, const SettingsStore& settings);
 CliAnswers AnswersFrom(const TransferOptions& options, const std::string& chosenFile);
 
-// Runs one command on a fresh transfer and waits for the transfer it starts.
+// One router's command: the window's command run on the commands of this
+// session, its image handed to a transfer of its own, and the wait for that
+// transfer's end.
 class RouterSession {
  public:
-  RouterSession(const TransferOptions& options, CliAnswers answers, WindowValues values,
-                const Console& console, MachineOutput& machine)
-      : m_machine(machine),
-        m_router{values.m_strHost, values.m_nPort},
-        m_settings(WindowSettings()),
-        m_operator(std::move(answers), console),
-        m_transfer(m_operator),
-        m_values(std::move(values)),
-        m_commands(m_operator, m_settings, m_transfer, m_values, [] { return true; }) {
-    // A script must never wait without end: --timeout bounds each wait for a
-    // reply and each connection attempt, and a router that keeps asking for
-    // download mode is given up on.
-    m_transfer.SetReplyTimeout(options.TimeoutSeconds());
-    m_transfer.SetConnectTimeout(options.TimeoutSeconds() > 0 ? options.TimeoutSeconds() * 1000
-                                                              : -1);
-    m_transfer.SetSwitchLimit(kSwitchLimit);
-    m_operator.SetJsonEvents(machine.Events(), m_router);
-    m_commands.SetImageDigest(machine.WantsImageDigest());
-    // Until a transfer runs, a signal ends the program at once (nothing was
-    // sent); from then on the connection is closed in order.
-    QObject::connect(&m_transfer, &CTransfer::transferStarted, [this] { m_interrupts.Enable(); });
-    QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](const Outcome& outcome) {
-      m_ended = true;
-      m_outcome = outcome;
-      m_loop.quit();
-    });
-  }
+  using Command = std::function<CommandResult(TransferCommands& commands)>;
 
-  TransferCommands& Commands() { return m_commands; }
+  RouterSession(const TransferOptions& options, CliAnswers answers, RouterAddress router,
+                const Console& console, MachineOutput& machine);
 
+  // Runs `command` and, when it prepared an image, starts the transfer.
+  const CommandResult& Prepare(const Command& command);
   // Exit status once the command has run: waits while a transfer runs. An
   // interrupting signal closes the connection in order and ends the run.
-  int Finish() {
-    const bool started = !m_operator.DownloadEnabled();
-    if (started && !m_ended) m_loop.exec();
-    m_operator.FinishCause();
-    const Outcome outcome = m_ended ? m_outcome : m_commands.LastOutcome();
-    const bool reported = m_machine.Finish(
-        m_commands.SentImageReport(),
-        {MakeRouterResult(m_router, outcome, m_operator.Acknowledged(), m_machine.Seconds())},
-        false);
-    if (m_signal != 0) return ExitStatusForSignal(m_signal);
-    return started && outcome.Succeeded() && reported ? 0 : 1;
-  }
+  int Finish();
 
  private:
   MachineOutput& m_machine;
@@ -95,8 +61,8 @@ class RouterSession {
   SettingsStore m_settings;
   CliOperator m_operator;
   CTransfer m_transfer;
-  WindowValues m_values;
   TransferCommands m_commands;
+  CommandResult m_result;
   QEventLoop m_loop;
   bool m_ended = false;
   Outcome m_outcome;

@@ -40,13 +40,8 @@ std::string FileName(const std::string& path) { return path.substr(path.find_las
 
 }  // namespace
 
-TransferCommands::TransferCommands(Operator& op, SettingsStore& settings, CTransfer& transfer,
-                                   WindowValues& values, ReadControls readControls)
-    : m_operator(op),
-      m_settings(settings),
-      m_transfer(transfer),
-      m_values(values),
-      m_readControls(std::move(readControls)) {}
+TransferCommands::TransferCommands(Operator& op, SettingsStore& settings)
+    : m_operator(op), m_settings(settings) {}
 
 void TransferCommands::Stop(const Outcome& outcome, const QString& message) {
   m_lastOutcome = outcome;
@@ -75,13 +70,12 @@ void TransferCommands::StopWithFileError(const std::string& path, int error) {
   m_operator.EnableDownload(true);
 }
 
-bool TransferCommands::CheckHostAndPort() {
-  if (m_dryRun) return true;
-  if (m_values.m_strHost.isEmpty()) {
+bool TransferCommands::CheckHostAndPort(const QString& host, int port) {
+  if (host.isEmpty()) {
     Stop(MakeOutcome(Ending::HostMissing), Text(LoadString(IDS_HOST_NAME_ERROR)));
     return false;
   }
-  if (m_values.m_nPort == 0) {
+  if (port == 0) {
     Stop(MakeOutcome(Ending::PortInvalid), Text(LoadString(IDS_BAD_PORT)));
     return false;
   }
@@ -96,46 +90,46 @@ std::string TransferCommands::OutputPath(const std::string& path) {
 // ---------------------------------------------------------------------------
 // Download
 
-void TransferCommands::OnDownload() {
-  m_dryRunResult.reset();
-  m_sentImage.reset();
+CommandResult TransferCommands::Download(const DownloadRequest& request) {
   m_lastOutcome = MakeOutcome(Ending::Stopped);
-  if (!m_readControls()) return;
   m_operator.ClearLog();
 
   const bool merquonMode = m_settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
   if (merquonMode) {
     m_operator.AppendLog(Text(kMerquonModeLine));
-  } else if (m_values.m_bCompress) {
+  } else if (request.compress) {
     m_operator.AppendLog(Text(kNormalModeLine));
   }
   m_operator.EnableDownload(false);
 
-  if (!CheckHostAndPort()) return;
-  if (m_dryRun) {
-    m_scratch = std::make_unique<ScratchFolder>();
-    if (!m_scratch->IsValid()) {
-      Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
-      outcome.path = QDir::tempPath();
-      outcome.error = errno;
-      m_scratch.reset();
-      Stop(outcome);
-      return;
-    }
+  if (!request.dryRun && !CheckHostAndPort(request.host, request.port))
+    return {{}, {}, m_lastOutcome};
+  if (!request.dryRun) {
+    std::optional<PreparedImage> image = PrepareFirmware(merquonMode, request.compress);
+    if (!image) return {{}, {}, m_lastOutcome};
+    return Prepared(std::move(*image), false, QString(), request.imageDigest);
   }
-  std::optional<PreparedImage> image = PrepareFirmware(merquonMode);
-  if (m_dryRun) {
-    if (image) {
-      m_dryRunResult = ReportOf(*image);
-      m_operator.EnableDownload(true);
-    }
-    m_scratch.reset();  // removes everything the dry run wrote
-    return;
+  m_scratch = std::make_unique<ScratchFolder>();
+  if (!m_scratch->IsValid()) {
+    Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
+    outcome.path = QDir::tempPath();
+    outcome.error = errno;
+    m_scratch.reset();
+    Stop(outcome);
+    return {{}, {}, m_lastOutcome};
   }
-  if (image) StartTransfer(std::move(*image), false);
+  std::optional<PreparedImage> image = PrepareFirmware(merquonMode, request.compress);
+  CommandResult result{{}, {}, m_lastOutcome};
+  if (image) {
+    result.image = ReportOf(*image, request.imageDigest);
+    m_operator.EnableDownload(true);
+  }
+  m_scratch.reset();  // removes everything the dry run wrote
+  return result;
 }
 
-std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware(bool merquonMode) {
+std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware(bool merquonMode,
+                                                                                 bool compress) {
   const std::optional<std::string> chosen = m_operator.ChooseFile();
   if (!chosen) {
     Stop(MakeOutcome(Ending::Stopped));
@@ -153,7 +147,7 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
     image.path = converted->path;
     image.file = ImageFile(std::move(converted->file), FileShare::Exclusive);
 
-    if (m_values.m_bCompress) {
+    if (compress) {
       m_header.ReadImageHeader(uncompressed);
       if (!m_header.HasImageTag()) {
         Stop(Ending::NoImageTag, image.path);  // the compression step stops without a box
@@ -276,86 +270,73 @@ bool TransferCommands::TakePrivateCopy(PreparedImage& image) {
   return true;
 }
 
-TransferCommands::ImageReport TransferCommands::ReportOf(const PreparedImage& image) const {
+ImageReport TransferCommands::ReportOf(PreparedImage& image, bool digest) const {
   return ImageReport{DisplayPath(image.path),
                      image.length,
                      image.versionText,
                      image.compressed,
                      image.verified,
                      QString::fromStdString(m_header.VersionNumbers()),
-                     {}};
+                     digest ? image.copy.Sha256Hex() : QByteArray()};
 }
 
-void TransferCommands::StartTransfer(PreparedImage image, bool userModule) {
-  m_sentImage = ReportOf(image);
-  if (m_imageDigest) m_sentImage->sha256 = image.copy.Sha256Hex();
-  TransferRequest request{ImageFile(), DisplayPath(image.path),       image.length,
-                          userModule,  m_values.m_strUserBaseAddress, std::nullopt};
-  image.copy.MoveInto(request);
-  if (m_launch) {
-    m_launch(std::move(request));
-    return;
-  }
-  if (!m_transfer.Start(std::move(request), m_values.m_strHost, m_values.m_nPort)) {
-    Outcome outcome = MakeOutcome(Ending::ConnectFailed);
-    outcome.systemText = m_transfer.LastConnectError();
-    Stop(outcome, Text(LoadString(IDS_CONNECT_ERROR)));
-  }
+CommandResult TransferCommands::Prepared(PreparedImage image, bool userModule,
+                                         const QString& userBaseAddress, bool digest) {
+  CommandResult result;
+  result.image = ReportOf(image, digest);
+  result.transfer = TransferRequest{ImageFile(), DisplayPath(image.path), image.length,
+                                    userModule,  userBaseAddress,         std::nullopt};
+  image.copy.MoveInto(*result.transfer);
+  return result;
+}
+
+std::optional<Outcome> StartPreparedTransfer(CTransfer& transfer, Operator& op,
+                                             TransferRequest request, const QString& host,
+                                             int port) {
+  if (transfer.Start(std::move(request), host, port)) return std::nullopt;
+  Outcome outcome = MakeOutcome(Ending::ConnectFailed);
+  outcome.systemText = transfer.LastConnectError();
+  op.SetCause(outcome);
+  op.ShowWarning(Text(LoadString(IDS_CONNECT_ERROR)));
+  op.EnableDownload(true);
+  return outcome;
 }
 
 // ---------------------------------------------------------------------------
 // User module
 
-void TransferCommands::OnUserModuleCommand(int id) {
-  switch (id) {
-    case ID_USER_MODULE:
-      ChooseUserModule();
-      break;
-    case ID_MODULE_ADDRESS:
-      SetModuleAddress();
-      break;
-    case ID_USER_MODULE_DOWNLOAD:
-      DownloadUserModule();
-      break;
-    default:
-      break;
-  }
-}
-
-void TransferCommands::ChooseUserModule() {
+std::optional<UserModuleChoice> TransferCommands::ChooseUserModule() {
   const std::optional<std::string> chosen = m_operator.ChooseFile();
-  if (!chosen) return;
-  m_values.m_strUserModuleName = *chosen;
-  m_values.m_strUserModuleExt = Extension(*chosen);
-  m_settings.WriteProfileString(kSettingsSection, kUserModuleNameValue,
-                                DisplayPath(m_values.m_strUserModuleName));
-  m_settings.WriteProfileString(kSettingsSection, kUserModuleExtValue, m_values.m_strUserModuleExt);
+  if (!chosen) return std::nullopt;
+  UserModuleChoice choice{*chosen, Extension(*chosen)};
+  m_settings.WriteProfileString(kSettingsSection, kUserModuleNameValue, DisplayPath(choice.name));
+  m_settings.WriteProfileString(kSettingsSection, kUserModuleExtValue, choice.extension);
+  return choice;
 }
 
-void TransferCommands::SetModuleAddress() {
-  const std::optional<QString> entered = m_operator.AskBaseAddress(m_values.m_strUserBaseAddress);
-  if (!entered) return;
+std::optional<QString> TransferCommands::SetModuleAddress(const QString& current) {
+  const std::optional<QString> entered = m_operator.AskBaseAddress(current);
+  if (!entered) return std::nullopt;
   m_settings.WriteProfileString(kSettingsSection, kUserBaseAddressValue, *entered);
-  m_values.m_strUserBaseAddress = *entered;
+  return entered;
 }
 
-void TransferCommands::DownloadUserModule() {
+CommandResult TransferCommands::DownloadUserModule(const ModuleRequest& request) {
   m_lastOutcome = MakeOutcome(Ending::Stopped);
-  m_sentImage.reset();
-  if (m_values.m_strUserModuleName.empty() || m_values.m_strUserBaseAddress.isEmpty()) return;
-  if (!m_readControls()) return;
+  if (!request.IsComplete()) return {{}, {}, m_lastOutcome};
   m_operator.ClearLog();
   m_operator.EnableDownload(false);
-  if (!CheckHostAndPort()) return;
+  if (!CheckHostAndPort(request.host, request.port)) return {{}, {}, m_lastOutcome};
 
-  std::optional<PreparedImage> image = PrepareUserModule();
-  if (!image) return;
-  StartTransfer(std::move(*image), true);
+  std::optional<PreparedImage> image = PrepareUserModule(request);
+  if (!image) return {{}, {}, m_lastOutcome};
+  return Prepared(std::move(*image), true, request.baseAddress, request.imageDigest);
 }
 
-std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareUserModule() {
+std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareUserModule(
+    const ModuleRequest& request) {
   PreparedImage image;
-  image.path = m_values.m_strUserModuleName;
+  image.path = request.moduleName;
   image.file = ImageFile(image.path, FileShare::Shared);
   // A module that cannot be opened stops with its file error text rather
   // than being judged by an empty header.
@@ -370,7 +351,7 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareUserModu
       StopAfterConversion(image.path, kModuleImageName, QString());
       return std::nullopt;
     }
-    const std::uint32_t expected = AddressFromText(m_values.m_strUserBaseAddress);
+    const std::uint32_t expected = AddressFromText(request.baseAddress);
     if (*lowAddress != expected) {
       Outcome outcome = MakeOutcome(Ending::ModuleAddressMismatch);
       outcome.path = DisplayPath(image.path);

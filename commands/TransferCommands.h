@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,22 +23,68 @@ inline constexpr int ID_USER_MODULE = 32771;
 inline constexpr int ID_MODULE_ADDRESS = 32772;
 inline constexpr int ID_USER_MODULE_DOWNLOAD = 32773;
 
-// The main window's values that the commands read and write. The window
-// fills them from its controls (the exchange) and from the settings when it
-// opens; the command line fills them from its flags.
-struct WindowValues {
-  QString m_strHost;
-  int m_nPort = 0;
-  bool m_bCompress = false;
-  std::string m_strUserModuleName;  // as the file system spells it (bytes)
-  QString m_strUserModuleExt;
-  QString m_strUserBaseAddress;
+// What the Download command works from: the window's fields after the
+// exchange, or the command line's options.
+struct DownloadRequest {
+  QString host;
+  int port = 0;
+  bool compress = false;  // compress a converted image (the compression setting)
+  // Prepare the image exactly as a download would (conversion, compression,
+  // verification, header test, version) and stop before connecting; host and
+  // port are not needed, and only a scratch folder of its own is written
+  // (removed before the command returns), so no file the user keeps is
+  // touched.
+  bool dryRun = false;
+  bool imageDigest = false;  // the image report carries the SHA-256 of the bytes to send
 };
 
-// The Download command and the three user-module commands. They prepare the
-// image, hand it to the transfer and start it; from then on the router's
-// replies drive the transfer. Everything the person at the screen sees or
-// answers goes through the operator.
+// What User Module Download works from: the window's module and address
+// (kept in the settings), or the command line's.
+struct ModuleRequest {
+  QString host;
+  int port = 0;
+  std::string moduleName;  // as the file system spells it (bytes)
+  QString baseAddress;     // hexadecimal text
+  bool imageDigest = false;
+
+  // Both are needed; without them the command does nothing at all.
+  bool IsComplete() const { return !moduleName.empty() && !baseAddress.isEmpty(); }
+};
+
+// The image a command prepared: what a dry run found, and what a report of
+// a download names.
+struct ImageReport {
+  QString path;  // where the image is (its real place, not a dry run's scratch folder)
+  std::uint32_t length = 0;
+  QString versionText;
+  bool compressed = false;
+  bool verified = false;   // a compressed image decoded back to the converted one
+  QString versionNumbers;  // "3.0.1"
+  QByteArray sha256;       // of the bytes to send; only when the request asked for it
+};
+
+// How a command ended: the image ready to be sent, or the stop. Every stop
+// has already been shown to the operator (its box, its cause) and has given
+// the Download button back.
+struct CommandResult {
+  std::optional<TransferRequest> transfer;  // ready to send; never in a dry run
+  std::optional<ImageReport> image;         // the image prepared, also in a dry run
+  Outcome outcome;                          // why it stopped, when there is no transfer
+
+  bool Prepared() const { return transfer.has_value(); }
+};
+
+// The module file and address the user-module commands keep.
+struct UserModuleChoice {
+  std::string name;  // bytes
+  QString extension;
+};
+
+// The Download command and the three user-module commands: each is a
+// function of its request. They prepare the image and give it back ready to
+// be sent; the caller hands it to a transfer (StartPreparedTransfer), one
+// per router. Everything the person at the screen sees or answers goes
+// through the operator.
 //
 // The image that is sent is the image that was checked: the prepared file is
 // opened once and its length probed; a private copy of exactly that length is
@@ -49,49 +94,16 @@ struct WindowValues {
 // converted image before anything is sent.
 class TransferCommands {
  public:
-  // Reads the window's controls into the values; false when an entry was
-  // refused (the exchange has shown its own message).
-  using ReadControls = std::function<bool()>;
+  TransferCommands(Operator& op, SettingsStore& settings);
 
-  TransferCommands(Operator& op, SettingsStore& settings, CTransfer& transfer, WindowValues& values,
-                   ReadControls readControls);
-
-  void OnDownload();
-  void OnUserModuleCommand(int id);
-
-  // The image a command prepared: what a dry run found, and what a report
-  // of a download names.
-  struct ImageReport {
-    QString path;  // where the image is (its real place, not a dry run's scratch folder)
-    std::uint32_t length = 0;
-    QString versionText;
-    bool compressed = false;
-    bool verified = false;   // a compressed image decoded back to the converted one
-    QString versionNumbers;  // "3.0.1"
-    QByteArray sha256;       // of the bytes sent; only when SetImageDigest(true)
-  };
-  using DryRunReport = ImageReport;
-
-  // In a dry run the Download command prepares the image exactly as it
-  // would (conversion, compression, verification, header test, version) and
-  // stops before connecting; host and port are not needed. It writes only
-  // into a scratch folder of its own, removed when the command ends, so no
-  // file the user keeps is touched. The command line offers it.
-  void SetDryRun(bool dryRun) { m_dryRun = dryRun; }
-  const std::optional<DryRunReport>& DryRunResult() const { return m_dryRunResult; }
-  // The image handed to the transfer by the last command, once it was.
-  const std::optional<ImageReport>& SentImageReport() const { return m_sentImage; }
-  // Whether that report carries the SHA-256 of the image (read once more).
-  void SetImageDigest(bool digest) { m_imageDigest = digest; }
-
-  // Where a prepared image goes. By default the commands start the transfer
-  // they were given; a command that writes into many routers takes the
-  // request here instead and starts transfers of its own.
-  using Launch = std::function<void(TransferRequest request)>;
-  void SetLaunch(Launch launch) { m_launch = std::move(launch); }
-
-  // How the last command ended when it stopped before a transfer started.
-  const Outcome& LastOutcome() const { return m_lastOutcome; }
+  CommandResult Download(const DownloadRequest& request);
+  CommandResult DownloadUserModule(const ModuleRequest& request);
+  // User Module: the file chosen (remembered in the settings), or nothing
+  // when the dialog was cancelled.
+  std::optional<UserModuleChoice> ChooseUserModule();
+  // Module Address: the address entered (remembered in the settings), or
+  // nothing when the dialog was cancelled.
+  std::optional<QString> SetModuleAddress(const QString& current);
 
  private:
   // An image ready to be sent: open, probed, its header tested.
@@ -104,15 +116,15 @@ class TransferCommands {
     bool verified = false;
     PrivateImage copy;  // what is sent, taken once from `file`
   };
-  ImageReport ReportOf(const PreparedImage& image) const;
+  ImageReport ReportOf(PreparedImage& image, bool digest) const;
   // A converted image: written beside its source and held open.
   struct ConvertedImage {
     std::string path;
     FileDescriptor file;
   };
 
-  bool CheckHostAndPort();
-  std::optional<PreparedImage> PrepareFirmware(bool merquonMode);
+  bool CheckHostAndPort(const QString& host, int port);
+  std::optional<PreparedImage> PrepareFirmware(bool merquonMode, bool compress);
   std::optional<ConvertedImage> ConvertFirmware(const std::string& chosenPath);
   std::optional<ImageFile> CompressConverted(std::span<const std::uint8_t> image, bool& verified);
   // Takes the length of the opened image; stops with the reason when the
@@ -121,7 +133,8 @@ class TransferCommands {
   // Takes the private copy that is sent and reads the image header from it;
   // stops with the reason when the file cannot be read or changed meanwhile.
   bool TakePrivateCopy(PreparedImage& image);
-  void StartTransfer(PreparedImage image, bool userModule);
+  CommandResult Prepared(PreparedImage image, bool userModule, const QString& userBaseAddress,
+                         bool digest);
   // Ends the command before any transfer: the cause goes to the operator,
   // then the box (when there is one), then the Download button comes back.
   void Stop(const Outcome& outcome, const QString& message = QString());
@@ -134,25 +147,21 @@ class TransferCommands {
   // same name in the scratch folder.
   std::string OutputPath(const std::string& path);
 
-  void ChooseUserModule();
-  void SetModuleAddress();
-  void DownloadUserModule();
-  std::optional<PreparedImage> PrepareUserModule();
+  std::optional<PreparedImage> PrepareUserModule(const ModuleRequest& request);
 
   Operator& m_operator;
   SettingsStore& m_settings;
-  CTransfer& m_transfer;
-  WindowValues& m_values;
-  ReadControls m_readControls;
   SRecordConverter m_converter;
   ImageHeader m_header;
-  bool m_dryRun = false;
   std::unique_ptr<ScratchFolder> m_scratch;  // a dry run's outputs, while it runs
-  std::optional<DryRunReport> m_dryRunResult;
-  Outcome m_lastOutcome;
-  Launch m_launch;
-  std::optional<ImageReport> m_sentImage;
-  bool m_imageDigest = false;
+  Outcome m_lastOutcome;                     // of the stop in the command now running
 };
+
+// Hands a prepared image to `transfer`, which connects to the router and
+// sends it. When the connection fails the stop is shown as the commands show
+// theirs ("Connect error", the Download button back) and returned.
+std::optional<Outcome> StartPreparedTransfer(CTransfer& transfer, Operator& op,
+                                             TransferRequest request, const QString& host,
+                                             int port);
 
 }  // namespace zentrova

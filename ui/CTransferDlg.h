@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "commands/TransferCommands.h"
 #include "res/Language.h"
@@ -23,6 +24,17 @@ class QPushButton;
 namespace zentrova {
 
 class TransferProgress;
+
+// The main window's values: what the exchange reads from the controls, and
+// the user module kept in the settings. A command's request is made of them.
+struct WindowValues {
+  QString m_strHost;
+  int m_nPort = 0;
+  bool m_bCompress = false;
+  std::string m_strUserModuleName;  // as the file system spells it (bytes)
+  QString m_strUserModuleExt;
+  QString m_strUserBaseAddress;
+};
 
 // The program's only window: host and port fields, the Download button and
 // the read-only log pane. It owns the values typed by the operator, the log
@@ -91,7 +103,7 @@ class CTransferDlg : public QDialog, public Operator {
   // log pane's menu offers it.
   void SaveLog();
 
-  // Values exchanged with the controls and shared with the commands.
+  // Values exchanged with the controls; the commands' requests are made of them.
   WindowValues m_values;
   std::uint32_t m_nPort = 0;  // the whole 32-bit value read from the field
   QString m_strLog;           // the only store of the log; the pane shows a copy
@@ -123,6 +135,7 @@ class CTransferDlg : public QDialog, public Operator {
   void AppendAboutItem();
   bool OnInitDialog();
   void OnDownload();
+  void DownloadUserModule();
   void OnDestroy();
   bool DoDataExchange(bool saveAndValidate);
   bool ExchangePort(bool saveAndValidate);

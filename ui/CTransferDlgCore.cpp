@@ -6,10 +6,7 @@ namespace zentrova {
 
 // One transfer and the commands that start it, both reporting to the window.
 struct CTransferDlg::Core {
-  explicit Core(CTransferDlg& window)
-      : transfer(window), commands(window, window.m_settings, transfer, window.m_values, [&window] {
-          return window.UpdateData(true);
-        }) {
+  explicit Core(CTransferDlg& window) : transfer(window), commands(window, window.m_settings) {
     QObject::connect(&transfer, &CTransfer::transferEnded, &window,
                      [&window] { window.ShowProgress(false); });
   }
@@ -31,11 +28,47 @@ void CTransferDlg::CloseConnection() {
 }
 
 void CTransferDlg::OnDownload() {
-  if (m_core) m_core->commands.OnDownload();
+  if (!m_core || !UpdateData(true)) return;
+  CommandResult result = m_core->commands.Download(
+      DownloadRequest{m_values.m_strHost, m_values.m_nPort, m_values.m_bCompress, false, false});
+  if (!result.transfer) return;
+  StartPreparedTransfer(m_core->transfer, *this, std::move(*result.transfer), m_values.m_strHost,
+                        m_values.m_nPort);
 }
 
 void CTransferDlg::OnCommand(int id) {
-  if (m_core) m_core->commands.OnUserModuleCommand(id);
+  if (!m_core) return;
+  switch (id) {
+    case ID_USER_MODULE:
+      if (const auto choice = m_core->commands.ChooseUserModule()) {
+        m_values.m_strUserModuleName = choice->name;
+        m_values.m_strUserModuleExt = choice->extension;
+      }
+      break;
+    case ID_MODULE_ADDRESS:
+      if (const auto address = m_core->commands.SetModuleAddress(m_values.m_strUserBaseAddress)) {
+        m_values.m_strUserBaseAddress = *address;
+      }
+      break;
+    case ID_USER_MODULE_DOWNLOAD:
+      DownloadUserModule();
+      break;
+    default:
+      break;
+  }
+}
+
+void CTransferDlg::DownloadUserModule() {
+  const auto request = [this] {
+    return ModuleRequest{m_values.m_strHost, m_values.m_nPort, m_values.m_strUserModuleName,
+                         m_values.m_strUserBaseAddress, false};
+  };
+  // Without a module and its address the command does nothing, not even the exchange.
+  if (!request().IsComplete() || !UpdateData(true)) return;
+  CommandResult result = m_core->commands.DownloadUserModule(request());
+  if (!result.transfer) return;
+  StartPreparedTransfer(m_core->transfer, *this, std::move(*result.transfer), m_values.m_strHost,
+                        m_values.m_nPort);
 }
 
 }  // namespace zentrova

@@ -25,6 +25,53 @@ void CommandsTest::SetUp() {
 
 void CommandsTest::TearDown() { QDir::setCurrent(m_previousDir); }
 
+void CommandsTest::WindowDriver::OnDownload() {
+  m_result = {};
+  if (!m_test.m_readControlsAnswer) return;
+  const Values& v = m_test.m_values;
+  Start(m_test.m_core.Download(
+      DownloadRequest{v.m_strHost, v.m_nPort, v.m_bCompress, m_dryRun, false}));
+}
+
+void CommandsTest::WindowDriver::OnUserModuleCommand(int id) {
+  Values& v = m_test.m_values;
+  switch (id) {
+    case ID_USER_MODULE:
+      if (const auto choice = m_test.m_core.ChooseUserModule()) {
+        v.m_strUserModuleName = choice->name;
+        v.m_strUserModuleExt = choice->extension;
+      }
+      return;
+    case ID_MODULE_ADDRESS:
+      if (const auto address = m_test.m_core.SetModuleAddress(v.m_strUserBaseAddress)) {
+        v.m_strUserBaseAddress = *address;
+      }
+      return;
+    case ID_USER_MODULE_DOWNLOAD: {
+      m_result = {};
+      const ModuleRequest request{v.m_strHost, v.m_nPort, v.m_strUserModuleName,
+                                  v.m_strUserBaseAddress, false};
+      if (!request.IsComplete() || !m_test.m_readControlsAnswer) return;
+      Start(m_test.m_core.DownloadUserModule(request));
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void CommandsTest::WindowDriver::Start(CommandResult result) {
+  m_result = std::move(result);
+  if (!m_result.transfer) return;
+  const Values& v = m_test.m_values;
+  if (const auto failed =
+          StartPreparedTransfer(m_test.m_transfer, m_test.m_operator, std::move(*m_result.transfer),
+                                v.m_strHost, v.m_nPort)) {
+    m_result.outcome = *failed;
+  }
+  m_result.transfer.reset();
+}
+
 void CommandsTest::StartRouter(const QString& scenario) {
   const std::optional<SimScenario> parsed = SimScenario::Parse(scenario);
   ASSERT_TRUE(parsed.has_value()) << scenario.toStdString();

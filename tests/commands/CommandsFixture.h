@@ -38,15 +38,45 @@ class CommandsTest : public ::testing::Test {
   // The S-record text of `image` placed at `address` (S3 records, CR LF).
   static QByteArray SRecordsOf(const QByteArray& image, std::uint32_t address);
 
+  // The values a window would hold: its fields and the user module it keeps.
+  struct Values {
+    QString m_strHost;
+    int m_nPort = 0;
+    bool m_bCompress = false;
+    std::string m_strUserModuleName;
+    QString m_strUserModuleExt;
+    QString m_strUserBaseAddress;
+  };
+
+  // Runs the commands as the window does: the exchange first (answered by
+  // `readControls`), a request made of the values, and the prepared image
+  // handed to the transfer.
+  class WindowDriver {
+   public:
+    WindowDriver(CommandsTest& test) : m_test(test) {}
+    void OnDownload();
+    void OnUserModuleCommand(int id);
+    void SetDryRun(bool dryRun) { m_dryRun = dryRun; }
+    const std::optional<ImageReport>& DryRunResult() const { return m_result.image; }
+    const Outcome& LastOutcome() const { return m_result.outcome; }
+
+   private:
+    void Start(CommandResult result);
+
+    CommandsTest& m_test;
+    bool m_dryRun = false;
+    CommandResult m_result;
+  };
+
   QTemporaryDir m_dir;
   QString m_previousDir;
   SettingsStore m_settings{QStringLiteral("zentrova-commands-test")};
   ScriptedOperator m_operator;
   CTransfer m_transfer{m_operator};
-  WindowValues m_values;
-  bool m_readControlsAnswer = true;
-  TransferCommands m_commands{m_operator, m_settings, m_transfer, m_values,
-                              [this] { return m_readControlsAnswer; }};
+  Values m_values;
+  bool m_readControlsAnswer = true;  // what the exchange answers
+  TransferCommands m_core{m_operator, m_settings};
+  WindowDriver m_commands{*this};
   std::unique_ptr<RouterSimulator> m_router;
   bool m_ended = false;
   bool m_finished = false;
