@@ -28,10 +28,12 @@ QString HelpPathBeside(const QString& executablePath) {
 
 }  // namespace
 
-CTransferApp::CTransferApp(const QString& executablePath, SocketLayerCheck socketLayerUsable)
+CTransferApp::CTransferApp(const QString& executablePath, SocketLayerCheck socketLayerUsable,
+                           ModalRunner& runner)
     : m_appName(SettingsStore::ApplicationNameFromExecutable(executablePath)),
       m_helpFilePath(HelpPathBeside(executablePath)),
-      m_socketLayerUsable(std::move(socketLayerUsable)) {}
+      m_socketLayerUsable(std::move(socketLayerUsable)),
+      m_runner(runner) {}
 
 bool CTransferApp::InitInstance() {
   // 1. The settings location, before anything can read a setting.
@@ -41,14 +43,14 @@ bool CTransferApp::InitInstance() {
 
   // 2. The socket layer: without it there is no window.
   if (!m_socketLayerUsable()) {
-    RunMessageBox(nullptr, m_appName, QString::fromStdString(LoadString(IDS_SOCKETS_INIT_FAILED)),
-                  BoxKind::Warning);
+    RunMessageBox(m_runner, nullptr, m_appName,
+                  QString::fromStdString(LoadString(IDS_SOCKETS_INIT_FAILED)), BoxKind::Warning);
     return false;
   }
 
   // 3. The main window, run modally; the program lives as long as it does.
   {
-    CTransferDlg dialog(*m_settings, m_helpFilePath);
+    CTransferDlg dialog(*m_settings, m_helpFilePath, nullptr, CurrentLanguage(), m_runner);
     dialog.DoModal();
   }
   return false;

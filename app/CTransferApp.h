@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "settings/SettingsStore.h"
+#include "ui/ModalRunner.h"
 
 namespace zentrova {
 
@@ -17,8 +18,10 @@ class CTransferApp {
  public:
   using SocketLayerCheck = std::function<bool()>;
 
+  // Every box and dialog, the main window too, runs through `runner`.
   explicit CTransferApp(const QString& executablePath,
-                        SocketLayerCheck socketLayerUsable = &CTransferApp::SocketLayerUsable);
+                        SocketLayerCheck socketLayerUsable = &CTransferApp::SocketLayerUsable,
+                        ModalRunner& runner = DesktopModalRunner());
 
   // The start-up sequence. Returns after the main window has closed, or
   // after the message that the socket layer failed; always false, as there
@@ -38,6 +41,7 @@ class CTransferApp {
   QString m_appName;
   QString m_helpFilePath;
   SocketLayerCheck m_socketLayerUsable;
+  ModalRunner& m_runner;
   std::optional<SettingsStore> m_settings;
 };
 

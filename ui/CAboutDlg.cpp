@@ -45,7 +45,8 @@ QLabel* PlainLabel(QWidget* parent, const QString& text, const QRect& where) {
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent, Language language) : QDialog(parent) {
+CAboutDlg::CAboutDlg(QWidget* parent, Language language, ModalRunner& runner)
+    : QDialog(parent), m_runner(runner) {
   const AboutTemplate& layout = language == Language::Japanese ? kJapanese : kEnglish;
   setObjectName(QStringLiteral("CAboutDlg"));
   setWindowTitle(QString::fromStdString(LoadDialogText(DialogText::AboutCaption, language)));

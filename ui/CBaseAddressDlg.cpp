@@ -17,7 +17,8 @@ constexpr int kTemplateFontPoints = 9;
 
 }  // namespace
 
-CBaseAddressDlg::CBaseAddressDlg(QWidget* parent, Language language) : QDialog(parent) {
+CBaseAddressDlg::CBaseAddressDlg(QWidget* parent, Language language, ModalRunner& runner)
+    : QDialog(parent), m_runner(runner) {
   setObjectName(QStringLiteral("CBaseAddressDlg"));
   setWindowTitle(UiText(kBaseAddressTitle));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -68,7 +69,7 @@ void CBaseAddressDlg::DoDataExchange(bool saveAndValidate) {
 
 int CBaseAddressDlg::DoModal() {
   DoDataExchange(false);
-  return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+  return m_runner.Run(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 void CBaseAddressDlg::accept() {

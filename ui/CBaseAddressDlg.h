@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "res/Language.h"
+#include "ui/ModalRunner.h"
 
 class QLineEdit;
 class QPushButton;
@@ -19,7 +20,8 @@ class CBaseAddressDlg : public QDialog {
   static constexpr int IDOK = 1;
   static constexpr int IDCANCEL = 2;
 
-  explicit CBaseAddressDlg(QWidget* parent = nullptr, Language language = CurrentLanguage());
+  explicit CBaseAddressDlg(QWidget* parent = nullptr, Language language = CurrentLanguage(),
+                           ModalRunner& runner = DesktopModalRunner());
 
   // Shows `m_strAddress` in the field and runs the dialog: IDOK with the
   // field's text in `m_strAddress`, or IDCANCEL with the preset kept.
@@ -35,6 +37,7 @@ class CBaseAddressDlg : public QDialog {
   void accept() override;
 
  private:
+  ModalRunner& m_runner;
   QLineEdit* m_editAddress = nullptr;
   QPushButton* m_btnOk = nullptr;
 };

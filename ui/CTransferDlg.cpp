@@ -111,8 +111,9 @@ QString PaneToLog(const QString& pane) {
 }  // namespace
 
 CTransferDlg::CTransferDlg(SettingsStore& settings, QString helpFilePath, QWidget* parent,
-                           Language language)
+                           Language language, ModalRunner& runner)
     : QDialog(parent),
+      m_runner(runner),
       m_settings(settings),
       m_helpFilePath(std::move(helpFilePath)),
       m_language(language) {
@@ -253,7 +254,7 @@ void CTransferDlg::SaveLog() {
   dialog.setObjectName(QStringLiteral("saveLogDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  if (m_runner.Run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().constFirst();
   // Written as every output is: an old file replaced whole or kept, a
   // device written into, a folder refused.
@@ -310,7 +311,7 @@ QAction* CTransferDlg::CommandAction(int id) const {
 
 int CTransferDlg::DoModal() {
   OnInitDialog();
-  return exec();
+  return m_runner.Run(*this);
 }
 
 void CTransferDlg::Create() {
@@ -378,7 +379,7 @@ bool CTransferDlg::nativeEvent(const QByteArray& eventType, void* message, qintp
 void CTransferDlg::OnSysCommand(int id) {
   // The low four bits of a system command are the system's own.
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
-    CAboutDlg about(this, m_language);
+    CAboutDlg about(this, m_language, m_runner);
     about.DoModal();
     return;
   }
@@ -490,21 +491,22 @@ void CTransferDlg::SetCause(const Outcome& outcome) {
 }
 
 void CTransferDlg::ShowWarning(const QString& text) {
-  RunMessageBox(this, m_settings.ApplicationName(), text, BoxKind::Warning,
+  RunMessageBox(m_runner, this, m_settings.ApplicationName(), text, BoxKind::Warning,
                 std::exchange(m_pendingDetails, QString()));
 }
 
 void CTransferDlg::ShowFileError(const QString& text) {
-  RunMessageBox(this, m_settings.ApplicationName(), text, BoxKind::Plain,
+  RunMessageBox(m_runner, this, m_settings.ApplicationName(), text, BoxKind::Plain,
                 std::exchange(m_pendingDetails, QString()));
 }
 
 bool CTransferDlg::AskOkCancel(const QString& text) {
-  return RunMessageBox(this, m_settings.ApplicationName(), text, BoxKind::WarningOkCancel);
+  return RunMessageBox(m_runner, this, m_settings.ApplicationName(), text,
+                       BoxKind::WarningOkCancel);
 }
 
 bool CTransferDlg::AskYesNo(const QString& text) {
-  return RunMessageBox(this, m_settings.ApplicationName(), text, BoxKind::WarningYesNo);
+  return RunMessageBox(m_runner, this, m_settings.ApplicationName(), text, BoxKind::WarningYesNo);
 }
 
 std::optional<std::string> CTransferDlg::ChooseFile() {
@@ -517,7 +519,9 @@ std::optional<std::string> CTransferDlg::ChooseFile() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   const QString lastFolder = m_settings.GetProfileString(kSettingsSection, kLastImageFolderValue);
   if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) dialog.setDirectory(lastFolder);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (m_runner.Run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
   const QString chosen = dialog.selectedFiles().constFirst();
   m_settings.WriteProfileString(kSettingsSection, kLastImageFolderValue,
                                 QFileInfo(chosen).absolutePath());
@@ -525,7 +529,7 @@ std::optional<std::string> CTransferDlg::ChooseFile() {
 }
 
 std::optional<QString> CTransferDlg::AskBaseAddress(const QString& preset) {
-  CBaseAddressDlg dialog(this, m_language);
+  CBaseAddressDlg dialog(this, m_language, m_runner);
   dialog.m_strAddress = preset;
   if (dialog.DoModal() != CBaseAddressDlg::IDOK) return std::nullopt;
   return dialog.m_strAddress;

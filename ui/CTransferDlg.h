@@ -11,6 +11,7 @@
 #include "res/Language.h"
 #include "settings/SettingsStore.h"
 #include "transfer/Operator.h"
+#include "ui/ModalRunner.h"
 
 class QAction;
 class QCheckBox;
@@ -55,9 +56,10 @@ class CTransferDlg : public QDialog, public Operator {
   // The system's Close command.
   static constexpr int SC_CLOSE = 0xF060;
 
-  // `helpFilePath` is the page F1 opens.
+  // `helpFilePath` is the page F1 opens; every box and dialog of the window
+  // (and the window itself, run modally) runs through `runner`.
   CTransferDlg(SettingsStore& settings, QString helpFilePath, QWidget* parent = nullptr,
-               Language language = CurrentLanguage());
+               Language language = CurrentLanguage(), ModalRunner& runner = DesktopModalRunner());
   ~CTransferDlg() override;
 
   // Initialises the window and runs it modally until it closes.
@@ -146,6 +148,7 @@ class CTransferDlg : public QDialog, public Operator {
   void DestroyCore();
   void CloseConnection();
 
+  ModalRunner& m_runner;
   SettingsStore& m_settings;
   const QString m_helpFilePath;
   const Language m_language;

@@ -2,10 +2,12 @@
 
 #include <QMessageBox>
 
+#include "ui/ModalRunner.h"
+
 namespace zentrova {
 
-bool RunMessageBox(QWidget* owner, const QString& caption, const QString& text, BoxKind kind,
-                   const QString& details) {
+bool RunMessageBox(ModalRunner& runner, QWidget* owner, const QString& caption, const QString& text,
+                   BoxKind kind, const QString& details) {
   QMessageBox::Icon icon = QMessageBox::Warning;
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   QMessageBox::StandardButton yes = QMessageBox::Ok;
@@ -33,7 +35,7 @@ bool RunMessageBox(QWidget* owner, const QString& caption, const QString& text, 
   box.setDefaultButton(yes);
   // Escape and the close box answer the negative button, or close an OK box.
   box.setEscapeButton(no == QMessageBox::NoButton ? yes : no);
-  return box.exec() == yes;
+  return runner.Run(box) == yes;
 }
 
 }  // namespace zentrova

@@ -24,7 +24,7 @@ class BaseAddressTest : public testing::Test {
   }
 
   ModalAnswers answers;  // first: it makes sure the application exists
-  CBaseAddressDlg dialog{nullptr, Language::English};
+  CBaseAddressDlg dialog{nullptr, Language::English, answers};
 };
 
 TEST_F(BaseAddressTest, EnterRightAfterOpeningAcceptsThePreset) {
@@ -78,7 +78,8 @@ TEST_F(BaseAddressTest, HasOnlyAnOkButton) {
 
 TEST(AboutDialog, ShowsProductPictureAndClosesWithOkOrEscape) {
   EnsureApplication();
-  CAboutDlg about(nullptr, Language::English);
+  ModalAnswers answers;
+  CAboutDlg about(nullptr, Language::English, answers);
   EXPECT_EQ(about.windowTitle(), QStringLiteral("About Korvane Zentrova"));
   EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("product"))->text(),
             QStringLiteral("Korvane Zentrova\nVersion 3.00"));
@@ -86,7 +87,6 @@ TEST(AboutDialog, ShowsProductPictureAndClosesWithOkOrEscape) {
   EXPECT_EQ(picture.size(), QSize(128, 128));
   EXPECT_EQ(picture.depth(), 1);
 
-  ModalAnswers answers;
   answers.Next<CAboutDlg>([](CAboutDlg* d) { QTest::keyClick(d, Qt::Key_Escape); });
   about.DoModal();
   answers.Next<CAboutDlg>(

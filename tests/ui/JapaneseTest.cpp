@@ -60,7 +60,7 @@ TEST_F(Japanese, AboutAndBaseAddressDialogs) {
   EXPECT_EQ(about.windowTitle(), QStringLiteral("バージョン情報"));
   EXPECT_TRUE(Drawable(&about, about.windowTitle()));
 
-  CBaseAddressDlg baseAddress;
+  CBaseAddressDlg baseAddress(nullptr, CurrentLanguage(), answers);
   baseAddress.m_strAddress = QStringLiteral("8000");
   bool focusInField = false;
   answers.Next<CBaseAddressDlg>([&focusInField](CBaseAddressDlg* d) {

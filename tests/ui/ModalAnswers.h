@@ -4,9 +4,12 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
+#include <QTest>
 #include <QVariant>
 #include <functional>
+#include <vector>
+
+#include "ui/ModalRunner.h"
 
 namespace zentrova::test {
 
@@ -32,27 +35,20 @@ inline SeenBox Describe(const QMessageBox& box) {
   return {box.windowTitle(), box.text(), box.icon(), box.standardButtons(), box.detailedText()};
 }
 
-// Answers the modal widgets that open while a test drives the window: each
-// call queues one answer for the next modal widget of type T that has not
-// been answered yet. A poll timer finds it from inside its own event loop,
-// so no box ever blocks a test. Answers run in the order they were queued.
-class ModalAnswers {
+// The scripted ModalRunner of the tests: each call to Next queues one answer
+// for the next dialog of type T that the code under test runs. The runner
+// shows the dialog, hands it to the answer, and gives the dialog's result,
+// without an event loop of its own: nothing waits for a modal widget to
+// appear. Answers run in the order
+// they were queued; a dialog that no answer fits is rejected and counted.
+class ModalAnswers : public ModalRunner {
  public:
-  ModalAnswers() {
-    EnsureApplication();
-    m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-    m_timer.start();
-  }
+  ModalAnswers() { EnsureApplication(); }
 
   template <typename T>
   void Next(std::function<void(T*)> answer) {
-    m_answers.push_back([answer](QWidget* widget) {
-      T* typed = qobject_cast<T*>(widget);
-      if (typed == nullptr) return false;
-      answer(typed);
-      return true;
-    });
+    m_answers.push_back({[](QDialog* dialog) { return qobject_cast<T*>(dialog) != nullptr; },
+                         [answer](QDialog* dialog) { answer(qobject_cast<T*>(dialog)); }});
   }
 
   // Answers the next message box with `button`, recording what it showed.
@@ -65,30 +61,37 @@ class ModalAnswers {
 
   bool AllAnswered() const { return m_answers.empty(); }
 
-  // Modal widgets that opened with no answer queued (each is closed).
+  // Dialogs that ran with no answer queued for them (each was rejected).
   int Unexpected() const { return m_unexpected; }
 
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal->property("answered").toBool() || !modal->isVisible()) return;
-    // Marked until it closes, so that a dialog run again is answered again.
-    modal->setProperty("answered", true);
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-      QObject::connect(
-          dialog, &QDialog::finished, dialog, [dialog] { dialog->setProperty("answered", false); },
-          Qt::SingleShotConnection);
+  int Run(QDialog& dialog) override {
+    dialog.setResult(0);
+    // Shown as exec() shows it; an answer that needs the dialog active
+    // (focus, keys to the focused widget) waits for that itself.
+    dialog.show();
+    if (m_answers.empty() || !m_answers.front().fits(&dialog)) {
+      ++m_unexpected;
+      dialog.reject();
+      return dialog.result();
     }
-    if (!m_answers.empty() && m_answers.front()(modal)) {
-      m_answers.erase(m_answers.begin());
-      return;
+    // Taken off the queue first: the answer may run further dialogs (a box
+    // from inside a dialog), which take the answers after it.
+    const std::function<void(QDialog*)> answer = std::move(m_answers.front().answer);
+    m_answers.erase(m_answers.begin());
+    answer(&dialog);
+    if (dialog.isVisible()) {  // an answer that left the dialog open
+      ++m_unexpected;
+      dialog.reject();
     }
-    ++m_unexpected;
-    QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+    return dialog.result();
   }
 
-  QTimer m_timer;
-  std::vector<std::function<bool(QWidget*)>> m_answers;
+ private:
+  struct Answer {
+    std::function<bool(QDialog*)> fits;
+    std::function<void(QDialog*)> answer;
+  };
+  std::vector<Answer> m_answers;
   int m_unexpected = 0;
 };
 

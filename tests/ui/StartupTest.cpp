@@ -24,7 +24,8 @@ TEST_F(StartupTest, SocketLayerFailureShowsOneMessageAndNoWindow) {
     }
     box->accept();
   });
-  CTransferApp app(QStringLiteral("/opt/tools/zentrova-copy"), [] { return false; });
+  CTransferApp app(
+      QStringLiteral("/opt/tools/zentrova-copy"), [] { return false; }, answers);
   EXPECT_FALSE(app.InitInstance());
   EXPECT_TRUE(answers.AllAnswered());
   EXPECT_EQ(seen.text, QStringLiteral("Windows sockets initialization failed."));
@@ -43,7 +44,8 @@ TEST_F(StartupTest, RunsTheWindowModallyUnderTheExecutablesName) {
     port = window->findChild<QLineEdit*>(QStringLiteral("IDC_PORT"))->text();
     QTest::keyClick(window, Qt::Key_Escape);
   });
-  CTransferApp app(QStringLiteral("/usr/local/bin/zentrova-renamed"), [] { return true; });
+  CTransferApp app(
+      QStringLiteral("/usr/local/bin/zentrova-renamed"), [] { return true; }, answers);
   EXPECT_EQ(app.ApplicationName(), QStringLiteral("zentrova-renamed"));
   EXPECT_EQ(app.HelpFilePath(), QStringLiteral("/usr/local/bin/zentrova-renamed.html"));
   EXPECT_FALSE(app.InitInstance());

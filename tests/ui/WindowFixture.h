@@ -32,7 +32,7 @@ class WindowFixture : public testing::Test {
 
   // Call after writing any settings the window should read when it opens.
   void Open(Language language = CurrentLanguage()) {
-    window = std::make_unique<CTransferDlg>(*settings, helpPath, nullptr, language);
+    window = std::make_unique<CTransferDlg>(*settings, helpPath, nullptr, language, answers);
     window->Create();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
