@@ -18,7 +18,7 @@ namespace {
 
 // A question as the command line answered it: the text, then the answer.
 QString Answered(const QString& question, CliText answer) {
-  return question + QLatin1Char(' ') + QString::fromStdString(FormatCliText(answer));
+  return question + QLatin1Char(' ') + QString::fromStdString(FormatText(answer));
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ bool CliOperator::AnswerOkCancel(const QString& text) {
     m_screen.Line(Screen::Kind::Message, Answered(text, CliText::AnsweredCancel));
     return false;
   }
-  return AskOnTerminal(text, FormatCliText(CliText::OkCancelChoices), 'o');
+  return AskOnTerminal(text, FormatText(CliText::OkCancelChoices), 'o');
 }
 
 bool CliOperator::AskYesNo(const QString& text) {

@@ -64,7 +64,7 @@ int RunCompressCommand(int argc, char* argv[], const Console& console) {
   if (result) return 0;
   const Outcome outcome = CompressionOutcome(result, source, output);
   const QString otherwise =
-      QString::fromStdString(FormatCliText(CliText::CannotCompress, {source, output}));
+      QString::fromStdString(FormatText(CliText::CannotCompress, {source, output}));
   return ReportFailure(console.err, StepMessage(outcome, otherwise).toStdString(), outcome);
 }
 

@@ -2,6 +2,7 @@
 
 #include "cli/Report.h"
 #include "commands/StepOutcomes.h"
+#include "image/FileErrorCause.h"
 #include "lzh/Decoder.h"
 #include "res/CliTexts.h"
 #include "res/Texts.h"
@@ -38,11 +39,11 @@ int ReportOpenFailure(std::FILE* err, const std::string& path, int error) {
   outcome.path = DisplayPath(path);
   outcome.error = error;
   if (error == kErrorNotRegularFile) {
-    return ReportFailure(err, NoticeText(Notice::NotRegularFile, path), outcome);
+    return ReportFailure(err, FormatText(Notice::NotRegularFile, {path}), outcome);
   }
   std::string cause = FileErrorText(static_cast<int>(FileErrorCauseFromErrno(error)));
   if (!cause.empty() && cause.back() == '\n') cause.pop_back();
-  return ReportFailure(err, FormatCliText(CliText::CannotOpen, {path, cause}), outcome);
+  return ReportFailure(err, FormatText(CliText::CannotOpen, {path, cause}), outcome);
 }
 
 }  // namespace zentrova

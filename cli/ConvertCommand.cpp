@@ -120,7 +120,7 @@ int ConvertModule(const ConvertArguments& args, const Console& console) {
   // Beside an image written into standard output, the address goes to standard error.
   const bool named = PrintWrittenName(console.out, output, written);
   std::fprintf(named ? console.out : console.err, "%s\n",
-               FormatCliText(CliText::LowestAddress, {address}).c_str());
+               FormatText(CliText::LowestAddress, {address}).c_str());
   return 0;
 }
 

@@ -69,19 +69,19 @@ int RunDecompressCommand(int argc, char* argv[], const Console& console) {
   if (NamesSameFile(output, file.Descriptor())) {
     Outcome outcome = MakeOutcome(Ending::OutputIsSource);
     outcome.path = DisplayPath(output);
-    return ReportFailure(console.err, NoticeText(Notice::OutputIsSource, output), outcome);
+    return ReportFailure(console.err, FormatText(Notice::OutputIsSource, {output}), outcome);
   }
   Outcome why;
   const std::optional<DecodedFile> decoded = DecodeCompressedFile(file, source, &why);
   if (!decoded) {
-    return ReportFailure(console.err, FormatCliText(CliText::NotACompressedImage, {source}), why);
+    return ReportFailure(console.err, FormatText(CliText::NotACompressedImage, {source}), why);
   }
   OutputFile written(output);
   if (!written.Write(decoded->bytes) || !written.Commit()) {
     Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
     outcome.path = DisplayPath(output);
     outcome.error = written.Error();
-    return ReportFailure(console.err, NoticeText(Notice::CannotWriteFile, output), outcome);
+    return ReportFailure(console.err, FormatText(Notice::CannotWriteFile, {output}), outcome);
   }
   PrintWrittenName(console.out, output, written.TakeDescriptor());
   return 0;

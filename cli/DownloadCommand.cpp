@@ -118,10 +118,10 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
                         machine);
   const CommandResult& result = session.Prepare(download);
   if (!options.dryRun || !result.image) return session.Finish();
-  const std::string line = FormatCliText(
-      result.image->verified ? CliText::WouldSendCompressed : CliText::WouldSend,
-      {QFile::encodeName(result.image->path).toStdString(), std::to_string(result.image->length),
-       result.image->versionText.toStdString()});
+  const std::string line =
+      FormatText(result.image->verified ? CliText::WouldSendCompressed : CliText::WouldSend,
+                 {QFile::encodeName(result.image->path).toStdString(),
+                  std::to_string(result.image->length), result.image->versionText.toStdString()});
   std::fprintf(console.out, "%s\n", line.c_str());
   return 0;
 }
@@ -159,7 +159,7 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
                             ? QString::fromLocal8Bit(options.address->c_str())
                             : settings.GetProfileString(kSettingsSection, kUserBaseAddressValue);
   if (!request.IsComplete()) {
-    std::fprintf(console.err, "%s\n", FormatCliText(CliText::NoUserModule).c_str());
+    std::fprintf(console.err, "%s\n", FormatText(CliText::NoUserModule).c_str());
     return 1;
   }
 

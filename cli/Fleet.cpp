@@ -54,7 +54,7 @@ class RouterOperator final : public Operator {
     m_screen.Line(Screen::Kind::Message,
                   m_prefix + text + QLatin1Char(' ') +
                       QString::fromStdString(
-                          FormatCliText(retry ? CliText::AnsweredRetry : CliText::AnsweredNo)));
+                          FormatText(retry ? CliText::AnsweredRetry : CliText::AnsweredNo)));
     return retry;
   }
   std::optional<std::string> ChooseFile() override { return std::nullopt; }
@@ -191,9 +191,9 @@ void Fleet::ShowProgress() {
     sent += member->op->Sent();
   }
   m_screen->SetStatus(
-      FormatCliText(CliText::FleetProgress,
-                    {std::to_string(m_ended), std::to_string(m_members.size()),
-                     std::to_string(m_running), std::to_string(failed), std::to_string(sent)}));
+      FormatText(CliText::FleetProgress,
+                 {std::to_string(m_ended), std::to_string(m_members.size()),
+                  std::to_string(m_running), std::to_string(failed), std::to_string(sent)}));
 }
 
 namespace {
@@ -201,16 +201,16 @@ namespace {
 QString ResultWord(RouterResult::Result result) {
   switch (result) {
     case RouterResult::Result::Finished:
-      return QString::fromStdString(FormatCliText(CliText::ResultFinished));
+      return QString::fromStdString(FormatText(CliText::ResultFinished));
     case RouterResult::Result::Failed:
-      return QString::fromStdString(FormatCliText(CliText::ResultFailed));
+      return QString::fromStdString(FormatText(CliText::ResultFailed));
     case RouterResult::Result::Cancelled:
-      return QString::fromStdString(FormatCliText(CliText::ResultCancelled));
+      return QString::fromStdString(FormatText(CliText::ResultCancelled));
   }
   return {};
 }
 
-QString Column(CliText text) { return QString::fromStdString(FormatCliText(text)); }
+QString Column(CliText text) { return QString::fromStdString(FormatText(text)); }
 
 }  // namespace
 
@@ -269,7 +269,7 @@ std::string FleetSummary(const std::vector<RouterResult>& results) {
                  QString::number(result.seconds, 'f', 1), cause);
   }
   const FleetTotals totals = FleetTotals::Of(results);
-  table += QString::fromStdString(FormatCliText(
+  table += QString::fromStdString(FormatText(
       CliText::FleetTotals, {std::to_string(totals.finished), std::to_string(results.size()),
                              std::to_string(totals.failed), std::to_string(totals.cancelled)}));
   return Local(table).toStdString() + "\n";

@@ -51,8 +51,8 @@ int RunInfoCommand(int argc, char* argv[], const Console& console) {
                            !decoded && compressed ? why : outcome);
     }
     std::fprintf(console.out, "%s\n%s\n", header.FormatVersionText().c_str(),
-                 FormatCliText(CliText::CompressedInfo,
-                               {std::to_string(file.Size()), std::to_string(decoded->bytes.size())})
+                 FormatText(CliText::CompressedInfo,
+                            {std::to_string(file.Size()), std::to_string(decoded->bytes.size())})
                      .c_str());
     return 0;
   }

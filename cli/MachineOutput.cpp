@@ -47,7 +47,7 @@ bool MachineOutput::Finish(const std::optional<ImageReport>& image,
   if (!m_report) return true;
   if (WriteRunReport(*m_report, RunReport(m_command, image, results, Seconds()))) return true;
   const std::string path = m_report->TargetPath();
-  std::fprintf(m_err, "%s\n", FormatCliText(CliText::CannotWriteReport, {path}).c_str());
+  std::fprintf(m_err, "%s\n", FormatText(CliText::CannotWriteReport, {path}).c_str());
   Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
   outcome.path = DisplayPath(path);
   outcome.error = m_report->Error();

@@ -42,7 +42,7 @@ std::string ProgressBar(std::uint64_t sent, std::uint64_t total, qint64 elapsedM
                          : 0.0);
   const std::string timeLeft =
       QStringLiteral("%1:%2").arg(left / 60).arg(left % 60, 2, 10, QLatin1Char('0')).toStdString();
-  const std::string figures = FormatCliText(
+  const std::string figures = FormatText(
       CliText::Progress,
       {std::to_string(sent), std::to_string(total),
        QString::number(static_cast<int>(fraction * 100.0)).rightJustified(3).toStdString(),

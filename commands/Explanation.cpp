@@ -8,6 +8,7 @@
 
 #include "image/OutputFile.h"
 #include "res/CauseTexts.h"
+#include "res/ConversionTexts.h"
 
 namespace zentrova {
 
@@ -76,7 +77,7 @@ Words OutputWords(const std::string& path, int error, Language language) {
 
 QString OutputErrorWords(int error, Language language) {
   const auto own = [language](CauseText text, std::initializer_list<std::string_view> values = {}) {
-    return QString::fromStdString(FormatCauseText(text, values, language));
+    return QString::fromStdString(FormatText(text, values, language));
   };
   switch (error) {
     case kErrorOutputIsFolder:
@@ -183,7 +184,7 @@ Words WordsFor(const Outcome& o, Language language) {
 
 QString Format(CauseText text, const std::vector<std::string>& arguments, Language language) {
   const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-  return QString::fromStdString(FormatCauseText(text, views, language));
+  return QString::fromStdString(FormatText(text, views, language));
 }
 
 }  // namespace
@@ -194,8 +195,8 @@ Explanation Explain(const Outcome& outcome, Language language) {
   Explanation explanation;
   if (outcome.ending == Ending::ConversionRejected && outcome.rejection) {
     const std::string line = RejectionText(*outcome.rejection, language);
-    explanation.cause = QString::fromStdString(FormatCauseText(
-        CauseText::ConversionRejected, {outcome.path.toStdString(), line}, language));
+    explanation.cause = QString::fromStdString(
+        FormatText(CauseText::ConversionRejected, {outcome.path.toStdString(), line}, language));
     explanation.hint = QString::fromStdString(RejectionHint(*outcome.rejection, language));
     return explanation;
   }

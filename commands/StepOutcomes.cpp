@@ -66,10 +66,10 @@ Outcome CompressionOutcome(const CompressResult& result, const std::string& sour
 QString StepMessage(const Outcome& outcome, const QString& otherwise) {
   const std::string path = outcome.path.toStdString();
   if (outcome.ending == Ending::OutputIsSource) {
-    return QString::fromStdString(NoticeText(Notice::OutputIsSource, path));
+    return QString::fromStdString(FormatText(Notice::OutputIsSource, {path}));
   }
   if (outcome.ending == Ending::NotRegularFile) {
-    return QString::fromStdString(NoticeText(Notice::NotRegularFile, path));
+    return QString::fromStdString(FormatText(Notice::NotRegularFile, {path}));
   }
   return otherwise;
 }

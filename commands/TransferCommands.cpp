@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/StepOutcomes.h"
+#include "image/FileErrorCause.h"
 #include "image/HexToUInt.h"
 #include "image/OutputFile.h"
 #include "lzh/CompressImage.h"
@@ -23,7 +24,7 @@ QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 QString Text(Notice text, const std::string& path) {
-  return Text(NoticeText(text, DisplayPath(path).toStdString()));
+  return Text(FormatText(text, {DisplayPath(path).toStdString()}));
 }
 
 std::uint32_t AddressFromText(const QString& text) { return AddressTextToUInt(text.toStdString()); }
@@ -257,7 +258,7 @@ bool TransferCommands::TakePrivateCopy(PreparedImage& image) {
   image.copy = PrivateImage::Take(image.file, image.length);
   if (!image.copy.Ok()) {
     if (image.copy.GetFailure().changed) {
-      Stop(Ending::ImageChanged, image.path, Text(NoticeText(Notice::ImageChangedSize)));
+      Stop(Ending::ImageChanged, image.path, Text(FormatText(Notice::ImageChangedSize)));
     } else {
       StopWithFileError(image.path, image.copy.GetFailure().error);
     }

@@ -19,7 +19,7 @@
 
 // RejectReason and LineRejection: the conversions' report of why they failed.
 // They live with their texts in res/, which image/ links (see there).
-#include "res/ConversionTexts.h"
+#include "image/LineRejection.h"
 
 namespace zentrova {
 

@@ -2,11 +2,7 @@
 
 namespace zentrova {
 
-namespace {
-
-using Pair = TextPair;
-
-Pair Texts(CauseText text) {
+TextPair TextsOf(CauseText text) {
   switch (text) {
     case CauseText::Cancelled:
       return {"the permanent write was not confirmed", "書き込みが確認されませんでした"};
@@ -160,35 +156,6 @@ Pair Texts(CauseText text) {
               "アドレス %1 を指定するか、モジュールを確認してください"};
   }
   return {};
-}
-
-}  // namespace
-
-std::string FormatCauseText(CauseText text, std::initializer_list<std::string_view> arguments,
-                            Language language) {
-  return FormatCauseText(
-      text, std::span<const std::string_view>(arguments.begin(), arguments.size()), language);
-}
-
-std::string FormatCauseText(CauseText text, std::span<const std::string_view> values,
-                            Language language) {
-  return ReplacePlaceholders(Texts(text).In(language), values);
-}
-
-std::string ReplacePlaceholders(std::string_view pattern,
-                                std::span<const std::string_view> values) {
-  std::string result;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-    if (pattern[i] == '%' && next >= '1' && next <= '9') {
-      const auto index = static_cast<std::size_t>(next - '1');
-      if (index < values.size()) result.append(values[index]);
-      ++i;
-    } else {
-      result.push_back(pattern[i]);
-    }
-  }
-  return result;
 }
 
 }  // namespace zentrova

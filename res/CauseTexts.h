@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "res/Language.h"
+#include "res/TextFormat.h"
 
 namespace zentrova {
 
@@ -73,15 +74,7 @@ enum class CauseText {
   HintModuleAddress,  // %1 the module's lowest address
 };
 
-// `pattern` with "%1" .. "%9" replaced by `arguments` in order (a missing
-// argument by nothing).
-std::string ReplacePlaceholders(std::string_view pattern,
-                                std::span<const std::string_view> arguments);
-
-// The text of `text` with "%1", "%2", ... replaced by `arguments` in order.
-std::string FormatCauseText(CauseText text, std::span<const std::string_view> arguments,
-                            Language language);
-std::string FormatCauseText(CauseText text, std::initializer_list<std::string_view> arguments,
-                            Language language);
+// The pair of a text; FormatText (res/TextFormat.h) puts it into words.
+TextPair TextsOf(CauseText text);
 
 }  // namespace zentrova

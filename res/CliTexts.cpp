@@ -1,14 +1,8 @@
 #include "res/CliTexts.h"
 
-#include "res/CauseTexts.h"
-
 namespace zentrova {
 
-namespace {
-
-using Pair = TextPair;
-
-Pair Texts(CliText text) {
+TextPair TextsOf(CliText text) {
   switch (text) {
     case CliText::WouldSend:
       return {"Would send %1: %2 bytes, %3", "送信するイメージ %1: %2 バイト、%3"};
@@ -72,18 +66,6 @@ Pair Texts(CliText text) {
       return {"[o = OK, c = Cancel]", "[o = OK, c = キャンセル]"};
   }
   return {};
-}
-
-}  // namespace
-
-std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments,
-                          Language language) {
-  return ReplacePlaceholders(Texts(text).In(language), std::span<const std::string_view>(
-                                                           arguments.begin(), arguments.size()));
-}
-
-std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments) {
-  return FormatCliText(text, arguments, CurrentLanguage());
 }
 
 }  // namespace zentrova

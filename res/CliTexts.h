@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "res/Language.h"
+#include "res/TextFormat.h"
 
 namespace zentrova {
 
@@ -37,11 +38,10 @@ enum class CliText {
   ResultFinished,  // a router's result in the summary
   ResultFailed,
   ResultCancelled,
-  CannotWriteReport,  // %1 the report file and why it cannot be written
+  CannotWriteReport,  // %1 the report file
 };
 
-std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments,
-                          Language language);
-std::string FormatCliText(CliText text, std::initializer_list<std::string_view> arguments = {});
+// The pair of a text; FormatText (res/TextFormat.h) puts it into words.
+TextPair TextsOf(CliText text);
 
 }  // namespace zentrova

@@ -2,6 +2,9 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <vector>
+
+#include "res/TextFormat.h"
 
 namespace zentrova {
 
@@ -11,18 +14,8 @@ using Pair = TextPair;
 
 // `pattern` with "%1", "%2", ... replaced by the arguments in their order.
 std::string Format(std::string_view pattern, std::initializer_list<std::string> arguments) {
-  std::string text;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-    if (pattern[i] == '%' && next >= '1' && next <= '9' &&
-        static_cast<std::size_t>(next - '1') < arguments.size()) {
-      text += arguments.begin()[next - '1'];
-      ++i;
-    } else {
-      text += pattern[i];
-    }
-  }
-  return text;
+  const std::vector<std::string_view> values(arguments.begin(), arguments.end());
+  return ReplacePlaceholders(pattern, values);
 }
 
 // Where the rejected text stands: the line, and the piece of it when the

@@ -134,22 +134,19 @@ std::string RateText(std::uint64_t bytes, std::int64_t milliseconds) {
   return text;
 }
 
-std::string LoadDialogText(DialogText text, Language language) {
-  const bool japanese = language == Language::Japanese;
+TextPair TextsOf(DialogText text) {
   switch (text) {
     case DialogText::AboutCaption:
-      return japanese ? "バージョン情報" : "About Korvane Zentrova";
+      return {"About Korvane Zentrova", "バージョン情報"};
     case DialogText::DownloadButton:
-      return japanese ? "ダウンロード開始" : "Download";
+      return {"Download", "ダウンロード開始"};
     case DialogText::HostLabel:
-      return japanese ? "ホスト名またはIPアドレス" : "Host name or IP address";
+      return {"Host name or IP address", "ホスト名またはIPアドレス"};
     case DialogText::PortLabel:
-      return japanese ? "ポート番号" : "Port number";
+      return {"Port number", "ポート番号"};
   }
   return {};
 }
-
-std::string LoadDialogText(DialogText text) { return LoadDialogText(text, CurrentLanguage()); }
 
 std::string PromptPositiveInteger() { return "Please enter a positive integer."; }
 
@@ -163,60 +160,53 @@ std::string PromptMaxCharacters(int count) {
 
 std::string FailedToLaunchHelp() { return "Failed to launch help."; }
 
-std::string NoticeText(Notice text, std::string_view argument, Language language) {
-  const TextPair pair = [text]() -> TextPair {
-    switch (text) {
-      case Notice::NotRegularFile:
-        return {"%1 is not a regular file: only regular files are read as images.",
-                "%1 は通常のファイルではありません。イメージには通常のファイルだけを使えます。"};
-      case Notice::OutputIsSource:
-        return {"%1 is the source file itself: choose another output.",
-                "%1 は変換元のファイルそのものです。別の出力先を指定してください。"};
-      case Notice::ImageTooLarge:
-        return {"%1 is 4 GiB or larger: such an image cannot be sent.",
-                "%1 は4GiB以上あるため送信できません。"};
-      case Notice::CannotOpenImage:
-        return {"Cannot open the image file %1.", "イメージファイル %1 を開けません。"};
-      case Notice::CannotWriteFile:
-        return {"Cannot write %1.", "%1 に書き込めません。"};
-      case Notice::ImageNotOpen:
-        return {"The image file is not open; nothing was sent.",
-                "イメージファイルが開かれていません。何も送信していません。"};
-      case Notice::ImageChangedSize:
-        return {"The image file changed size after it was checked; nothing was sent.",
-                "確認後にイメージファイルのサイズが変わりました。何も送信していません。"};
-      case Notice::ImageBecameShorter:
-        return {"The image file became shorter while it was sent.",
-                "送信中にイメージファイルが短くなりました。"};
-      case Notice::ImageReadFailed:
-        return {"Cannot read the image file: %1", "イメージファイルを読み込めません: %1"};
-      case Notice::VerifyFailed:
-        return {"%1 does not decode to the converted image; nothing was sent.",
-                "%1 を展開しても変換したイメージと一致しません。何も送信していません。"};
-      case Notice::CannotVerify:
-        return {"%1 cannot be read back for checking; nothing was sent.",
-                "%1 を確認のために読み込めません。何も送信していません。"};
-      case Notice::TooManySwitches:
-        return {"The router asked for download mode more than %1 times; the download stopped.",
-                "ルーターが %1 "
-                "回を超えてダウンロードモードを要求したため、ダウンロードを中止しました。"};
-      case Notice::NoIpv4Address:
-        return {"No IPv4 address for host %1", "ホスト %1 のIPv4アドレスがありません"};
-      case Notice::PortOutOfRange:
-        return {"Port %1 out of range", "ポート %1 は範囲外です"};
-      case Notice::ConnectTimedOut:
-        return {"No connection within %1 seconds", "%1 秒以内に接続できません"};
-      case Notice::NoReply:
-        return {"No reply from the router within %1 seconds.",
-                "%1 秒以内にルーターから応答がありません。"};
-    }
-    return {};
-  }();
-  return ReplacePercent1(pair.In(language), argument);
-}
-
-std::string NoticeText(Notice text, std::string_view argument) {
-  return NoticeText(text, argument, CurrentLanguage());
+TextPair TextsOf(Notice text) {
+  switch (text) {
+    case Notice::NotRegularFile:
+      return {"%1 is not a regular file: only regular files are read as images.",
+              "%1 は通常のファイルではありません。イメージには通常のファイルだけを使えます。"};
+    case Notice::OutputIsSource:
+      return {"%1 is the source file itself: choose another output.",
+              "%1 は変換元のファイルそのものです。別の出力先を指定してください。"};
+    case Notice::ImageTooLarge:
+      return {"%1 is 4 GiB or larger: such an image cannot be sent.",
+              "%1 は4GiB以上あるため送信できません。"};
+    case Notice::CannotOpenImage:
+      return {"Cannot open the image file %1.", "イメージファイル %1 を開けません。"};
+    case Notice::CannotWriteFile:
+      return {"Cannot write %1.", "%1 に書き込めません。"};
+    case Notice::ImageNotOpen:
+      return {"The image file is not open; nothing was sent.",
+              "イメージファイルが開かれていません。何も送信していません。"};
+    case Notice::ImageChangedSize:
+      return {"The image file changed size after it was checked; nothing was sent.",
+              "確認後にイメージファイルのサイズが変わりました。何も送信していません。"};
+    case Notice::ImageBecameShorter:
+      return {"The image file became shorter while it was sent.",
+              "送信中にイメージファイルが短くなりました。"};
+    case Notice::ImageReadFailed:
+      return {"Cannot read the image file: %1", "イメージファイルを読み込めません: %1"};
+    case Notice::VerifyFailed:
+      return {"%1 does not decode to the converted image; nothing was sent.",
+              "%1 を展開しても変換したイメージと一致しません。何も送信していません。"};
+    case Notice::CannotVerify:
+      return {"%1 cannot be read back for checking; nothing was sent.",
+              "%1 を確認のために読み込めません。何も送信していません。"};
+    case Notice::TooManySwitches:
+      return {"The router asked for download mode more than %1 times; the download stopped.",
+              "ルーターが %1 "
+              "回を超えてダウンロードモードを要求したため、ダウンロードを中止しました。"};
+    case Notice::NoIpv4Address:
+      return {"No IPv4 address for host %1", "ホスト %1 のIPv4アドレスがありません"};
+    case Notice::PortOutOfRange:
+      return {"Port %1 out of range", "ポート %1 は範囲外です"};
+    case Notice::ConnectTimedOut:
+      return {"No connection within %1 seconds", "%1 秒以内に接続できません"};
+    case Notice::NoReply:
+      return {"No reply from the router within %1 seconds.",
+              "%1 秒以内にルーターから応答がありません。"};
+  }
+  return {};
 }
 
 std::string FileErrorText(int cause) {
@@ -232,46 +222,6 @@ std::string FileErrorText(int cause) {
   };
   if (cause < 0 || cause >= static_cast<int>(std::size(kTexts))) return {};
   return std::string(kTexts[cause]);
-}
-
-FileErrorCause FileErrorCauseFromErrno(int error) {
-  switch (error) {
-    case 0:
-      return FileErrorCause::None;
-    case ENOENT:
-      return FileErrorCause::FileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EINVAL:
-      return FileErrorCause::BadPath;
-    case EMFILE:
-    case ENFILE:
-      return FileErrorCause::TooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return FileErrorCause::AccessDenied;
-    case EBADF:
-      return FileErrorCause::InvalidFile;
-    case ESPIPE:
-      return FileErrorCause::BadSeek;
-    case EIO:
-      return FileErrorCause::HardIO;
-    case EWOULDBLOCK:
-    case EBUSY:
-    case ETXTBSY:
-      return FileErrorCause::SharingViolation;
-    case EDEADLK:
-    case ENOLCK:
-      return FileErrorCause::LockViolation;
-    case ENOSPC:
-    case EDQUOT:
-      return FileErrorCause::DiskFull;
-    default:
-      return FileErrorCause::Generic;
-  }
 }
 
 }  // namespace zentrova

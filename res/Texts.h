@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "res/Language.h"
+#include "res/TextFormat.h"
 
 namespace zentrova {
 
@@ -92,8 +93,7 @@ enum class DialogText {
   HostLabel,       // label of the host field
   PortLabel,       // label of the port field
 };
-std::string LoadDialogText(DialogText text, Language language);
-std::string LoadDialogText(DialogText text);
+TextPair TextsOf(DialogText text);  // put into words by FormatText (res/TextFormat.h)
 
 // The entry fields' validation messages and the help failure: English in both languages.
 std::string PromptPositiveInteger();                                    // 61719
@@ -140,32 +140,9 @@ enum class Notice {
   PortOutOfRange,      // the port "%1" is not 0..65535
   ConnectTimedOut,     // no connection within "%1" seconds
 };
-std::string NoticeText(Notice text, std::string_view argument, Language language);
-std::string NoticeText(Notice text, std::string_view argument = {});
-
-// Causes of a failed file open; the numbers are the causes' codes.
-enum class FileErrorCause : int {
-  None = 0,
-  Generic = 1,
-  FileNotFound = 2,
-  BadPath = 3,
-  TooManyOpenFiles = 4,
-  AccessDenied = 5,
-  InvalidFile = 6,
-  RemoveCurrentDir = 7,
-  DirectoryFull = 8,
-  BadSeek = 9,
-  HardIO = 10,
-  SharingViolation = 11,
-  LockViolation = 12,
-  DiskFull = 13,
-  EndOfFile = 14,
-};
+TextPair TextsOf(Notice text);  // put into words by FormatText (res/TextFormat.h)
 
 // "File not found\n" and its fourteen siblings; a cause outside 0..14 gives "".
 std::string FileErrorText(int cause);
-
-// The cause that a failed open with this errno value reports.
-FileErrorCause FileErrorCauseFromErrno(int error);
 
 }  // namespace zentrova

@@ -1,14 +1,8 @@
 #include "res/WindowTexts.h"
 
-#include <span>
-
-#include "res/CauseTexts.h"
-
 namespace zentrova {
 
-namespace {
-
-TextPair Texts(WindowText text) {
+TextPair TextsOf(WindowText text) {
   switch (text) {
     case WindowText::Progress:
       return {"%1 of %2 bytes (%p%), %3", "%2 バイト中 %1 バイト (%p%)、%3"};
@@ -46,14 +40,6 @@ TextPair Texts(WindowText text) {
       return {"How much of the image the router has received", "ルーターが受け取ったイメージの量"};
   }
   return {};
-}
-
-}  // namespace
-
-std::string FormatWindowText(WindowText text, std::initializer_list<std::string_view> arguments,
-                             Language language) {
-  return ReplacePlaceholders(Texts(text).In(language), std::span<const std::string_view>(
-                                                           arguments.begin(), arguments.size()));
 }
 
 }  // namespace zentrova

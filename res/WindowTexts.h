@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "res/Language.h"
+#include "res/TextFormat.h"
 
 namespace zentrova {
 
@@ -30,7 +31,7 @@ enum class WindowText {
   ProgressDescription,
 };
 
-std::string FormatWindowText(WindowText text, std::initializer_list<std::string_view> arguments,
-                             Language language);
+// The pair of a text; FormatText (res/TextFormat.h) puts it into words.
+TextPair TextsOf(WindowText text);
 
 }  // namespace zentrova

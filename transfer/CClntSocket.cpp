@@ -50,7 +50,7 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
       m_connectError =
           info.error() != QHostInfo::NoError
               ? info.errorString()
-              : QString::fromStdString(NoticeText(Notice::NoIpv4Address, host.toStdString()));
+              : QString::fromStdString(FormatText(Notice::NoIpv4Address, {host.toStdString()}));
       return false;
     }
   }
@@ -74,7 +74,7 @@ void CClntSocket::BeginConnect(const QString& host, quint16 port, int timeoutMs,
   m_connectTimer.setSingleShot(true);
   connect(&m_connectTimer, &QTimer::timeout, this, [this, timeoutMs] {
     setErrorString(QString::fromStdString(
-        NoticeText(Notice::ConnectTimedOut, std::to_string((timeoutMs + 999) / 1000))));
+        FormatText(Notice::ConnectTimedOut, {std::to_string((timeoutMs + 999) / 1000)})));
     ConnectFinished(false);
   });
   if (timeoutMs >= 0) m_connectTimer.start(timeoutMs);

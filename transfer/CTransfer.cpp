@@ -82,7 +82,7 @@ bool CTransfer::ConnectToRouter(const QString& host, int port) {
     m_lastConnectError =
         portValid
             ? socket->ConnectError()
-            : QString::fromStdString(NoticeText(Notice::PortOutOfRange, std::to_string(port)));
+            : QString::fromStdString(FormatText(Notice::PortOutOfRange, {std::to_string(port)}));
     delete socket;
     if (!m_op.AskYesNo(Text(IDS_RETRY))) return false;
   }
@@ -126,7 +126,7 @@ void CTransfer::BeginConnect() {
     const QString error =
         portValid
             ? socket->ConnectError()
-            : QString::fromStdString(NoticeText(Notice::PortOutOfRange, std::to_string(m_nPort)));
+            : QString::fromStdString(FormatText(Notice::PortOutOfRange, {std::to_string(m_nPort)}));
     QMetaObject::invokeMethod(
         this,
         [this, socket, error] {
@@ -259,7 +259,7 @@ void CTransfer::SendSwitch() {
     outcome.state = StateNumber(m_nTransferState);
     outcome.number = static_cast<std::uint64_t>(m_switchCount);
     ErrorEnding({QString::fromStdString(
-                    NoticeText(Notice::TooManySwitches, std::to_string(m_switchLimit)))},
+                    FormatText(Notice::TooManySwitches, {std::to_string(m_switchLimit)}))},
                 outcome);
     return;
   }
@@ -463,9 +463,9 @@ void CTransfer::OnReplyTimeout() {
   if (m_pSocket == nullptr || !m_running) return;
   Outcome outcome = MakeOutcome(Ending::NoReply);
   outcome.number = static_cast<std::uint64_t>(m_replyTimeoutSeconds);
-  ErrorEnding(
-      {QString::fromStdString(NoticeText(Notice::NoReply, std::to_string(m_replyTimeoutSeconds)))},
-      outcome);
+  ErrorEnding({QString::fromStdString(
+                  FormatText(Notice::NoReply, {std::to_string(m_replyTimeoutSeconds)}))},
+              outcome);
 }
 
 }  // namespace zentrova

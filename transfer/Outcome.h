@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "res/ConversionTexts.h"
+#include "image/LineRejection.h"
 #include "transfer/Frames.h"
 
 namespace zentrova {

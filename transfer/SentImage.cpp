@@ -36,12 +36,12 @@ bool SentImage::CheckUnchanged() {
     return true;
   }
   if (!m_file || !m_file->IsOpen()) {
-    m_errorText = QString::fromStdString(NoticeText(Notice::ImageNotOpen));
+    m_errorText = QString::fromStdString(FormatText(Notice::ImageNotOpen));
     return false;
   }
   const std::int64_t size = m_file->CurrentSize();
   if (size < 0 || static_cast<std::uint64_t>(size) != m_length || !m_file->Rewind()) {
-    m_errorText = QString::fromStdString(NoticeText(Notice::ImageChangedSize));
+    m_errorText = QString::fromStdString(FormatText(Notice::ImageChangedSize));
     return false;
   }
   m_position = 0;
@@ -64,7 +64,7 @@ std::int64_t SentImage::Read(char* buffer, std::size_t size) {
     return -1;
   }
   if (static_cast<std::size_t>(count) < wanted) {
-    m_errorText = QString::fromStdString(NoticeText(Notice::ImageBecameShorter));
+    m_errorText = QString::fromStdString(FormatText(Notice::ImageBecameShorter));
     return -1;
   }
   m_position += static_cast<std::uint64_t>(count);

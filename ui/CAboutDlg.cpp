@@ -49,7 +49,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, Language language, ModalRunner& runner)
     : QDialog(parent), m_runner(runner) {
   const AboutTemplate& layout = language == Language::Japanese ? kJapanese : kEnglish;
   setObjectName(QStringLiteral("CAboutDlg"));
-  setWindowTitle(QString::fromStdString(LoadDialogText(DialogText::AboutCaption, language)));
+  setWindowTitle(QString::fromStdString(FormatText(DialogText::AboutCaption, {}, language)));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(TemplateFont(language, layout.fontPoints));

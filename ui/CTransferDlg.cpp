@@ -147,7 +147,7 @@ void CTransferDlg::CreateControls() {
   m_editHost->setGeometry(layout.host);
 
   m_btnDownload =
-      new QPushButton(Text(LoadDialogText(DialogText::DownloadButton, m_language)), this);
+      new QPushButton(Text(FormatText(DialogText::DownloadButton, {}, m_language)), this);
   m_btnDownload->setObjectName(QStringLiteral("IDC_DOWNLOAD"));
   m_btnDownload->setGeometry(layout.download);
   m_btnDownload->setDefault(true);
@@ -166,10 +166,10 @@ void CTransferDlg::CreateControls() {
   m_editLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_editLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-  auto* hostLabel = new QLabel(Text(LoadDialogText(DialogText::HostLabel, m_language)), this);
+  auto* hostLabel = new QLabel(Text(FormatText(DialogText::HostLabel, {}, m_language)), this);
   hostLabel->setObjectName(QStringLiteral("hostLabel"));
   hostLabel->setGeometry(layout.hostLabel);
-  auto* portLabel = new QLabel(Text(LoadDialogText(DialogText::PortLabel, m_language)), this);
+  auto* portLabel = new QLabel(Text(FormatText(DialogText::PortLabel, {}, m_language)), this);
   portLabel->setObjectName(QStringLiteral("portLabel"));
   portLabel->setGeometry(layout.portLabel);
   FitLabelText(hostLabel);
@@ -187,7 +187,7 @@ void CTransferDlg::CreateControls() {
 
 void CTransferDlg::CreateLogMenu() {
   const auto text = [this](WindowText which) {
-    return QString::fromStdString(FormatWindowText(which, {}, m_language));
+    return QString::fromStdString(FormatText(which, {}, m_language));
   };
   m_logMenu = new QMenu(this);
   m_logMenu->setObjectName(QStringLiteral("logMenu"));
@@ -215,7 +215,7 @@ void CTransferDlg::DescribeControls() {
   // What a screen reader announces; the button and the labels name
   // themselves with their texts.
   const auto text = [this](WindowText which) {
-    return QString::fromStdString(FormatWindowText(which, {}, m_language));
+    return QString::fromStdString(FormatText(which, {}, m_language));
   };
   m_editHost->setAccessibleName(text(WindowText::HostName));
   m_editHost->setAccessibleDescription(text(WindowText::HostDescription));
@@ -249,8 +249,8 @@ void CTransferDlg::OnProgress(std::uint64_t sent, std::uint64_t total) {
 }
 
 void CTransferDlg::SaveLog() {
-  QFileDialog dialog(
-      this, QString::fromStdString(FormatWindowText(WindowText::SaveLogTitle, {}, m_language)));
+  QFileDialog dialog(this,
+                     QString::fromStdString(FormatText(WindowText::SaveLogTitle, {}, m_language)));
   dialog.setObjectName(QStringLiteral("saveLogDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -264,7 +264,7 @@ void CTransferDlg::SaveLog() {
       file.Commit()) {
     return;
   }
-  ShowWarning(QString::fromStdString(FormatWindowText(
+  ShowWarning(QString::fromStdString(FormatText(
       WindowText::CannotSaveLog,
       {path.toStdString(), OutputErrorWords(file.Error(), m_language).toStdString()}, m_language)));
 }

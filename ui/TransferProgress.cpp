@@ -24,7 +24,7 @@ TransferProgress::TransferProgress(QWidget* parent, Language language)
 
 void TransferProgress::Update(std::uint64_t sent, std::uint64_t total) {
   if (!m_sinceStart.isValid()) m_sinceStart.start();
-  setFormat(QString::fromStdString(FormatWindowText(
+  setFormat(QString::fromStdString(FormatText(
       WindowText::Progress,
       {std::to_string(sent), std::to_string(total), RateText(sent, m_sinceStart.elapsed())},
       m_language)));

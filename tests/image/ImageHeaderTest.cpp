@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "image/FileErrorCause.h"
 #include "image/ImageFile.h"
 #include "image/ImageHeader.h"
 #include "res/Texts.h"
@@ -138,6 +139,16 @@ TEST_F(ImageHeaderTest, FifosAndDevicesAreRefusedWithoutWaitingForAWriter) {
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.Error(), kErrorNotRegularFile);
   }
+}
+
+TEST(FileErrors, ErrnoMapsOntoCauses) {
+  EXPECT_EQ(FileErrorCauseFromErrno(ENOENT), FileErrorCause::FileNotFound);
+  EXPECT_EQ(FileErrorCauseFromErrno(ENOTDIR), FileErrorCause::BadPath);
+  EXPECT_EQ(FileErrorCauseFromErrno(EACCES), FileErrorCause::AccessDenied);
+  EXPECT_EQ(FileErrorCauseFromErrno(EMFILE), FileErrorCause::TooManyOpenFiles);
+  EXPECT_EQ(FileErrorCauseFromErrno(EWOULDBLOCK), FileErrorCause::SharingViolation);
+  EXPECT_EQ(FileErrorCauseFromErrno(ENOSPC), FileErrorCause::DiskFull);
+  EXPECT_EQ(FileErrorCauseFromErrno(EXDEV), FileErrorCause::Generic);
 }
 
 }  // namespace

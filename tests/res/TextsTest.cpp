@@ -124,15 +124,5 @@ TEST(FileErrors, TextsFollowTheCauseOrder) {
   EXPECT_EQ(FileErrorText(-1), "");
 }
 
-TEST(FileErrors, ErrnoMapsOntoCauses) {
-  EXPECT_EQ(FileErrorCauseFromErrno(ENOENT), FileErrorCause::FileNotFound);
-  EXPECT_EQ(FileErrorCauseFromErrno(ENOTDIR), FileErrorCause::BadPath);
-  EXPECT_EQ(FileErrorCauseFromErrno(EACCES), FileErrorCause::AccessDenied);
-  EXPECT_EQ(FileErrorCauseFromErrno(EMFILE), FileErrorCause::TooManyOpenFiles);
-  EXPECT_EQ(FileErrorCauseFromErrno(EWOULDBLOCK), FileErrorCause::SharingViolation);
-  EXPECT_EQ(FileErrorCauseFromErrno(ENOSPC), FileErrorCause::DiskFull);
-  EXPECT_EQ(FileErrorCauseFromErrno(EXDEV), FileErrorCause::Generic);
-}
-
 }  // namespace
 }  // namespace zentrova

@@ -231,7 +231,7 @@ TEST_F(SimulatedRouterTest, AnImageChangedAfterItsProbeIsNotSent) {
     file.close();
     m_op.QueueAnswer(true);
     ASSERT_TRUE(RunAgainst("ready"));
-    const QString box = QString::fromStdString(NoticeText(Notice::ImageChangedSize));
+    const QString box = QString::fromStdString(FormatText(Notice::ImageChangedSize));
     EXPECT_EQ(m_op.Calls(),
               (QStringList{Connecting(), kConfirm, kStartLine,
                            QStringLiteral("warning: %1 (%2)").arg(box, m_imagePath), kEnable}));
