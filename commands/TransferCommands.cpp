@@ -316,7 +316,7 @@ std::optional<UserModuleChoice> TransferCommands::ChooseUserModule() {
 }
 
 std::optional<QString> TransferCommands::SetModuleAddress(const QString& current) {
-  const std::optional<QString> entered = m_operator.AskBaseAddress(current);
+  std::optional<QString> entered = m_operator.AskBaseAddress(current);
   if (!entered) return std::nullopt;
   m_settings.WriteProfileString(kSettingsSection, kUserBaseAddressValue, *entered);
   return entered;

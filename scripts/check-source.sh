@@ -19,7 +19,7 @@ trap 'rm -f "$log"' EXIT
 if ! git ls-files 'app/*.cpp' 'cli/*.cpp' 'commands/*.cpp' 'image/*.cpp' 'lzh/*.cpp' 'res/*.cpp' \
     'settings/*.cpp' 'sim/*.cpp' 'transfer/*.cpp' 'ui/*.cpp' |
     xargs "$tidy" -quiet -p "$build" -j "$jobs" -extra-arg=-Wno-unknown-warning-option >"$log" 2>&1; then
-  grep -E 'error:|warning:' "$log" | sort -u || cat "$log"
+  sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E 'error:|warning:' | sort -u || cat "$log"
   echo "clang-tidy found the problems above"
   exit 1
 fi
