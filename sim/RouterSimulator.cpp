@@ -152,6 +152,7 @@ class SimSession : public QObject {
   void OnSwitch() {
     if (NakHere(SimScenario::Phase::Switch)) return Nak(QStringLiteral("switch"));
     Reply(AckFrame(), QStringLiteral("switch -> ack, restarting in download mode"));
+    m_router.m_sinceSwitchAck.start();
     --m_router.m_switchesLeft;
     m_closedAfterSwitch = true;
     m_expect = Expect::Done;
@@ -288,10 +289,19 @@ quint16 RouterSimulator::Port() const { return m_server->serverPort(); }
 void RouterSimulator::OnNewConnection() {
   while (QTcpSocket* socket = m_server->nextPendingConnection()) {
     ++m_connectionCount;
-    Report(QStringLiteral("[%1] connection from %2:%3")
-               .arg(m_connectionCount)
-               .arg(socket->peerAddress().toString())
-               .arg(socket->peerPort()));
+    QString line = QStringLiteral("[%1] connection from %2:%3")
+                       .arg(m_connectionCount)
+                       .arg(socket->peerAddress().toString())
+                       .arg(socket->peerPort());
+    // The tool must wait before it comes back after the switch: the time
+    // it took, from the ack's sending to this connection's arrival.
+    if (m_sinceSwitchAck.isValid()) {
+      const qint64 gap = m_sinceSwitchAck.elapsed();
+      m_reconnectGapsMs.append(gap);
+      m_sinceSwitchAck.invalidate();
+      line += QStringLiteral(", %1 ms after the switch ack").arg(gap);
+    }
+    Report(line);
     new SimSession(*this, socket, m_connectionCount);
   }
 }

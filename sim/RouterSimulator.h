@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -37,6 +38,9 @@ class RouterSimulator : public QObject {
   QByteArray ReceivedImage() const { return m_image; }
   QList<QByteArray> CommandFrames() const { return m_commands; }
   bool LastDownloadComplete() const { return m_lastComplete; }
+  // For each connection that followed a switch ack: the milliseconds from
+  // sending the ack to the connection's arrival.
+  QList<qint64> ReconnectGapsMs() const { return m_reconnectGapsMs; }
 
  signals:
   // One line per stage, for the program's standard output.
@@ -61,6 +65,8 @@ class RouterSimulator : public QObject {
   QByteArray m_image;
   QList<QByteArray> m_commands;
   bool m_lastComplete = false;
+  QElapsedTimer m_sinceSwitchAck;  // running from a switch ack to the next connection
+  QList<qint64> m_reconnectGapsMs;
 };
 
 }  // namespace zentrova

@@ -1,5 +1,7 @@
 #include "transfer/CTransfer.h"
 
+#include <algorithm>
+
 #include "res/Texts.h"
 #include "transfer/CClntSocket.h"
 #include "transfer/Frames.h"
@@ -337,9 +339,7 @@ void CTransfer::SendBatch() {
 void CTransfer::Reconnect() {
   DropConnection();
   if (m_waiting == Waiting::InEventLoop) {
-    QTimer::singleShot(m_reconnectPauseMs, this, [this] {
-      if (m_running) BeginConnect();  // unless closed meanwhile
-    });
+    ConnectAfter(QDeadlineTimer(m_reconnectPauseMs, Qt::PreciseTimer));
     return;
   }
   m_op.Pause(m_reconnectPauseMs);
@@ -349,6 +349,22 @@ void CTransfer::Reconnect() {
     return;
   }
   ReconnectFailedEnding();
+}
+
+void CTransfer::ConnectAfter(QDeadlineTimer deadline) {
+  // A router still restarting may refuse or mishandle an early connection:
+  // the pause is never cut short. A precise timer, and a deadline that is
+  // checked when it fires, since a timer may still fire a little early.
+  const qint64 nanoseconds = std::max<qint64>(deadline.remainingTimeNSecs(), 0);
+  const int milliseconds = static_cast<int>((nanoseconds + 999'999) / 1'000'000);
+  QTimer::singleShot(milliseconds, Qt::PreciseTimer, this, [this, deadline] {
+    if (!m_running) return;  // closed meanwhile
+    if (!deadline.hasExpired()) {
+      ConnectAfter(deadline);
+      return;
+    }
+    BeginConnect();
+  });
 }
 
 void CTransfer::ReconnectFailedEnding() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -129,6 +130,8 @@ class CTransfer : public QObject {
   void Reconnect();
   // InEventLoop: one connection attempt, whose result arrives as an event.
   void BeginConnect();
+  // Connects once `deadline` has passed (the pause after the switch).
+  void ConnectAfter(QDeadlineTimer deadline);
   void OnConnectFinished(CClntSocket* socket, bool connected);
   // The connection could not be made (after the "Retry?" answers): the
   // first one, or the one after the switch.

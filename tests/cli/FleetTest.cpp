@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <csignal>
 
 #include "cli/RouterList.h"
@@ -45,6 +46,27 @@ class FleetTest : public CliTest {
     return {};
   }
 };
+
+TEST_F(FleetTest, NoRouterOfAFleetIsReconnectedBeforeThePauseIsOver) {
+  // 30 routers switching to download mode at once: each reconnection is
+  // timed by the simulator, from its switch ack to the new connection.
+  Write("fw.img", TaggedImage(3000));
+  QProcess sim;
+  const QStringList ports = StartFleetIn(sim, 30, {"normal"});
+  ASSERT_EQ(ports.size(), 30);
+  const Result result =
+      Cli({"download", "--hosts", HostsFile(ports), "--parallel", "30", "--yes", "fw.img"});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  const Result simEnd = Finish(sim, 20000);
+  EXPECT_EQ(simEnd.exitCode, 0);
+  static const QRegularExpression gap(QStringLiteral(", (\\d+) ms after the switch ack"));
+  QList<qint64> gaps;
+  for (auto it = gap.globalMatch(simEnd.out); it.hasNext();) {
+    gaps << it.next().captured(1).toLongLong();
+  }
+  ASSERT_EQ(gaps.size(), 30) << simEnd.out.toStdString();
+  for (const qint64 milliseconds : gaps) EXPECT_GE(milliseconds, 3000);
+}
 
 TEST_F(FleetTest, EveryRouterGetsTheImageExceptThoseWithFaultsWhichAreReportedWithTheirCauses) {
   const QByteArray image = TaggedImage(150000);
