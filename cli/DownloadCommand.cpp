@@ -52,17 +52,25 @@ RunFiles ModuleFiles(const std::string& module, const TransferOptions& options) 
 }
 
 // The routers of --host and --hosts, in that order, or what is wrong with them.
+// Each router is written into once: the same HOST:PORT named twice (by
+// --host, or on two lines) is a wrong usage that names both places.
 std::variant<std::vector<RouterAddress>, std::string> RoutersOf(const TransferOptions& options,
                                                                 int port) {
   std::vector<RouterAddress> routers;
-  for (const std::string& host : options.hosts)
-    routers.push_back({QString::fromLocal8Bit(host.c_str()), port});
+  std::vector<std::string> origins;
+  for (const std::string& host : options.hosts) {
+    auto parsed = ParseRouterAddress(host, port);
+    if (const auto* problem = std::get_if<std::string>(&parsed)) return "--host " + *problem;
+    routers.push_back(std::get<RouterAddress>(parsed));
+    origins.push_back("--host " + host);
+  }
   if (options.hostsFile) {
-    auto listed = ReadRouterFile(*options.hostsFile, port);
+    auto listed = ReadRouterFile(*options.hostsFile, port, &origins);
     if (const auto* problem = std::get_if<std::string>(&listed)) return "--hosts " + *problem;
     const auto& more = std::get<std::vector<RouterAddress>>(listed);
     routers.insert(routers.end(), more.begin(), more.end());
   }
+  if (auto twice = RouterNamedTwice(routers, origins)) return *std::move(twice);
   return routers;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/RouterList.h"
 
+#include <QHash>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,8 +18,8 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(const std::string& path,
-                                                                     int defaultPort) {
+std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(
+    const std::string& path, int defaultPort, std::vector<std::string>* origins) {
   std::ifstream file(path);
   if (!file) return "cannot read " + path + ": " + std::strerror(errno);
   std::vector<RouterAddress> routers;
@@ -31,10 +32,25 @@ std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(const std::
       return path + ":" + std::to_string(number) + ": " + *problem;
     }
     routers.push_back(std::get<RouterAddress>(parsed));
+    if (origins != nullptr) origins->push_back(path + ":" + std::to_string(number));
   }
   if (file.bad()) return "cannot read " + path + ": " + std::strerror(errno);
   if (routers.empty()) return path + " names no router";
   return routers;
+}
+
+std::optional<std::string> RouterNamedTwice(const std::vector<RouterAddress>& routers,
+                                            const std::vector<std::string>& origins) {
+  QHash<QString, std::size_t> firstPlace;
+  for (std::size_t i = 0; i < routers.size(); ++i) {
+    const QString name = routers[i].Name();
+    if (const auto first = firstPlace.constFind(name); first != firstPlace.cend()) {
+      return "router " + name.toStdString() + " is named twice: " + origins[first.value()] +
+             " and " + origins[i];
+    }
+    firstPlace.insert(name, i);
+  }
+  return std::nullopt;
 }
 
 }  // namespace zentrova

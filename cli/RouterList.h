@@ -3,6 +3,7 @@
 // The routers one download goes to: the --host values and the lines of a
 // --hosts file.
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,7 +16,13 @@ namespace zentrova {
 // starting with '#' (after blanks) are skipped, as is anything after a '#'.
 // Gives what is wrong, naming the file and line, when a line or the file
 // cannot be read, or when the file names no router.
-std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(const std::string& path,
-                                                                     int defaultPort);
+// `origins`, when given, receives "FILE:LINE" for each router.
+std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(
+    const std::string& path, int defaultPort, std::vector<std::string>* origins = nullptr);
+
+// What is wrong when one router (the same HOST:PORT) is named twice: the
+// router and both places, from `origins` ("--host ...", "FILE:LINE").
+std::optional<std::string> RouterNamedTwice(const std::vector<RouterAddress>& routers,
+                                            const std::vector<std::string>& origins);
 
 }  // namespace zentrova

@@ -11,8 +11,12 @@ QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text.
 
 // The window's rules for the same fields (the main window's exchange), with
 // the window's messages.
+// A --host value is HOST[:PORT], as a hosts file line; the rest of its rules
+// are read with the routers.
 std::optional<std::string> HostProblem(const std::string& value) {
-  if (HostFits(FromLocal(value))) return std::nullopt;
+  const std::size_t colon = value.rfind(':');
+  const std::string host = colon == std::string::npos ? value : value.substr(0, colon);
+  if (HostFits(FromLocal(host))) return std::nullopt;
   return "--host: " + PromptMaxCharacters(kMaxHostLength);
 }
 
@@ -89,8 +93,9 @@ const char kDownloadUsage[] =
     "(NAME.img) relative to the base address and, with compression on, compressed\n"
     "into Inter.img in the working directory.\n"
     "\n"
-    "  --host HOST          the router's host name or IPv4 address; repeated, one\n"
-    "                       image goes to several routers\n"
+    "  --host HOST          the router's host name or IPv4 address, HOST:PORT for\n"
+    "                       another port; repeated, one image goes to several\n"
+    "                       routers (each router once; IPv6 is refused)\n"
     "  --hosts FILE         the routers, one HOST[:PORT] per line (blank lines and\n"
     "                       '#' comments are skipped)\n"
     "  --port N             TCP port (default 2222, or 55550 in Merquon mode)\n"

@@ -15,6 +15,11 @@ PortReading ReadPort(const QString& text) {
 
 std::variant<RouterAddress, std::string> ParseRouterAddress(const std::string& text,
                                                             int defaultPort) {
+  // The router speaks IPv4: an IPv6 literal ("::1", "[fe80::1]:2222") is
+  // refused with its reason, not taken for a host name that fails later.
+  if (!text.empty() && (text.front() == '[' || text.find(':') != text.rfind(':'))) {
+    return "'" + text + "' is an IPv6 address; the router is reached over IPv4 only";
+  }
   RouterAddress address;
   address.port = defaultPort;
   std::string host = text;

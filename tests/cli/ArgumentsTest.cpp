@@ -29,6 +29,7 @@ QString Window(const std::string& text) { return QString::fromStdString(text); }
 
 TEST_F(ArgumentsTest, EveryWrongUsageIsOneLineAndExitStatus2) {
   Write("fw.img", TaggedImage(3000));
+  Write("twice.txt", "10.0.0.8\n# the same router as --host\n10.0.0.9:2300\n");
   const QString longHost(49, u'h');
   struct Case {
     const char* name;
@@ -119,6 +120,19 @@ TEST_F(ArgumentsTest, EveryWrongUsageIsOneLineAndExitStatus2) {
       {"port beyond 32 bits",
        {"download", "--host", "h", "--port", "99999999999", "fw.img"},
        "--port: " + Window(PromptIntegerBetween(0, 65535))},
+      // Each router once, and over IPv4.
+      {"a router named twice",
+       {"download", "--host", "127.0.0.1", "--host", "127.0.0.1:2222", "fw.img"},
+       "router 127.0.0.1:2222 is named twice: --host 127.0.0.1 and --host 127.0.0.1:2222"},
+      {"a router named by --host and a hosts line",
+       {"download", "--host", "10.0.0.9:2300", "--hosts", "twice.txt", "fw.img"},
+       "router 10.0.0.9:2300 is named twice: --host 10.0.0.9:2300 and twice.txt:3"},
+      {"an IPv6 address",
+       {"module", "--host", "::1"},
+       "--host '::1' is an IPv6 address; the router is reached over IPv4 only"},
+      {"an IPv6 address with a port",
+       {"download", "--host", "[::1]:2222", "fw.img"},
+       "--host '[::1]:2222' is an IPv6 address; the router is reached over IPv4 only"},
       // Options that exclude or need each other.
       {"compress and no-compress",
        {"download", "--host", "h", "--compress", "--no-compress", "fw.img"},
@@ -178,6 +192,9 @@ TEST_F(ArgumentsTest, EdgeFormsThatAreRightReachTheRouter) {
        "received.img"},
       {"-- before a file named like an option",
        {"download", "--host", "127.0.0.1", "--port", "%port", "--yes", "--", "--weird.img"},
+       "received.img"},
+      {"--host HOST:PORT, as a hosts file line",
+       {"download", "--host", "127.0.0.1:%port", "--yes", "fw.img"},
        "received.img"},
       {"options after the image",
        {"download", "fw.img", "--yes", "--port", "%port", "--host", "127.0.0.1"},
