@@ -16,6 +16,28 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// A hosts file names routers, one short line each: these bounds keep a
+// wrong file (a binary, a file of one endless line) from taking the
+// machine's memory or time.
+constexpr std::size_t kLongestLine = 1024;
+constexpr std::size_t kLargestFile = std::size_t{16} << 20;
+
+enum class LineRead { Line, TooLong, End };
+
+// The next line without its LF, at most kLongestLine bytes of it.
+LineRead ReadLine(std::istream& in, std::string& line, std::size_t& bytesRead) {
+  line.clear();
+  bool any = false;
+  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+    any = true;
+    ++bytesRead;
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == kLongestLine) return LineRead::TooLong;
+    line.push_back(static_cast<char>(c));
+  }
+  return any ? LineRead::Line : LineRead::End;
+}
+
 }  // namespace
 
 std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(
@@ -24,12 +46,24 @@ std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(
   if (!file) return "cannot read " + path + ": " + std::strerror(errno);
   std::vector<RouterAddress> routers;
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
+  std::size_t bytesRead = 0;
+  for (int number = 1;; ++number) {
+    const LineRead read = ReadLine(file, line, bytesRead);
+    if (read == LineRead::End) break;
+    const std::string where = path + ":" + std::to_string(number) + ": ";
+    if (read == LineRead::TooLong) {
+      return where + "a line longer than " + std::to_string(kLongestLine) +
+             " bytes; a hosts file names one HOST[:PORT] per line";
+    }
+    if (bytesRead > kLargestFile) {
+      return where + "the file goes on past " + std::to_string(kLargestFile >> 20) +
+             " MiB; a hosts file names one HOST[:PORT] per line";
+    }
     const std::string text = Trimmed(line.substr(0, line.find('#')));
     if (text.empty()) continue;
     auto parsed = ParseRouterAddress(text, defaultPort);
     if (auto* problem = std::get_if<std::string>(&parsed)) {
-      return path + ":" + std::to_string(number) + ": " + *problem;
+      return where + *problem;
     }
     routers.push_back(std::get<RouterAddress>(parsed));
     if (origins != nullptr) origins->push_back(path + ":" + std::to_string(number));

@@ -1,10 +1,36 @@
 #include "transfer/RouterAddress.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "transfer/NumberField.h"
 
 namespace zentrova {
+
+namespace {
+
+// The text as a message may quote it: at most a short piece, every byte
+// that is not printable ASCII written as \xNN, so nothing a file holds can
+// reach the terminal as a control sequence.
+std::string Quoted(const std::string& text) {
+  constexpr std::size_t kLongestQuote = 40;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string quoted = "'";
+  for (std::size_t i = 0; i < text.size() && i < kLongestQuote; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      quoted.push_back(static_cast<char>(byte));
+    } else {
+      quoted += "\\x";
+      quoted.push_back(kHex[byte >> 4]);
+      quoted.push_back(kHex[byte & 0x0F]);
+    }
+  }
+  if (text.size() > kLongestQuote) quoted += "...";
+  return quoted + "'";
+}
+
+}  // namespace
 
 PortReading ReadPort(const QString& text) {
   const std::optional<std::uint32_t> number = ReadUnsignedField(text);
@@ -18,7 +44,7 @@ std::variant<RouterAddress, std::string> ParseRouterAddress(const std::string& t
   // The router speaks IPv4: an IPv6 literal ("::1", "[fe80::1]:2222") is
   // refused with its reason, not taken for a host name that fails later.
   if (!text.empty() && (text.front() == '[' || text.find(':') != text.rfind(':'))) {
-    return "'" + text + "' is an IPv6 address; the router is reached over IPv4 only";
+    return Quoted(text) + " is an IPv6 address; the router is reached over IPv4 only";
   }
   RouterAddress address;
   address.port = defaultPort;
@@ -28,17 +54,20 @@ std::variant<RouterAddress, std::string> ParseRouterAddress(const std::string& t
     host = text.substr(0, colon);
     const PortReading port = ReadPort(QString::fromLocal8Bit(text.substr(colon + 1).c_str()));
     if (!port.Ok() || port.value == 0) {
-      return "'" + text + "': the port after ':' must be a number from 1 to " +
+      return Quoted(text) + ": the port after ':' must be a number from 1 to " +
              std::to_string(kMaxPort);
     }
     address.port = static_cast<int>(port.value);
   }
   address.host = QString::fromLocal8Bit(host.c_str());
-  if (address.host.isEmpty() || address.host.contains(QLatin1Char(':'))) {
-    return "'" + text + "' is no HOST or HOST:PORT";
+  const bool printable = std::all_of(host.begin(), host.end(), [](char c) {
+    return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
+  });
+  if (address.host.isEmpty() || address.host.contains(QLatin1Char(':')) || !printable) {
+    return Quoted(text) + " is no HOST or HOST:PORT";
   }
   if (!HostFits(address.host)) {
-    return "'" + text + "': a host name has at most " + std::to_string(kMaxHostLength) +
+    return Quoted(text) + ": a host name has at most " + std::to_string(kMaxHostLength) +
            " characters";
   }
   return address;

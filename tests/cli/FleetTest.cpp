@@ -223,7 +223,7 @@ TEST_F(FleetTest, AnInterruptClosesEveryConnectionAndReportsEachRouterCancelled)
 
 TEST(RouterList, HostsFileLinesAndTheirFaults) {
   QTemporaryDir dir;
-  const auto write = [&dir](const char* text) {
+  const auto write = [&dir](const QByteArray& text) {
     QFile file(dir.filePath("hosts"));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
@@ -237,10 +237,20 @@ TEST(RouterList, HostsFileLinesAndTheirFaults) {
             (std::vector<RouterAddress>{{"10.0.0.1", 2222}, {"router-b", 2300}, {"10.0.0.3", 1}}));
 
   struct Case {
-    const char* text;
+    QByteArray text;
     const char* problem;
   };
+  QByteArray huge;
+  while (huge.size() <= (16 << 20)) huge += "10.0.0.1\n";
   const Case faults[] = {
+      {QByteArray(2000, 'a') + "\n", ":1: a line longer than 1024 bytes"},
+      {huge, ":1864136: the file goes on past 16 MiB"},
+      {"10.0.0.1\n\x1b]0;title\x07:1\n", ":2: '\\x1B]0;title\\x07:1' is no HOST"},
+      {QByteArray("\x7f"
+                  "ELF\x02\x01\x00\x00",
+                  8) +
+           QByteArray(60, 'x') + "\n",
+       ":1: '\\x7FELF\\x02\\x01\\x00\\x00xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is no HOST"},
       {"10.0.0.1\n10.0.0.2:99999\n", ":2: '10.0.0.2:99999': the port after ':' must be"},
       {"10.0.0.1:0\n", ":1: '10.0.0.1:0': the port"},
       {"10.0.0.1:x\n", ":1: '10.0.0.1:x': the port"},
@@ -248,7 +258,7 @@ TEST(RouterList, HostsFileLinesAndTheirFaults) {
       {"# nobody\n\n", " names no router"},
   };
   for (const Case& c : faults) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.problem);
     const auto result = ReadRouterFile(write(c.text), 2222);
     ASSERT_TRUE(std::holds_alternative<std::string>(result));
     EXPECT_NE(std::get<std::string>(result).find(c.problem), std::string::npos)
