@@ -6,7 +6,9 @@
 
 #include "cli/Fleet.h"
 #include "cli/Interrupts.h"
+#include "cli/OpenFiles.h"
 #include "cli/RouterSession.h"
+#include "res/CliTexts.h"
 #include "res/Texts.h"
 #include "transfer/SentImage.h"
 
@@ -76,7 +78,17 @@ int RunFleet(const TransferOptions& options, const CliAnswers& answers,
     return stoppedAll(MakeOutcome(Ending::Cancelled));
   }
   FleetOptions fleetOptions;
-  fleetOptions.parallel = options.Parallel();
+  // Routers that the machine cannot hold open at once wait their turn
+  // rather than fail.
+  const std::uint64_t limit = RaiseOpenFilesLimit();
+  fleetOptions.parallel = TransfersWithin(options.Parallel(), limit, OpenDescriptors());
+  if (fleetOptions.parallel < options.Parallel() &&
+      fleetOptions.parallel < static_cast<int>(routers.size())) {
+    std::fprintf(console.err, "%s\n",
+                 FormatText(CliText::ParallelLowered,
+                            {std::to_string(fleetOptions.parallel), std::to_string(limit)})
+                     .c_str());
+  }
   fleetOptions.retries = options.Retries();
   fleetOptions.timeoutSeconds = options.TimeoutSeconds();
   fleetOptions.switchLimit = kSwitchLimit;

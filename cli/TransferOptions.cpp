@@ -39,7 +39,7 @@ std::vector<OptionRow<Values>> TransferRows() {
       {"--host", &Values::hosts, Completion::None, 0, 0, &HostProblem},
       {"--hosts", &Values::hostsFile, Completion::File},
       {"--port", &Values::port, Completion::None, 0, 0, &PortProblem},
-      {"--parallel", &Values::parallel, Completion::None, 1, 1000},
+      {"--parallel", &Values::parallel, Completion::None, 1, 100000},
       {"--yes", &Values::yes},
       {"--retries", &Values::retries, Completion::None, 0, 1000},
       {"--timeout", &Values::timeout, Completion::None, 0, 24 * 3600},

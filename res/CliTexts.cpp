@@ -39,6 +39,10 @@ TextPair TextsOf(CliText text) {
       return {"No", "いいえ"};
     case CliText::Progress:
       return {"%1/%2 bytes %3% %4, %5 left", "%1/%2 バイト %3% %4、残り %5"};
+    case CliText::ParallelLowered:
+      return {"zentrova-cli: %1 routers at a time: the open-files limit (%2) allows no more",
+              "zentrova-cli: 同時に書き込むルーターは %1 台です。開けるファイル数の上限 (%2) "
+              "ではこれ以上は開けません"};
     case CliText::FleetProgress:
       return {"routers: %1 of %2 ended, %3 running, %4 failed; %5 bytes sent",
               "ルーター: %2 台中 %1 台終了、%3 台実行中、%4 台失敗、%5 バイト送信"};

@@ -68,6 +68,29 @@ TEST_F(FleetTest, NoRouterOfAFleetIsReconnectedBeforeThePauseIsOver) {
   for (const qint64 milliseconds : gaps) EXPECT_GE(milliseconds, 3000);
 }
 
+TEST_F(FleetTest, ALowOpenFilesLimitRunsFewerRoutersAtOnceAndFailsNone) {
+  const QByteArray image = TaggedImage(5000);
+  Write("fw.img", image);
+  QProcess sim;
+  const QStringList ports = StartFleetIn(sim, 100, {"ready"});
+  ASSERT_EQ(ports.size(), 100);
+  HostsFile(ports);
+  // 64 descriptors in all (soft and hard): far fewer than 100 sockets.
+  const Result result = Shell(QStringLiteral(
+      "ulimit -n 64 && \"$CLI\" download --hosts hosts --parallel 100 --yes fw.img"));
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_TRUE(
+      result.out.endsWith(QStringLiteral("100 of 100 routers finished, 0 failed, 0 cancelled\n")))
+      << result.out.right(300).toStdString();
+  static const QRegularExpression lowered(
+      QStringLiteral("^zentrova-cli: \\d+ routers at a time: the open-files limit \\(64\\) allows "
+                     "no more$"),
+      QRegularExpression::MultilineOption);
+  EXPECT_EQ(result.err.count(lowered), 1) << result.err.toStdString();
+  EXPECT_EQ(Finish(sim, 20000).exitCode, 0);
+  for (const QString& port : ports) EXPECT_EQ(Read(port + ".img"), image) << port.toStdString();
+}
+
 TEST_F(FleetTest, EveryRouterGetsTheImageExceptThoseWithFaultsWhichAreReportedWithTheirCauses) {
   const QByteArray image = TaggedImage(150000);
   Write("fw.img", image);

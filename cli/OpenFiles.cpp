@@ -1,0 +1,45 @@
+#include "cli/OpenFiles.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace zentrova {
+
+namespace {
+
+constexpr std::uint64_t kDescriptorsPerTransfer = 2;
+constexpr std::uint64_t kReserve = 32;  // streams, settings, libraries, timers
+
+}  // namespace
+
+std::uint64_t RaiseOpenFilesLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+std::uint64_t OpenDescriptors() {
+  std::error_code error;
+  std::uint64_t count = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+       it.increment(error)) {
+    ++count;
+  }
+  return error || count == 0 ? 64 : count;
+}
+
+int TransfersWithin(int parallel, std::uint64_t limit, std::uint64_t open) {
+  const std::uint64_t spare = limit > open + kReserve ? limit - open - kReserve : 0;
+  const std::uint64_t fitting = std::max<std::uint64_t>(spare / kDescriptorsPerTransfer, 1);
+  return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(parallel), fitting));
+}
+
+}  // namespace zentrova
