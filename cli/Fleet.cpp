@@ -2,8 +2,10 @@
 
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 #include "cli/JsonOutput.h"
+#include "cli/Report.h"
 #include "commands/Explanation.h"
 #include "res/CliTexts.h"
 #include "res/Texts.h"
@@ -42,9 +44,17 @@ class RouterOperator final : public Operator {
   }
   void ClearLog() override {}
   void EnableDownload(bool) override {}
-  void SetCause(const Outcome&) override {}  // the ending carries it
+  // The cause follows the router's box on lines of its own, prefixed like
+  // it; a cause that no box follows is told when the router's run ends.
+  void SetCause(const Outcome& outcome) override { m_pendingCause = Explain(outcome); }
   void ShowWarning(const QString& text) override {
     m_screen.Line(Screen::Kind::Message, m_prefix + text);
+    TellCause();
+  }
+  void TellCause() {
+    for (const QString& line : ExplanationLines(std::exchange(m_pendingCause, Explanation()))) {
+      m_screen.Line(Screen::Kind::Message, m_prefix + line);
+    }
   }
   void ShowFileError(const QString& text) override { ShowWarning(text); }
   bool AskOkCancel(const QString&) override { return true; }
@@ -83,6 +93,7 @@ class RouterOperator final : public Operator {
   int m_retriesLeft;
   bool m_verbose;
   std::function<void()> m_onProgress;
+  Explanation m_pendingCause;
   std::uint64_t m_sent = 0;
   std::uint64_t m_acknowledged = 0;
 };
@@ -152,6 +163,7 @@ void Fleet::OnEnded(Member& member, const Outcome& outcome) {
       member.started ? static_cast<double>(member.clock.elapsed()) / 1000.0 : 0.0;
   member.result =
       MakeRouterResult(member.result.router, outcome, member.op->Acknowledged(), seconds);
+  member.op->TellCause();
   if (m_options.events != nullptr) m_options.events->Ended(member.result);
   --m_running;
   ++m_ended;

@@ -61,7 +61,11 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
     setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return true;
   }
-  m_connectError = errorString();
+  // A timeout is worded as the event loop's attempts word it.
+  m_connectError = error() == QAbstractSocket::SocketTimeoutError && timeoutMs >= 0
+                       ? QString::fromStdString(FormatText(
+                             Notice::ConnectTimedOut, {std::to_string((timeoutMs + 999) / 1000)}))
+                       : errorString();
   abort();
   return false;
 }

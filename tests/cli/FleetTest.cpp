@@ -122,6 +122,17 @@ TEST_F(FleetTest, EveryRouterGetsTheImageExceptThoseWithFaultsWhichAreReportedWi
   EXPECT_TRUE(
       result.out.endsWith(QStringLiteral("18 of 20 routers finished, 2 failed, 0 cancelled\n")));
   EXPECT_EQ(result.err.count(QStringLiteral("Permanent write! Continue?")), 1) << "asked once";
+  // Each failure's box is followed by its cause and hint, prefixed like it.
+  const QString nak = QStringLiteral("127.0.0.1:%1: ").arg(ports[3]);
+  EXPECT_TRUE(result.err.contains(nak + QStringLiteral("Invalid firmware\n") + nak +
+                                  QStringLiteral("  cause: the router refused with NAK code "
+                                                 "0x0040\n") +
+                                  nak + QStringLiteral("  hint: ")))
+      << result.err.toStdString();
+  const QString silent = QStringLiteral("127.0.0.1:%1:   cause: ").arg(ports[11]);
+  EXPECT_TRUE(result.err.contains(silent + QStringLiteral("the router sent no reply within 2 "
+                                                          "seconds\n")))
+      << result.err.toStdString();
 
   // The same, for a machine.
   const QJsonObject report = QJsonDocument::fromJson(Read("report.json")).object();
