@@ -99,6 +99,7 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
       options.compress ||
       (!options.noCompress && settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0);
   request.dryRun = options.dryRun;
+  request.expectedSha256 = options.ExpectedSha256();
   MachineOutput machine(options, "download", console);
   const bool merquonMode = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
   const RunFiles files = DownloadFiles(image, options, request.compress && !merquonMode);
@@ -157,6 +158,7 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
     return *status;
   }
   request.imageDigest = machine.WantsImageDigest();
+  request.expectedSha256 = options.ExpectedSha256();
   const int port = static_cast<int>(options.PortNumber().value_or(settings.DefaultPort()));
   const auto routers = RoutersOf(options, port);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);

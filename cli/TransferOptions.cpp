@@ -1,5 +1,8 @@
 #include "cli/TransferOptions.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "res/Texts.h"
 #include "transfer/RouterAddress.h"
 
@@ -32,6 +35,14 @@ std::optional<std::string> PortProblem(const std::string& value) {
   return std::nullopt;
 }
 
+std::optional<std::string> Sha256Problem(const std::string& value) {
+  const bool hex = value.size() == 64 && std::all_of(value.begin(), value.end(), [](char c) {
+                     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                   });
+  if (hex) return std::nullopt;
+  return "--sha256 takes the 64 hexadecimal digits of a SHA-256";
+}
+
 // The rows both commands have, for either options struct.
 template <typename Values>
 std::vector<OptionRow<Values>> TransferRows() {
@@ -46,6 +57,7 @@ std::vector<OptionRow<Values>> TransferRows() {
       {"--verbose", &Values::verbose},
       {"--json", &Values::json},
       {"--report", &Values::reportPath, Completion::File},
+      {"--sha256", &Values::sha256, Completion::None, 0, 0, &Sha256Problem},
   };
 }
 
@@ -85,7 +97,8 @@ const char kDownloadUsage[] =
     "Usage: zentrova-cli download --host HOST... | --hosts FILE [--port N] [--parallel N]\n"
     "                             [--base-address HEX] [--compress | --no-compress]\n"
     "                             [--yes] [--retries N] [--timeout SECONDS] [--dry-run]\n"
-    "                             [--verbose] [--json] [--report FILE] IMAGE\n"
+    "                             [--verbose] [--json] [--report FILE] [--sha256 HEX]\n"
+    "                             IMAGE\n"
     "\n"
     "Writes the firmware IMAGE into the router at HOST, as the window's Download\n"
     "button does. IMAGE is a binary image (tag \"REV-\" at offset 8) or a Motorola\n"
@@ -123,6 +136,9 @@ const char kDownloadUsage[] =
     "  --report FILE        write a JSON report of the run into FILE: the image (its\n"
     "                       SHA-256 too) and each router's result, ending and cause\n"
     "                       (see docs/report-format.md)\n"
+    "  --sha256 HEX         send nothing unless the image to send (the compressed\n"
+    "                       one, when it is compressed) has this SHA-256, such as the\n"
+    "                       digest a release publishes\n"
     "\n"
     "With several routers the image is prepared once and every router gets the\n"
     "same bytes; \"Permanent write! Continue?\" is asked once for all of them. Each\n"
@@ -146,7 +162,7 @@ const char kModuleUsage[] =
     "Usage: zentrova-cli module --host HOST... | --hosts FILE [--port N] [--parallel N]\n"
     "                           [--address HEX] [--yes] [--retries N]\n"
     "                           [--timeout SECONDS] [--verbose] [--json] [--report FILE]\n"
-    "                           [MODULE]\n"
+    "                           [--sha256 HEX] [MODULE]\n"
     "\n"
     "Writes a user module into the router's special flash sector at the address\n"
     "HEX, as the window's User Module Download command does. MODULE is a binary\n"
@@ -155,7 +171,8 @@ const char kModuleUsage[] =
     "default to the window's last ones.\n"
     "\n"
     "  --host, --hosts, --port, --parallel, --yes, --retries, --timeout, --verbose,\n"
-    "  --json, --report     as for download (several routers too)\n"
+    "  --json, --report, --sha256\n"
+    "                       as for download (several routers too)\n"
     "\n"
     "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";
 

@@ -4,6 +4,7 @@
 // routers are, how the questions are answered, what a machine is told, and
 // each command's own.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,13 @@ struct TransferOptions {
   bool verbose = false;                   // --verbose
   bool json = false;                      // --json
   std::optional<std::string> reportPath;  // --report
+  std::optional<std::string> sha256;      // --sha256
+
+  // --sha256 in lower case, as digests are compared.
+  std::optional<QByteArray> ExpectedSha256() const {
+    if (!sha256) return std::nullopt;
+    return QByteArray::fromStdString(*sha256).toLower();
+  }
 
   bool NamesRouters() const { return !hosts.empty() || hostsFile.has_value(); }
   // The first --host, as the window's host field would hold it.

@@ -173,6 +173,9 @@ Words WordsFor(const Outcome& o, Language language) {
     case Ending::StreamDamaged:
       return {
           CauseText::StreamDamaged, {path, Utf8(o.systemText), std::to_string(o.number)}, {}, {}};
+    case Ending::DigestMismatch:
+      return {
+          CauseText::DigestMismatch, {path, Utf8(o.systemText)}, CauseText::HintReleasedImage, {}};
     case Ending::ModuleAddressMismatch:
       return {CauseText::ModuleAddressMismatch,
               {HexNumber(o.number, 1), HexNumber(o.expected, 1)},
@@ -274,6 +277,8 @@ const char* EndingName(Ending ending) {
       return "stream-damaged";
     case Ending::ModuleAddressMismatch:
       return "module-address-mismatch";
+    case Ending::DigestMismatch:
+      return "digest-mismatch";
   }
   return "unknown";
 }

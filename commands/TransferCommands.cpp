@@ -108,7 +108,8 @@ CommandResult TransferCommands::Download(const DownloadRequest& request) {
   if (!request.dryRun) {
     std::optional<PreparedImage> image = PrepareFirmware(merquonMode, request.compress);
     if (!image) return {{}, {}, m_lastOutcome};
-    return Prepared(std::move(*image), false, QString(), request.imageDigest);
+    return Prepared(std::move(*image), false, QString(), request.imageDigest,
+                    request.expectedSha256);
   }
   m_scratch = std::make_unique<ScratchFolder>();
   if (!m_scratch->IsValid()) {
@@ -282,9 +283,20 @@ ImageReport TransferCommands::ReportOf(PreparedImage& image, bool digest) const 
 }
 
 CommandResult TransferCommands::Prepared(PreparedImage image, bool userModule,
-                                         const QString& userBaseAddress, bool digest) {
+                                         const QString& userBaseAddress, bool digest,
+                                         const std::optional<QByteArray>& expectedSha256) {
   CommandResult result;
-  result.image = ReportOf(image, digest);
+  result.image = ReportOf(image, digest || expectedSha256.has_value());
+  if (expectedSha256 && result.image->sha256 != *expectedSha256) {
+    Outcome outcome = MakeOutcome(Ending::DigestMismatch);
+    outcome.path = DisplayPath(image.path);
+    outcome.systemText = QString::fromLatin1(result.image->sha256);
+    Stop(outcome, Text(FormatText(Notice::DigestMismatch)));
+    if (!digest) result.image->sha256.clear();
+    result.outcome = m_lastOutcome;
+    return result;
+  }
+  if (!digest) result.image->sha256.clear();
   result.transfer = TransferRequest{ImageFile(), DisplayPath(image.path), image.length,
                                     userModule,  userBaseAddress,         std::nullopt};
   image.copy.MoveInto(*result.transfer);
@@ -331,7 +343,8 @@ CommandResult TransferCommands::DownloadUserModule(const ModuleRequest& request)
 
   std::optional<PreparedImage> image = PrepareUserModule(request);
   if (!image) return {{}, {}, m_lastOutcome};
-  return Prepared(std::move(*image), true, request.baseAddress, request.imageDigest);
+  return Prepared(std::move(*image), true, request.baseAddress, request.imageDigest,
+                  request.expectedSha256);
 }
 
 std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareUserModule(

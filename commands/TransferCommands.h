@@ -36,6 +36,9 @@ struct DownloadRequest {
   // touched.
   bool dryRun = false;
   bool imageDigest = false;  // the image report carries the SHA-256 of the bytes to send
+  // When given (lower-case hex): nothing is sent unless the bytes to send
+  // have this SHA-256 (a release's published digest).
+  std::optional<QByteArray> expectedSha256;
 };
 
 // What User Module Download works from: the window's module and address
@@ -46,6 +49,7 @@ struct ModuleRequest {
   std::string moduleName;  // as the file system spells it (bytes)
   QString baseAddress;     // hexadecimal text
   bool imageDigest = false;
+  std::optional<QByteArray> expectedSha256;  // as for a download
 
   // Both are needed; without them the command does nothing at all.
   bool IsComplete() const { return !moduleName.empty() && !baseAddress.isEmpty(); }
@@ -134,7 +138,7 @@ class TransferCommands {
   // stops with the reason when the file cannot be read or changed meanwhile.
   bool TakePrivateCopy(PreparedImage& image);
   CommandResult Prepared(PreparedImage image, bool userModule, const QString& userBaseAddress,
-                         bool digest);
+                         bool digest, const std::optional<QByteArray>& expectedSha256);
   // Ends the command before any transfer: the cause goes to the operator,
   // then the box (when there is one), then the Download button comes back.
   void Stop(const Outcome& outcome, const QString& message = QString());

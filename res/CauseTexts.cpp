@@ -85,6 +85,9 @@ TextPair TextsOf(CauseText text) {
     case CauseText::OutputIsInput:
       return {"%1 is the same file as %2, which this run also reads or writes",
               "%1 は %2 と同じファイルで、この実行が読み込むか書き込むファイルです"};
+    case CauseText::DigestMismatch:
+      return {"the SHA-256 of %1 is %2, not the one given; nothing was sent",
+              "%1 の SHA-256 は %2 で、指定された値と違います。何も送信していません"};
     case CauseText::CompressionFailed:
       return {"the compressor could not get the memory for its tables",
               "圧縮処理に必要なメモリを確保できませんでした"};
@@ -148,6 +151,9 @@ TextPair TextsOf(CauseText text) {
     case CauseText::HintSeparateOutput:
       return {"name an output of its own, apart from every file the run reads or writes",
               "この実行が読み書きするファイルとは別の出力ファイルを指定してください"};
+    case CauseText::HintReleasedImage:
+      return {"check that the image is the released one, and the SHA-256 its release names",
+              "イメージがリリースされたものか、リリースの SHA-256 と合っているか確認してください"};
     case CauseText::HintReportFault:
       return {"this is a fault of the program: please report it with the image",
               "プログラムの不具合です。イメージを添えて報告してください"};

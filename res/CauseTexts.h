@@ -51,6 +51,7 @@ enum class CauseText {
   VerifyFailed,           // %1 the file
   StreamDamaged,          // %1 the file, %2 what is wrong (the decoder's words), %3 the bit
   ModuleAddressMismatch,  // %1 the module's lowest address, %2 the address given
+  DigestMismatch,         // %1 the file, %2 its SHA-256
 
   // Hints.
   HintRouterBusy,
@@ -70,6 +71,7 @@ enum class CauseText {
   HintNameAFile,
   HintStartReader,
   HintSeparateOutput,
+  HintReleasedImage,
   HintReportFault,
   HintModuleAddress,  // %1 the module's lowest address
 };

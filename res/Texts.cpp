@@ -200,6 +200,9 @@ TextPair TextsOf(Notice text) {
       return {"No IPv4 address for host %1", "ホスト %1 のIPv4アドレスがありません"};
     case Notice::PortOutOfRange:
       return {"Port %1 out of range", "ポート %1 は範囲外です"};
+    case Notice::DigestMismatch:
+      return {"The image's SHA-256 is not the one given; nothing was sent.",
+              "イメージの SHA-256 が指定された値と違います。何も送信していません。"};
     case Notice::ConnectTimedOut:
       return {"No connection within %1 seconds", "%1 秒以内に接続できません"};
     case Notice::NoReply:

@@ -139,6 +139,7 @@ enum class Notice {
   NoIpv4Address,       // the host name "%1" has no IPv4 address
   PortOutOfRange,      // the port "%1" is not 0..65535
   ConnectTimedOut,     // no connection within "%1" seconds
+  DigestMismatch,      // the image's SHA-256 is not the one given
 };
 TextPair TextsOf(Notice text);  // put into words by FormatText (res/TextFormat.h)
 

@@ -53,6 +53,7 @@ enum class Ending {
   VerifyFailed,          // the compressed image `path` does not decode to the converted one
   StreamDamaged,  // `path` is no valid compressed image: `systemText` says how, at bit `number`
   ModuleAddressMismatch,  // the module starts at `number`, the address given is `expected`
+  DigestMismatch,         // `path`'s SHA-256 is `systemText`, not the one the operator gave
 };
 
 struct Outcome {

@@ -29,8 +29,8 @@ void CTransferDlg::CloseConnection() {
 
 void CTransferDlg::OnDownload() {
   if (!m_core || !UpdateData(true)) return;
-  CommandResult result = m_core->commands.Download(
-      DownloadRequest{m_values.m_strHost, m_values.m_nPort, m_values.m_bCompress, false, false});
+  CommandResult result = m_core->commands.Download(DownloadRequest{
+      m_values.m_strHost, m_values.m_nPort, m_values.m_bCompress, false, false, std::nullopt});
   if (!result.transfer) return;
   StartPreparedTransfer(m_core->transfer, *this, std::move(*result.transfer), m_values.m_strHost,
                         m_values.m_nPort);
@@ -60,8 +60,12 @@ void CTransferDlg::OnCommand(int id) {
 
 void CTransferDlg::DownloadUserModule() {
   const auto request = [this] {
-    return ModuleRequest{m_values.m_strHost, m_values.m_nPort, m_values.m_strUserModuleName,
-                         m_values.m_strUserBaseAddress, false};
+    return ModuleRequest{m_values.m_strHost,
+                         m_values.m_nPort,
+                         m_values.m_strUserModuleName,
+                         m_values.m_strUserBaseAddress,
+                         false,
+                         std::nullopt};
   };
   // Without a module and its address the command does nothing, not even the exchange.
   if (!request().IsComplete() || !UpdateData(true)) return;

@@ -188,6 +188,37 @@ TEST_F(FileSafetyTest, TheRouterGetsTheBytesHashedThoughTheFileIsRewrittenDuring
             QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
 }
 
+TEST_F(FileSafetyTest, ANamedSha256IsCheckedOnTheBytesToSendBeforeAnyIsSent) {
+  const QByteArray image = TaggedImage(20000);
+  Write("fw.img", image);
+  const QString digest =
+      QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
+  const QString port = StartRouter("ready");
+  const QStringList download{"download", "--host", "127.0.0.1", "--port", port, "--yes"};
+
+  const Result wrong = Cli(download + QStringList{"--sha256", QString(64, u'0'), "fw.img"});
+  EXPECT_EQ(wrong.exitCode, 1);
+  EXPECT_TRUE(wrong.err.contains(
+      QStringLiteral("The image's SHA-256 is not the one given; nothing was sent.\n")))
+      << wrong.err.toStdString();
+  const QString cause = Explained(wrong.err).value(0);
+  EXPECT_TRUE(cause.startsWith(QStringLiteral("cause: the SHA-256 of ")) &&
+              cause.endsWith(
+                  QStringLiteral("fw.img is %1, not the one given; nothing was sent").arg(digest)))
+      << cause.toStdString();
+  const Result malformed = Cli(download + QStringList{"--sha256", "12ab", "fw.img"});
+  EXPECT_EQ(malformed.exitCode, 2);
+  EXPECT_TRUE(malformed.err.contains(
+      QStringLiteral("--sha256 takes the 64 hexadecimal digits of a SHA-256")));
+
+  // The published digest, in capitals as releases often print it: sent.
+  const Result right = Cli(download + QStringList{"--sha256", digest.toUpper(), "fw.img"});
+  EXPECT_EQ(right.exitCode, 0) << right.err.toStdString();
+  const Result router = Finish(m_router);
+  EXPECT_EQ(router.out.count(QStringLiteral("connection from")), 1) << router.out.toStdString();
+  EXPECT_EQ(Read("received.img"), image);
+}
+
 TEST_F(FileSafetyTest, TheDryRunsScratchFolderGoesWhateverTheNames) {
   const QByteArray image = TaggedImage(3000);
   Write("image.mot", QByteArray::fromStdString(DataRecordLine(

@@ -59,7 +59,7 @@ QStringList Complete(const QStringList& words, const QString& folder) {
 }
 
 TEST(OptionTables, EachUsageNamesExactlyTheTablesOptionsWithTheirValues) {
-  static const QRegularExpression option(QStringLiteral(R"(--[a-z][a-z-]*)"));
+  static const QRegularExpression option(QStringLiteral(R"(--[a-z][a-z0-9-]*)"));
   for (const CommandDescription& command : kCommands) {
     SCOPED_TRACE(std::string(command.name));
     const QString usage = Usage(command);

@@ -26,6 +26,7 @@ const std::set<std::string> kNotShownTexts = {
     "cli/CommandArguments.cpp",    // wrong-usage lines
     "cli/RouterList.cpp",          // wrong-usage lines about --hosts
     "transfer/RouterAddress.cpp",  // wrong-usage lines about --host and --hosts lines
+    "cli/TransferOptions.cpp",     // wrong-usage lines about download's and module's options
     "app/main.cpp",                // help and wrong-usage lines of the window program
     "settings/SettingsStore.h",    // names of the settings values
     "ui/TemplateFont.cpp",         // font family names
