@@ -44,14 +44,6 @@ constexpr char kConvertUsage[] =
     "leaves an existing output as it was. An output that is SOURCE itself (by any\n"
     "name) is refused. On failure prints \"Could not convert file\" and exits 1.\n";
 
-bool EndsInMot(std::string_view path) {
-  if (path.size() < 4 || path[path.size() - 4] != '.') return false;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if ((path[path.size() - 3 + i] | 0x20) != "mot"[i]) return false;
-  }
-  return true;
-}
-
 struct ConvertArguments {
   std::optional<std::string> baseAddress;
   bool module = false;
@@ -81,7 +73,7 @@ std::variant<ConvertArguments, int> ParseArguments(int argc, char* argv[], const
   if (!args.module && !args.baseAddress) {
     return list.Wrong("name --base-address HEX (firmware) or --module (user module)");
   }
-  if (!args.module && !args.output && !EndsInMot(args.source)) {
+  if (!args.module && !args.output && !IsSRecordFirmwareName(args.source)) {
     return list.Wrong(args.source + " does not end in \".mot\"; name the image with --output");
   }
   return args;

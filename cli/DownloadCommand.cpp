@@ -2,7 +2,6 @@
 // Download commands, answered from the options, into one router or many.
 
 #include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -33,8 +32,7 @@ RunFiles DownloadFiles(const std::string& image, const TransferOptions& options,
   RunFiles files;
   files.AddInput(image);
   if (options.hostsFile) files.AddInput(*options.hostsFile);
-  if (QFileInfo(QFile::decodeName(image.c_str())).suffix().compare(u"mot", Qt::CaseInsensitive) ==
-      0) {
+  if (IsSRecordFirmwareName(image)) {
     files.AddInput(ConvertedImagePath(image));
     if (compressesConverted) files.AddInput(kCompressedImageName);
   }

@@ -123,7 +123,7 @@ CommandResult TransferCommands::Download(const DownloadRequest& request) {
   std::optional<PreparedImage> image = PrepareFirmware(merquonMode, request.compress);
   CommandResult result{{}, {}, m_lastOutcome};
   if (image) {
-    result.image = ReportOf(*image, request.imageDigest);
+    result.image = ReportOf(*image, request.imageDigest ? image->copy.Sha256Hex() : QByteArray());
     m_operator.EnableDownload(true);
   }
   m_scratch.reset();  // removes everything the dry run wrote
@@ -142,7 +142,7 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
   image.path = *chosen;
   // The header is read from the image before compression.
   std::span<const std::uint8_t> uncompressed;
-  if (Extension(*chosen).toLower() == u"mot") {
+  if (IsSRecordFirmwareName(*chosen)) {
     std::optional<ConvertedImage> converted = ConvertFirmware(*chosen);
     if (!converted) return std::nullopt;
     uncompressed = m_converter.LastImage();
@@ -272,31 +272,27 @@ bool TransferCommands::TakePrivateCopy(PreparedImage& image) {
   return true;
 }
 
-ImageReport TransferCommands::ReportOf(PreparedImage& image, bool digest) const {
-  return ImageReport{DisplayPath(image.path),
-                     image.length,
-                     image.versionText,
-                     image.compressed,
-                     image.verified,
-                     QString::fromStdString(m_header.VersionNumbers()),
-                     digest ? image.copy.Sha256Hex() : QByteArray()};
+ImageReport TransferCommands::ReportOf(const PreparedImage& image, QByteArray sha256) const {
+  return ImageReport{DisplayPath(image.path), image.length,
+                     image.versionText,       image.compressed,
+                     image.verified,          QString::fromStdString(m_header.VersionNumbers()),
+                     std::move(sha256)};
 }
 
 CommandResult TransferCommands::Prepared(PreparedImage image, bool userModule,
                                          const QString& userBaseAddress, bool digest,
                                          const std::optional<QByteArray>& expectedSha256) {
+  const QByteArray sha256 = digest || expectedSha256 ? image.copy.Sha256Hex() : QByteArray();
   CommandResult result;
-  result.image = ReportOf(image, digest || expectedSha256.has_value());
-  if (expectedSha256 && result.image->sha256 != *expectedSha256) {
+  result.image = ReportOf(image, digest ? sha256 : QByteArray());
+  if (expectedSha256 && sha256 != *expectedSha256) {
     Outcome outcome = MakeOutcome(Ending::DigestMismatch);
     outcome.path = DisplayPath(image.path);
-    outcome.systemText = QString::fromLatin1(result.image->sha256);
+    outcome.systemText = QString::fromLatin1(sha256);
     Stop(outcome, Text(FormatText(Notice::DigestMismatch)));
-    if (!digest) result.image->sha256.clear();
     result.outcome = m_lastOutcome;
     return result;
   }
-  if (!digest) result.image->sha256.clear();
   result.transfer = TransferRequest{ImageFile(), DisplayPath(image.path), image.length,
                                     userModule,  userBaseAddress,         std::nullopt};
   image.copy.MoveInto(*result.transfer);

@@ -120,7 +120,8 @@ class TransferCommands {
     bool verified = false;
     PrivateImage copy;  // what is sent, taken once from `file`
   };
-  ImageReport ReportOf(PreparedImage& image, bool digest) const;
+  // `sha256` of the copy, or empty when the report needs none.
+  ImageReport ReportOf(const PreparedImage& image, QByteArray sha256) const;
   // A converted image: written beside its source and held open.
   struct ConvertedImage {
     std::string path;

@@ -42,10 +42,6 @@ FileKey KeyOf(const std::string& path) {
 
 }  // namespace
 
-bool RunFiles::NameSameFile(const std::string& a, const std::string& b) {
-  return KeyOf(a) == KeyOf(b);
-}
-
 std::optional<RunFiles::Collision> RunFiles::FirstCollision() const {
   std::vector<std::pair<FileKey, const std::string*>> seen;
   for (const std::string& input : m_inputs) seen.emplace_back(KeyOf(input), &input);

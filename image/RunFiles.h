@@ -24,11 +24,6 @@ class RunFiles {
   // The first output that names an input, or an output named before it.
   std::optional<Collision> FirstCollision() const;
 
-  // Whether two paths name one file: the same device and inode when both
-  // exist, the same absolute name (links followed as far as they lead) when
-  // neither does.
-  static bool NameSameFile(const std::string& a, const std::string& b);
-
  private:
   std::vector<std::string> m_inputs;
   std::vector<std::string> m_outputs;

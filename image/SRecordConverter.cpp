@@ -103,6 +103,14 @@ std::optional<ModuleImage> SRecordConverter::ConvertUserModuleText(std::string_v
   return image;
 }
 
+bool IsSRecordFirmwareName(std::string_view path) {
+  if (path.size() < 4 || path[path.size() - 4] != '.') return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if ((path[path.size() - 3 + i] | 0x20) != "mot"[i]) return false;
+  }
+  return true;
+}
+
 std::string ConvertedImagePath(const std::string& chosenPath) {
   const std::size_t nameStart = chosenPath.find_last_of('/') + 1;  // npos + 1 == 0
   std::string name = chosenPath.substr(nameStart);

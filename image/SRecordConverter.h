@@ -87,6 +87,10 @@ class SRecordConverter {
   std::span<const std::uint8_t> m_lastImage;
 };
 
+// Whether a chosen file is an S-record firmware file by its name: it ends in
+// ".mot", in any case ("FW.MOT", "fw.mot").
+bool IsSRecordFirmwareName(std::string_view path);
+
 // The converted firmware image's path for a chosen S-record path: beside it
 // in the same folder (spelled as given), the file name in lower case with
 // "img" in place of its last three characters. "Dir/FW.MOT" -> "Dir/fw.img".
