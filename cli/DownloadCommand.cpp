@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
@@ -11,6 +12,7 @@
 #include "cli/Commands.h"
 #include "cli/FleetRun.h"
 #include "cli/MachineOutput.h"
+#include "cli/RerunReport.h"
 #include "cli/RouterList.h"
 #include "cli/RouterSession.h"
 #include "cli/TransferOptions.h"
@@ -32,6 +34,7 @@ RunFiles DownloadFiles(const std::string& image, const TransferOptions& options,
   RunFiles files;
   files.AddInput(image);
   if (options.hostsFile) files.AddInput(*options.hostsFile);
+  if (options.rerunReport) files.AddInput(*options.rerunReport);
   if (IsSRecordFirmwareName(image)) {
     files.AddInput(ConvertedImagePath(image));
     if (compressesConverted) files.AddInput(kCompressedImageName);
@@ -45,17 +48,23 @@ RunFiles ModuleFiles(const std::string& module, const TransferOptions& options) 
   RunFiles files;
   if (!module.empty()) files.AddInput(module);
   if (options.hostsFile) files.AddInput(*options.hostsFile);
+  if (options.rerunReport) files.AddInput(*options.rerunReport);
   files.AddInput(kModuleImageName);
   return files;
 }
 
-// The routers of --host and --hosts, in that order, or what is wrong with them.
-// Each router is written into once: the same HOST:PORT named twice (by
-// --host, or on two lines) is a wrong usage that names both places.
-std::variant<std::vector<RouterAddress>, std::string> RoutersOf(const TransferOptions& options,
-                                                                int port) {
+// The routers of --host and --hosts, in that order, or of --rerun, or what
+// is wrong with them. Each router is written into once: the same HOST:PORT
+// named twice (by --host, or on two lines) is a wrong usage that names both
+// places.
+std::variant<std::vector<RouterAddress>, std::string> RoutersOf(
+    const TransferOptions& options, int port, const std::optional<RerunPlan>& rerun) {
   std::vector<RouterAddress> routers;
   std::vector<std::string> origins;
+  if (rerun) {
+    routers = rerun->routers;
+    origins = rerun->origins;
+  }
   for (const std::string& host : options.hosts) {
     auto parsed = ParseRouterAddress(host, port);
     if (const auto* problem = std::get_if<std::string>(&parsed)) return "--host " + *problem;
@@ -70,6 +79,48 @@ std::variant<std::vector<RouterAddress>, std::string> RoutersOf(const TransferOp
   }
   if (auto twice = RouterNamedTwice(routers, origins)) return *std::move(twice);
   return routers;
+}
+
+// A module is converted first when it is an S-record file, which starts with
+// "S". Anything but a regular file is left to the command, which refuses it.
+bool ModuleIsConverted(const std::string& module) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(module, error)) return false;
+  QFile file(QFile::decodeName(module.c_str()));
+  char first = 0;
+  return file.open(QIODevice::ReadOnly) && file.getChar(&first) && first == 'S';
+}
+
+// --rerun REPORT: the routers of REPORT that did not finish, and the image
+// that run sent, which `file` must be. Gives the exit status when the run
+// stops here: a wrong usage, or nothing left to run.
+std::optional<int> ReadRerun(const TransferOptions& options, const CommandArguments& args,
+                             const std::string& command, const std::string& file,
+                             bool convertedFirst, MachineOutput& machine, const Console& console,
+                             std::optional<RerunPlan>& plan) {
+  if (!options.rerunReport) return std::nullopt;
+  const std::string& report = *options.rerunReport;
+  if (!options.hosts.empty() || options.hostsFile) {
+    return args.Wrong("--rerun REPORT names the routers: not with --host or --hosts");
+  }
+  auto read = ReadRerunReport(report, command);
+  if (const auto* problem = std::get_if<std::string>(&read))
+    return args.Wrong("--rerun " + *problem);
+  plan = std::get<RerunPlan>(std::move(read));
+  if (options.ExpectedSha256() && *options.ExpectedSha256() != plan->sha256) {
+    return args.Wrong("--sha256 names another image than the one " + report + "'s run sent");
+  }
+  if (auto problem = RerunImageProblem(file, convertedFirst, plan->sha256)) {
+    return args.Wrong(*problem);
+  }
+  if (plan->routers.empty()) {
+    std::fprintf(
+        console.err, "%s\n",
+        FormatText(CliText::NothingToRerun, {report, std::to_string(plan->finished)}).c_str());
+    machine.Finish(std::nullopt, {}, false);
+    return 0;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -103,7 +154,15 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
   const RunFiles files = DownloadFiles(image, options, request.compress && !merquonMode);
   if (const std::optional<int> status = machine.OpenReport(options, args, files)) return *status;
   request.imageDigest = machine.WantsImageDigest();
-  const auto routers = RoutersOf(options, request.port);
+  std::optional<RerunPlan> rerun;
+  if (const std::optional<int> status =
+          ReadRerun(options, args, "download", image, IsSRecordFirmwareName(image), machine,
+                    console, rerun)) {
+    return *status;
+  }
+  // A rerun sends nothing but the image of the run it finishes.
+  if (rerun) request.expectedSha256 = rerun->sha256;
+  const auto routers = RoutersOf(options, request.port, rerun);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
   if (!routerList.empty()) {
@@ -157,8 +216,15 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
   }
   request.imageDigest = machine.WantsImageDigest();
   request.expectedSha256 = options.ExpectedSha256();
+  std::optional<RerunPlan> rerun;
+  if (const std::optional<int> status = ReadRerun(
+          options, args, "module", request.moduleName,
+          options.rerunReport && ModuleIsConverted(request.moduleName), machine, console, rerun)) {
+    return *status;
+  }
+  if (rerun) request.expectedSha256 = rerun->sha256;
   const int port = static_cast<int>(options.PortNumber().value_or(settings.DefaultPort()));
-  const auto routers = RoutersOf(options, port);
+  const auto routers = RoutersOf(options, port, rerun);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
   request.host = routerList.front().host;

@@ -103,6 +103,7 @@ struct Fleet::Member {
   std::unique_ptr<RouterOperator> op;
   std::unique_ptr<CTransfer> transfer;
   QElapsedTimer clock;
+  bool canary = false;  // among the first routers, which run alone first
   bool started = false;
   bool ended = false;
 };
@@ -119,6 +120,7 @@ std::vector<RouterResult> Fleet::Run(const FleetImage& image) {
   for (const RouterAddress& router : m_routers) {
     auto member = std::make_unique<Member>();
     member->result.router = router;
+    member->canary = m_members.size() < static_cast<std::size_t>(std::max(0, m_options.canary));
     member->op =
         std::make_unique<RouterOperator>(*m_screen, router, m_options, [this] { ShowProgress(); });
     member->transfer = std::make_unique<CTransfer>(*member->op);
@@ -132,14 +134,37 @@ std::vector<RouterResult> Fleet::Run(const FleetImage& image) {
             [this, raw](const Outcome& outcome) { OnEnded(*raw, outcome); });
     m_members.push_back(std::move(member));
   }
-  const int parallel = std::max(1, m_options.parallel);
-  while (m_running < parallel && m_nextToStart < m_members.size()) StartNext();
+  if (CanaryCount() > 0) {
+    m_screen->Line(Screen::Kind::Message,
+                   QString::fromStdString(FormatText(
+                       CliText::CanaryFirst, {std::to_string(CanaryCount()),
+                                              std::to_string(m_members.size() - CanaryCount())})));
+  }
+  StartWhatMayStart();
   if (m_ended < static_cast<int>(m_members.size())) m_loop.exec();
   m_screen->ClearStatus();
 
   std::vector<RouterResult> results;
   for (const auto& member : m_members) results.push_back(member->result);
   return results;
+}
+
+int Fleet::Parallel() const { return std::max(1, m_options.parallel); }
+
+std::size_t Fleet::CanaryCount() const {
+  return std::min(static_cast<std::size_t>(std::max(0, m_options.canary)), m_members.size());
+}
+
+bool Fleet::MayStartNext() const {
+  if (m_closing || m_holding || m_nextToStart >= m_members.size()) return false;
+  if (m_running >= Parallel()) return false;
+  // After the canaries, nothing starts until every canary ended.
+  const std::size_t canaries = CanaryCount();
+  return m_nextToStart < canaries || m_canariesEnded == static_cast<int>(canaries);
+}
+
+void Fleet::StartWhatMayStart() {
+  while (MayStartNext()) StartNext();
 }
 
 void Fleet::StartNext() {
@@ -165,19 +190,54 @@ void Fleet::OnEnded(Member& member, const Outcome& outcome) {
       MakeRouterResult(member.result.router, outcome, member.op->Acknowledged(), seconds);
   member.op->TellCause();
   if (m_options.events != nullptr) m_options.events->Ended(member.result);
-  --m_running;
+  if (member.started) --m_running;
   ++m_ended;
+  if (member.result.result == RouterResult::Result::Failed) ++m_failed;
+  if (member.started && !m_closing) ApplyRolloutRules(member);
   ShowProgress();
-  if (!m_closing && m_nextToStart < m_members.size()) {
+  if (MayStartNext()) {
     // A new transfer is started from the event loop, not inside the ending of another.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (!m_closing && m_nextToStart < m_members.size()) StartNext();
-        },
-        Qt::QueuedConnection);
+        this, [this] { StartWhatMayStart(); }, Qt::QueuedConnection);
   }
   if (m_ended == static_cast<int>(m_members.size())) m_loop.quit();
+}
+
+void Fleet::ApplyRolloutRules(const Member& member) {
+  const bool finished = member.result.result == RouterResult::Result::Finished;
+  const std::size_t canaries = CanaryCount();
+  if (member.canary) {
+    ++m_canariesEnded;
+    if (!finished) ++m_canariesUnfinished;
+    if (m_canariesEnded == static_cast<int>(canaries) && m_canariesUnfinished == 0 &&
+        m_nextToStart < m_members.size() && !m_holding) {
+      m_screen->Line(Screen::Kind::Message,
+                     QString::fromStdString(FormatText(
+                         CliText::CanaryPassed,
+                         {std::to_string(canaries), std::to_string(m_members.size() - canaries)})));
+    }
+  }
+  if (m_holding) return;
+  // A canary that did not finish holds the rest back as soon as all canaries ended.
+  if (m_canariesUnfinished > 0 && m_canariesEnded == static_cast<int>(canaries)) {
+    SkipTheRest(Ending::CanaryFailed, m_canariesUnfinished);
+  } else if (m_options.maxFailures > 0 && m_failed >= m_options.maxFailures) {
+    SkipTheRest(Ending::FailureLimit, m_failed);
+  }
+}
+
+void Fleet::SkipTheRest(Ending ending, int count) {
+  m_holding = true;
+  const std::size_t rest = m_members.size() - m_nextToStart;
+  if (rest == 0) return;
+  m_screen->Line(
+      Screen::Kind::Message,
+      QString::fromStdString(FormatText(
+          ending == Ending::CanaryFailed ? CliText::CanaryHeldBack : CliText::FailureLimitReached,
+          {std::to_string(count), std::to_string(rest)})));
+  Outcome skipped = MakeOutcome(ending);
+  skipped.number = static_cast<std::uint64_t>(count);
+  while (m_nextToStart < m_members.size()) OnEnded(*m_members[m_nextToStart++], skipped);
 }
 
 void Fleet::CloseAll() {
@@ -218,11 +278,52 @@ QString ResultWord(RouterResult::Result result) {
       return QString::fromStdString(FormatText(CliText::ResultFailed));
     case RouterResult::Result::Cancelled:
       return QString::fromStdString(FormatText(CliText::ResultCancelled));
+    case RouterResult::Result::Skipped:
+      return QString::fromStdString(FormatText(CliText::ResultSkipped));
   }
   return {};
 }
 
 QString Column(CliText text) { return QString::fromStdString(FormatText(text)); }
+
+RouterResult::Result ResultOf(Ending ending) {
+  switch (ending) {
+    case Ending::Finished:
+      return RouterResult::Result::Finished;
+    case Ending::Closed:
+      return RouterResult::Result::Cancelled;
+    case Ending::CanaryFailed:
+    case Ending::FailureLimit:
+      return RouterResult::Result::Skipped;
+    default:
+      return RouterResult::Result::Failed;
+  }
+}
+
+// Each hint of the routers that did not finish, once, with how many
+// routers it is for, in the order the routers were given.
+QString SummaryHints(const std::vector<RouterResult>& results) {
+  std::vector<std::pair<QString, int>> hints;
+  for (const RouterResult& result : results) {
+    if (result.result == RouterResult::Result::Finished) continue;
+    const QString hint = Explain(result.outcome).hint;
+    if (hint.isEmpty()) continue;
+    auto same = std::find_if(hints.begin(), hints.end(),
+                             [&hint](const auto& counted) { return counted.first == hint; });
+    if (same == hints.end()) {
+      hints.emplace_back(hint, 1);
+    } else {
+      ++same->second;
+    }
+  }
+  QString lines;
+  for (const auto& [hint, count] : hints) {
+    lines += QString::fromStdString(
+                 FormatText(CliText::SummaryHint, {std::to_string(count), hint.toStdString()})) +
+             QLatin1Char('\n');
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -231,9 +332,7 @@ RouterResult MakeRouterResult(const RouterAddress& router, const Outcome& outcom
   RouterResult result;
   result.router = router;
   result.outcome = outcome;
-  result.result = outcome.Succeeded()                ? RouterResult::Result::Finished
-                  : outcome.ending == Ending::Closed ? RouterResult::Result::Cancelled
-                                                     : RouterResult::Result::Failed;
+  result.result = ResultOf(outcome.ending);
   result.bytesAcknowledged = bytesAcknowledged;
   result.seconds = seconds;
   return result;
@@ -251,6 +350,9 @@ FleetTotals FleetTotals::Of(const std::vector<RouterResult>& results) {
         break;
       case RouterResult::Result::Cancelled:
         ++totals.cancelled;
+        break;
+      case RouterResult::Result::Skipped:
+        ++totals.skipped;
         break;
     }
   }
@@ -280,10 +382,12 @@ std::string FleetSummary(const std::vector<RouterResult>& results) {
     table += row(result.router.Name(), ResultWord(result.result),
                  QString::number(result.seconds, 'f', 1), cause);
   }
+  table += SummaryHints(results);
   const FleetTotals totals = FleetTotals::Of(results);
   table += QString::fromStdString(FormatText(
       CliText::FleetTotals, {std::to_string(totals.finished), std::to_string(results.size()),
-                             std::to_string(totals.failed), std::to_string(totals.cancelled)}));
+                             std::to_string(totals.failed), std::to_string(totals.cancelled),
+                             std::to_string(totals.skipped)}));
   return Local(table).toStdString() + "\n";
 }
 

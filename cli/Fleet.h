@@ -36,13 +36,19 @@ struct FleetOptions {
   int retries = 0;
   int timeoutSeconds = kDefaultTimeoutSeconds;
   int switchLimit = kSwitchLimit;
+  // --canary: the first `canary` routers run alone first; the rest start only
+  // when every one of them finished.
+  int canary = 0;
+  // --max-failures: once this many routers failed, no further router starts.
+  int maxFailures = 0;
   bool verbose = false;
   JsonEvents* events = nullptr;  // --json: events in place of the log lines
 };
 
 // How one router's download went.
 struct RouterResult {
-  enum class Result { Finished, Failed, Cancelled };
+  // Skipped: never started, as a rollout's rule held the router back.
+  enum class Result { Finished, Failed, Cancelled, Skipped };
 
   RouterAddress router;
   Result result = Result::Cancelled;
@@ -52,7 +58,7 @@ struct RouterResult {
 };
 
 // How a router's command ended: a finish, a cancel (the program was
-// interrupted) or a failure.
+// interrupted), a skip (never started) or a failure.
 RouterResult MakeRouterResult(const RouterAddress& router, const Outcome& outcome,
                               std::uint64_t bytesAcknowledged, double seconds);
 
@@ -61,9 +67,10 @@ struct FleetTotals {
   int finished = 0;
   int failed = 0;
   int cancelled = 0;
+  int skipped = 0;
 
   static FleetTotals Of(const std::vector<RouterResult>& results);
-  bool AllFinished() const { return failed == 0 && cancelled == 0; }
+  bool AllFinished() const { return failed == 0 && cancelled == 0 && skipped == 0; }
 };
 
 // The image every router receives: read once, shared by every transfer.
@@ -89,8 +96,16 @@ class Fleet : public QObject {
   struct Member;
 
   void StartNext();
+  void StartWhatMayStart();
+  bool MayStartNext() const;
   void OnEnded(Member& member, const Outcome& outcome);
+  // Holds back the routers after a canary that did not finish, or after the
+  // most failures allowed; says so once.
+  void ApplyRolloutRules(const Member& member);
+  void SkipTheRest(Ending ending, int count);
   void ShowProgress();
+  int Parallel() const;
+  std::size_t CanaryCount() const;
 
   std::vector<RouterAddress> m_routers;
   FleetOptions m_options;
@@ -99,7 +114,11 @@ class Fleet : public QObject {
   std::size_t m_nextToStart = 0;
   int m_running = 0;
   int m_ended = 0;
+  int m_failed = 0;
+  int m_canariesEnded = 0;
+  int m_canariesUnfinished = 0;
   bool m_closing = false;
+  bool m_holding = false;  // a rollout rule keeps every further router back
   QEventLoop m_loop;
   std::unique_ptr<Screen> m_screen;
   QElapsedTimer m_sinceProgress;

@@ -92,6 +92,8 @@ int RunFleet(const TransferOptions& options, const CliAnswers& answers,
   fleetOptions.retries = options.Retries();
   fleetOptions.timeoutSeconds = options.TimeoutSeconds();
   fleetOptions.switchLimit = kSwitchLimit;
+  fleetOptions.canary = options.Canary();
+  fleetOptions.maxFailures = options.MaxFailures();
   fleetOptions.verbose = options.verbose;
   fleetOptions.events = machine.Events();
   Fleet fleet(routers, fleetOptions, console);

@@ -18,6 +18,8 @@ const char* ResultName(RouterResult::Result result) {
       return "failed";
     case RouterResult::Result::Cancelled:
       return "cancelled";
+    case RouterResult::Result::Skipped:
+      return "skipped";
   }
   return "failed";
 }
@@ -56,7 +58,8 @@ QJsonObject Totals(const std::vector<RouterResult>& results) {
   return {{"routers", static_cast<int>(results.size())},
           {"finished", totals.finished},
           {"failed", totals.failed},
-          {"cancelled", totals.cancelled}};
+          {"cancelled", totals.cancelled},
+          {"skipped", totals.skipped}};
 }
 
 }  // namespace

@@ -20,7 +20,8 @@
 
 namespace zentrova {
 
-inline constexpr int kReportFormatVersion = 1;
+// 2: a router never started is `skipped` (--canary, --max-failures).
+inline constexpr int kReportFormatVersion = 2;
 
 // One JSON object per line, each flushed at once.
 class JsonEvents {

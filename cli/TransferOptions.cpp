@@ -58,6 +58,9 @@ std::vector<OptionRow<Values>> TransferRows() {
       {"--json", &Values::json},
       {"--report", &Values::reportPath, Completion::File},
       {"--sha256", &Values::sha256, Completion::None, 0, 0, &Sha256Problem},
+      {"--canary", &Values::canary, Completion::None, 1, 100000},
+      {"--max-failures", &Values::maxFailures, Completion::None, 1, 100000},
+      {"--rerun", &Values::rerunReport, Completion::File},
   };
 }
 
@@ -94,11 +97,12 @@ std::span<const OptionRow<ModuleOptions>> ModuleOptionTable() {
 }
 
 const char kDownloadUsage[] =
-    "Usage: zentrova-cli download --host HOST... | --hosts FILE [--port N] [--parallel N]\n"
-    "                             [--base-address HEX] [--compress | --no-compress]\n"
-    "                             [--yes] [--retries N] [--timeout SECONDS] [--dry-run]\n"
-    "                             [--verbose] [--json] [--report FILE] [--sha256 HEX]\n"
-    "                             IMAGE\n"
+    "Usage: zentrova-cli download --host HOST... | --hosts FILE | --rerun REPORT\n"
+    "                             [--port N] [--parallel N] [--canary N]\n"
+    "                             [--max-failures N] [--base-address HEX]\n"
+    "                             [--compress | --no-compress] [--yes] [--retries N]\n"
+    "                             [--timeout SECONDS] [--dry-run] [--verbose] [--json]\n"
+    "                             [--report FILE] [--sha256 HEX] IMAGE\n"
     "\n"
     "Writes the firmware IMAGE into the router at HOST, as the window's Download\n"
     "button does. IMAGE is a binary image (tag \"REV-\" at offset 8) or a Motorola\n"
@@ -112,7 +116,14 @@ const char kDownloadUsage[] =
     "  --hosts FILE         the routers, one HOST[:PORT] per line (blank lines and\n"
     "                       '#' comments are skipped)\n"
     "  --port N             TCP port (default 2222, or 55550 in Merquon mode)\n"
+    "  --rerun REPORT       the routers of an earlier run's --report whose result is\n"
+    "                       not \"finished\", with their host and port; IMAGE must be\n"
+    "                       the image that run sent (its SHA-256 is in REPORT)\n"
     "  --parallel N         write into at most N routers at a time (default 16)\n"
+    "  --canary N           the first N routers run alone first; the rest start only\n"
+    "                       when all N finished, and are skipped when one did not\n"
+    "  --max-failures N     once N routers failed, start no further router (those\n"
+    "                       running finish; the rest are skipped)\n"
     "  --base-address HEX   base address of an S-record image (default: the\n"
     "                       window's last one)\n"
     "  --compress, --no-compress\n"
@@ -143,8 +154,9 @@ const char kDownloadUsage[] =
     "With several routers the image is prepared once and every router gets the\n"
     "same bytes; \"Permanent write! Continue?\" is asked once for all of them. Each\n"
     "log line and message starts with its router (HOST:PORT: ); a summary table\n"
-    "(router, result, seconds, cause) ends the output. Exit status 0 only when\n"
-    "every router finished.\n"
+    "(router, result, seconds, cause), the hints and the totals end the output.\n"
+    "A router never started (--canary, --max-failures) is \"skipped\". Exit status 0\n"
+    "only when every router finished.\n"
     "\n"
     "Log lines go to standard output, messages to standard error. Settings are\n"
     "read from the window program's store and never written.\n"
@@ -159,10 +171,11 @@ const char kDownloadUsage[] =
     "transfer is closed in order and logged \"Download cancelled\").\n";
 
 const char kModuleUsage[] =
-    "Usage: zentrova-cli module --host HOST... | --hosts FILE [--port N] [--parallel N]\n"
-    "                           [--address HEX] [--yes] [--retries N]\n"
-    "                           [--timeout SECONDS] [--verbose] [--json] [--report FILE]\n"
-    "                           [--sha256 HEX] [MODULE]\n"
+    "Usage: zentrova-cli module --host HOST... | --hosts FILE | --rerun REPORT\n"
+    "                           [--port N] [--parallel N] [--canary N]\n"
+    "                           [--max-failures N] [--address HEX] [--yes]\n"
+    "                           [--retries N] [--timeout SECONDS] [--verbose] [--json]\n"
+    "                           [--report FILE] [--sha256 HEX] [MODULE]\n"
     "\n"
     "Writes a user module into the router's special flash sector at the address\n"
     "HEX, as the window's User Module Download command does. MODULE is a binary\n"
@@ -170,8 +183,8 @@ const char kModuleUsage[] =
     "inter.img in the working directory and must start at HEX. MODULE and HEX\n"
     "default to the window's last ones.\n"
     "\n"
-    "  --host, --hosts, --port, --parallel, --yes, --retries, --timeout, --verbose,\n"
-    "  --json, --report, --sha256\n"
+    "  --host, --hosts, --rerun, --port, --parallel, --canary, --max-failures,\n"
+    "  --yes, --retries, --timeout, --verbose, --json, --report, --sha256\n"
     "                       as for download (several routers too)\n"
     "\n"
     "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";

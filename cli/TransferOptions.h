@@ -19,17 +19,20 @@ namespace zentrova {
 
 // What download and module share.
 struct TransferOptions {
-  std::vector<std::string> hosts;         // --host, every one as given
-  std::optional<std::string> hostsFile;   // --hosts
-  std::optional<std::string> port;        // --port
-  std::optional<long long> parallel;      // --parallel
-  bool yes = false;                       // --yes
-  std::optional<long long> retries;       // --retries
-  std::optional<long long> timeout;       // --timeout
-  bool verbose = false;                   // --verbose
-  bool json = false;                      // --json
-  std::optional<std::string> reportPath;  // --report
-  std::optional<std::string> sha256;      // --sha256
+  std::vector<std::string> hosts;          // --host, every one as given
+  std::optional<std::string> hostsFile;    // --hosts
+  std::optional<std::string> port;         // --port
+  std::optional<long long> parallel;       // --parallel
+  bool yes = false;                        // --yes
+  std::optional<long long> retries;        // --retries
+  std::optional<long long> timeout;        // --timeout
+  bool verbose = false;                    // --verbose
+  bool json = false;                       // --json
+  std::optional<std::string> reportPath;   // --report
+  std::optional<std::string> sha256;       // --sha256
+  std::optional<long long> canary;         // --canary
+  std::optional<long long> maxFailures;    // --max-failures
+  std::optional<std::string> rerunReport;  // --rerun
 
   // --sha256 in lower case, as digests are compared.
   std::optional<QByteArray> ExpectedSha256() const {
@@ -37,7 +40,9 @@ struct TransferOptions {
     return QByteArray::fromStdString(*sha256).toLower();
   }
 
-  bool NamesRouters() const { return !hosts.empty() || hostsFile.has_value(); }
+  bool NamesRouters() const {
+    return !hosts.empty() || hostsFile.has_value() || rerunReport.has_value();
+  }
   // The first --host, as the window's host field would hold it.
   QString FirstHost() const;
   // --port as the window's port field reads it (checked when parsed).
@@ -45,6 +50,8 @@ struct TransferOptions {
   int Parallel() const { return static_cast<int>(parallel.value_or(kDefaultParallel)); }
   int Retries() const { return static_cast<int>(retries.value_or(0)); }
   int TimeoutSeconds() const { return static_cast<int>(timeout.value_or(kDefaultTimeoutSeconds)); }
+  int Canary() const { return static_cast<int>(canary.value_or(0)); }
+  int MaxFailures() const { return static_cast<int>(maxFailures.value_or(0)); }
 };
 
 struct DownloadOptions : TransferOptions {

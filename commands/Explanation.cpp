@@ -1,5 +1,6 @@
 #include "commands/Explanation.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -97,6 +98,14 @@ QString OutputErrorWords(int error, Language language) {
 
 namespace {
 
+// A connection that found no descriptor left for its socket: the machine's
+// limit, not the router, and running fewer at once helps.
+bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+Words NoDescriptorWords() {
+  return {CauseText::NoDescriptorLeft, {}, CauseText::HintFewerAtOnce, {}};
+}
+
 Words WordsFor(const Outcome& o, Language language) {
   const std::string path = Utf8(o.path);
   switch (o.ending) {
@@ -128,6 +137,7 @@ Words WordsFor(const Outcome& o, Language language) {
     case Ending::NoReply:
       return {CauseText::NoReply, {std::to_string(o.number)}, CauseText::HintRaiseTimeout, {}};
     case Ending::ReconnectFailed:
+      if (OutOfDescriptors(o.error)) return NoDescriptorWords();
       return {CauseText::ReconnectFailed, {Utf8(o.systemText)}, CauseText::HintCheckConnection, {}};
     case Ending::TooManySwitches:
       return {
@@ -141,8 +151,10 @@ Words WordsFor(const Outcome& o, Language language) {
     case Ending::PortInvalid:
       return {CauseText::PortInvalid, {}, {}, {}};
     case Ending::ConnectFailed:
+      if (OutOfDescriptors(o.error)) return NoDescriptorWords();
       return {CauseText::ConnectFailed, {Utf8(o.systemText)}, CauseText::HintCheckConnection, {}};
     case Ending::SocketUnavailable:
+      if (OutOfDescriptors(o.error)) return NoDescriptorWords();
       return {CauseText::SocketUnavailable, {Utf8(o.systemText)}, {}, {}};
     case Ending::FileUnreadable:
       return {CauseText::FileUnreadable, {path, SystemText(o.error)}, CauseText::HintCheckFile, {}};
@@ -176,6 +188,10 @@ Words WordsFor(const Outcome& o, Language language) {
     case Ending::DigestMismatch:
       return {
           CauseText::DigestMismatch, {path, Utf8(o.systemText)}, CauseText::HintReleasedImage, {}};
+    case Ending::CanaryFailed:
+      return {CauseText::CanaryFailed, {std::to_string(o.number)}, CauseText::HintRerunRest, {}};
+    case Ending::FailureLimit:
+      return {CauseText::FailureLimit, {std::to_string(o.number)}, CauseText::HintRerunRest, {}};
     case Ending::ModuleAddressMismatch:
       return {CauseText::ModuleAddressMismatch,
               {HexNumber(o.number, 1), HexNumber(o.expected, 1)},
@@ -279,6 +295,10 @@ const char* EndingName(Ending ending) {
       return "module-address-mismatch";
     case Ending::DigestMismatch:
       return "digest-mismatch";
+    case Ending::CanaryFailed:
+      return "canary-failed";
+    case Ending::FailureLimit:
+      return "failure-limit";
   }
   return "unknown";
 }

@@ -304,7 +304,9 @@ std::optional<Outcome> StartPreparedTransfer(CTransfer& transfer, Operator& op,
                                              int port) {
   if (transfer.Start(std::move(request), host, port)) return std::nullopt;
   Outcome outcome = MakeOutcome(Ending::ConnectFailed);
-  outcome.systemText = transfer.LastConnectError();
+  const ConnectFailure failure = transfer.LastConnectError();
+  outcome.systemText = failure.text;
+  outcome.error = failure.error;
   op.SetCause(outcome);
   op.ShowWarning(Text(LoadString(IDS_CONNECT_ERROR)));
   op.EnableDownload(true);

@@ -52,6 +52,9 @@ TextPair TextsOf(CauseText text) {
       return {"the connection was not made: %1", "接続できませんでした: %1"};
     case CauseText::SocketUnavailable:
       return {"no socket could be created: %1", "ソケットを作成できませんでした: %1"};
+    case CauseText::NoDescriptorLeft:
+      return {"the connection was not made: too many files and connections are open at once",
+              "接続できませんでした: 同時に開いているファイルと接続が多すぎます"};
     case CauseText::FileUnreadable:
       return {"cannot open %1: %2", "%1 を開けません: %2"};
     case CauseText::NotRegularFile:
@@ -96,6 +99,12 @@ TextPair TextsOf(CauseText text) {
               "%1 を展開しても変換したイメージと一致しません。何も送信していません"};
     case CauseText::StreamDamaged:
       return {"%1 is damaged: %2 (at bit %3)", "%1 は壊れています: %2 (ビット %3)"};
+    case CauseText::CanaryFailed:
+      return {"not started: %1 of the canary routers did not finish",
+              "開始していません: カナリアのルーターのうち %1 台が完了しませんでした"};
+    case CauseText::FailureLimit:
+      return {"not started: %1 routers had already failed (--max-failures)",
+              "開始していません: すでに %1 台のルーターが失敗しました (--max-failures)"};
     case CauseText::ModuleAddressMismatch:
       return {"the module starts at %1, but the address given is %2",
               "モジュールの先頭アドレスは %1 ですが、指定されたアドレスは %2 です"};
@@ -157,6 +166,18 @@ TextPair TextsOf(CauseText text) {
     case CauseText::HintReportFault:
       return {"this is a fault of the program: please report it with the image",
               "プログラムの不具合です。イメージを添えて報告してください"};
+    case CauseText::HintRerunRest:
+      return {
+          "find out why the others failed, then write the rest with --rerun and this run's "
+          "report",
+          "他のルーターが失敗した原因を確かめてから、この実行のレポートと --rerun "
+          "で残りに書き込んでください"};
+    case CauseText::HintFewerAtOnce:
+      return {
+          "write into fewer routers at once (a lower --parallel), or raise the open-files "
+          "limit (ulimit -n)",
+          "同時に書き込むルーターを減らす(--parallel を小さくする)か、開けるファイル数の上限"
+          "(ulimit -n)を上げてください"};
     case CauseText::HintModuleAddress:
       return {"give the address %1, or check the module",
               "アドレス %1 を指定するか、モジュールを確認してください"};

@@ -33,6 +33,7 @@ enum class CauseText {
   PortInvalid,
   ConnectFailed,         // %1 the system's words
   SocketUnavailable,     // %1 the system's words
+  NoDescriptorLeft,      // a connection had no descriptor left for its socket
   FileUnreadable,        // %1 the file, %2 the system's words
   NotRegularFile,        // %1 the file
   OutputIsSource,        // %1 the file
@@ -52,6 +53,8 @@ enum class CauseText {
   StreamDamaged,          // %1 the file, %2 what is wrong (the decoder's words), %3 the bit
   ModuleAddressMismatch,  // %1 the module's lowest address, %2 the address given
   DigestMismatch,         // %1 the file, %2 its SHA-256
+  CanaryFailed,           // %1 how many canary routers did not finish
+  FailureLimit,           // %1 how many routers had failed
 
   // Hints.
   HintRouterBusy,
@@ -74,6 +77,8 @@ enum class CauseText {
   HintReleasedImage,
   HintReportFault,
   HintModuleAddress,  // %1 the module's lowest address
+  HintFewerAtOnce,
+  HintRerunRest,
 };
 
 // The pair of a text; FormatText (res/TextFormat.h) puts it into words.

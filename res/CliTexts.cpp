@@ -47,8 +47,28 @@ TextPair TextsOf(CliText text) {
       return {"routers: %1 of %2 ended, %3 running, %4 failed; %5 bytes sent",
               "ルーター: %2 台中 %1 台終了、%3 台実行中、%4 台失敗、%5 バイト送信"};
     case CliText::FleetTotals:
-      return {"%1 of %2 routers finished, %3 failed, %4 cancelled",
-              "%2 台中 %1 台完了、%3 台失敗、%4 台キャンセル"};
+      return {"%1 of %2 routers finished, %3 failed, %4 cancelled, %5 skipped",
+              "%2 台中 %1 台完了、%3 台失敗、%4 台キャンセル、%5 台スキップ"};
+    case CliText::SummaryHint:
+      return {"hint for %1 router(s): %2", "%1 台のルーターへのヒント: %2"};
+    case CliText::CanaryFirst:
+      return {
+          "zentrova-cli: canary: the first %1 router(s) run alone; the other %2 start when "
+          "all of them finished",
+          "zentrova-cli: カナリア: 最初の %1 台だけを先に実行します。残りの %2 台は、その"
+          "すべてが完了してから開始します"};
+    case CliText::CanaryPassed:
+      return {"zentrova-cli: canary: all %1 router(s) finished; starting the other %2",
+              "zentrova-cli: カナリア: %1 台すべてが完了しました。残りの %2 台を開始します"};
+    case CliText::CanaryHeldBack:
+      return {"zentrova-cli: canary: %1 router(s) did not finish; the other %2 are skipped",
+              "zentrova-cli: カナリア: %1 台が完了しませんでした。残りの %2 台はスキップします"};
+    case CliText::FailureLimitReached:
+      return {
+          "zentrova-cli: %1 routers failed (--max-failures): no further router is started; "
+          "%2 skipped",
+          "zentrova-cli: %1 台のルーターが失敗しました (--max-failures)。これ以上ルーターを"
+          "開始しません。%2 台をスキップします"};
     case CliText::ColumnRouter:
       return {"ROUTER", "ルーター"};
     case CliText::ColumnResult:
@@ -63,6 +83,12 @@ TextPair TextsOf(CliText text) {
       return {"failed", "失敗"};
     case CliText::ResultCancelled:
       return {"cancelled", "キャンセル"};
+    case CliText::ResultSkipped:
+      return {"skipped", "スキップ"};
+    case CliText::NothingToRerun:
+      return {
+          "zentrova-cli: all %2 routers of %1 finished: nothing to run again",
+          "zentrova-cli: %1 のルーター %2 台はすべて完了しています。再実行するものはありません"};
     case CliText::CannotWriteReport:
       return {"zentrova-cli: cannot write the report %1",
               "zentrova-cli: レポート %1 を書き込めません"};

@@ -27,19 +27,26 @@ enum class CliText {
   AnsweredCancel,  // ... answered Cancel, for want of a terminal
   AnsweredRetry,   // "Retry?" answered by --retries
   AnsweredNo,
-  OkCancelChoices,  // the choices offered at a terminal
-  Progress,         // %1 bytes sent, %2 of the total, %3 per cent, %4 the rate, %5 time left
-  FleetProgress,    // %1 routers ended of %2, %3 running, %4 failed, %5 bytes sent
-  ParallelLowered,  // %1 routers at a time, %2 the open-files limit
-  FleetTotals,      // %1 routers finished of %2, %3 failed, %4 cancelled
-  ColumnRouter,     // the summary table's column headings
+  OkCancelChoices,      // the choices offered at a terminal
+  Progress,             // %1 bytes sent, %2 of the total, %3 per cent, %4 the rate, %5 time left
+  FleetProgress,        // %1 routers ended of %2, %3 running, %4 failed, %5 bytes sent
+  ParallelLowered,      // %1 routers at a time, %2 the open-files limit
+  FleetTotals,          // %1 routers finished of %2, %3 failed, %4 cancelled, %5 skipped
+  SummaryHint,          // %1 how many routers, %2 the hint
+  CanaryFirst,          // %1 canary routers, %2 the others
+  CanaryPassed,         // %1 canary routers, %2 the others
+  CanaryHeldBack,       // %1 canaries that did not finish, %2 routers skipped
+  FailureLimitReached,  // %1 routers failed, %2 routers skipped
+  ColumnRouter,         // the summary table's column headings
   ColumnResult,
   ColumnSeconds,
   ColumnCause,
   ResultFinished,  // a router's result in the summary
   ResultFailed,
   ResultCancelled,
+  ResultSkipped,
   CannotWriteReport,  // %1 the report file
+  NothingToRerun,     // %1 the report, %2 how many routers of it finished
 };
 
 // The pair of a text; FormatText (res/TextFormat.h) puts it into words.

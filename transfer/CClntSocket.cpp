@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <cerrno>
 
 #include "res/Texts.h"
 #include "transfer/CTransfer.h"
@@ -20,6 +21,26 @@ namespace {
 constexpr int kSendStallMs = 1000;
 constexpr qint64 kDrainReadSize = 50;
 
+// The errno value behind a socket error of the kinds that have one.
+int ErrnoOf(QAbstractSocket::SocketError error) {
+  switch (error) {
+    case QAbstractSocket::SocketResourceError:
+      return EMFILE;  // socket() found no descriptor (or no buffer) left
+    case QAbstractSocket::ConnectionRefusedError:
+      return ECONNREFUSED;
+    case QAbstractSocket::SocketTimeoutError:
+      return ETIMEDOUT;
+    case QAbstractSocket::NetworkError:
+      return ENETUNREACH;
+    case QAbstractSocket::SocketAccessError:
+      return EACCES;
+    case QAbstractSocket::AddressInUseError:
+      return EADDRINUSE;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 CClntSocket::CClntSocket(CTransfer* transfer) : QTcpSocket(transfer), m_transfer(transfer) {
@@ -31,9 +52,11 @@ CClntSocket::CClntSocket(CTransfer* transfer) : QTcpSocket(transfer), m_transfer
 
 bool CClntSocket::Create() {
   if (bind(QHostAddress(QHostAddress::AnyIPv4), 0)) return true;
-  m_connectError = errorString();
+  RecordConnectError();
   return false;
 }
+
+void CClntSocket::RecordConnectError() { m_connectError = {errorString(), ErrnoOf(error())}; }
 
 bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
   QHostAddress address;
@@ -47,10 +70,11 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
       }
     }
     if (address.isNull()) {
-      m_connectError =
+      m_connectError.text =
           info.error() != QHostInfo::NoError
               ? info.errorString()
               : QString::fromStdString(FormatText(Notice::NoIpv4Address, {host.toStdString()}));
+      m_connectError.error = 0;
       return false;
     }
   }
@@ -61,11 +85,12 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
     setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return true;
   }
+  RecordConnectError();
   // A timeout is worded as the event loop's attempts word it.
-  m_connectError = error() == QAbstractSocket::SocketTimeoutError && timeoutMs >= 0
-                       ? QString::fromStdString(FormatText(
-                             Notice::ConnectTimedOut, {std::to_string((timeoutMs + 999) / 1000)}))
-                       : errorString();
+  if (error() == QAbstractSocket::SocketTimeoutError && timeoutMs >= 0) {
+    m_connectError.text = QString::fromStdString(
+        FormatText(Notice::ConnectTimedOut, {std::to_string((timeoutMs + 999) / 1000)}));
+  }
   abort();
   return false;
 }
@@ -77,6 +102,7 @@ void CClntSocket::BeginConnect(const QString& host, quint16 port, int timeoutMs,
   connect(this, &QAbstractSocket::errorOccurred, this, [this] { ConnectFinished(false); });
   m_connectTimer.setSingleShot(true);
   connect(&m_connectTimer, &QTimer::timeout, this, [this, timeoutMs] {
+    setSocketError(QAbstractSocket::SocketTimeoutError);
     setErrorString(QString::fromStdString(
         FormatText(Notice::ConnectTimedOut, {std::to_string((timeoutMs + 999) / 1000)})));
     ConnectFinished(false);
@@ -93,7 +119,7 @@ void CClntSocket::ConnectFinished(bool connected) {
   if (connected) {
     setSocketOption(QAbstractSocket::LowDelayOption, 1);
   } else {
-    m_connectError = errorString();
+    RecordConnectError();
     abort();
   }
   // Reported from the event loop, never from inside a socket call.

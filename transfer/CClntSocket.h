@@ -9,6 +9,14 @@ namespace zentrova {
 
 class CTransfer;
 
+// Why a connection could not be made: the system's words and, where the
+// kind of failure is known, the errno value it stands for (EMFILE when no
+// descriptor was left for the socket, ECONNREFUSED, ETIMEDOUT, ...).
+struct ConnectFailure {
+  QString text;
+  int error = 0;
+};
+
 // The connection to the router: a TCP client over IPv4 whose data-available
 // notification calls the transfer's OnSocketReceive. Connect and send block
 // without running the event loop, and the notification is always delivered
@@ -36,8 +44,8 @@ class CClntSocket : public QTcpSocket {
   // `timeoutMs` (negative: no limit of our own).
   void BeginConnect(const QString& host, quint16 port, int timeoutMs,
                     std::function<void(bool connected)> done);
-  // The system's text for the failed Create or Connect.
-  QString ConnectError() const { return m_connectError; }
+  // Why the Create or Connect failed.
+  const ConnectFailure& ConnectError() const { return m_connectError; }
 
   // Hands `size` bytes to the connection's buffer without waiting for the peer.
   void Send(const char* data, qint64 size);
@@ -60,11 +68,13 @@ class CClntSocket : public QTcpSocket {
   void ScheduleReceive();
   void OnReceive();
   void ConnectFinished(bool connected);
+  // Takes the socket's present error as the reason the connection failed.
+  void RecordConnectError();
 
   CTransfer* m_transfer;
   bool m_notifyPending = false;
   bool m_detached = false;
-  QString m_connectError;
+  ConnectFailure m_connectError;
   std::function<void(bool)> m_connectDone;  // while BeginConnect waits
   QTimer m_connectTimer;
 };

@@ -33,7 +33,7 @@ bool CTransfer::IsConnected() const { return m_pSocket != nullptr; }
 
 void CTransfer::SetReplyTimeout(int seconds) { m_replyTimeoutSeconds = seconds > 0 ? seconds : 0; }
 
-QString CTransfer::LastConnectError() const { return m_lastConnectError; }
+ConnectFailure CTransfer::LastConnectError() const { return m_lastConnectError; }
 
 void CTransfer::Log(const std::string& line) { m_op.AppendLog(QString::fromStdString(line)); }
 
@@ -81,10 +81,9 @@ bool CTransfer::ConnectToRouter(const QString& host, int port) {
       m_op.OnStep(TransferStep::Connected, 0);
       return true;
     }
-    m_lastConnectError =
-        portValid
-            ? socket->ConnectError()
-            : QString::fromStdString(FormatText(Notice::PortOutOfRange, {std::to_string(port)}));
+    m_lastConnectError = portValid ? socket->ConnectError()
+                                   : ConnectFailure{QString::fromStdString(FormatText(
+                                         Notice::PortOutOfRange, {std::to_string(port)}))};
     delete socket;
     if (!m_op.AskYesNo(Text(IDS_RETRY))) return false;
   }
@@ -125,10 +124,10 @@ void CTransfer::BeginConnect() {
   m_connecting = socket;
   const bool portValid = m_nPort >= 0 && m_nPort <= static_cast<int>(kMaxPort);
   if (!portValid || !socket->Create()) {
-    const QString error =
-        portValid
-            ? socket->ConnectError()
-            : QString::fromStdString(FormatText(Notice::PortOutOfRange, {std::to_string(m_nPort)}));
+    const ConnectFailure error = portValid
+                                     ? socket->ConnectError()
+                                     : ConnectFailure{QString::fromStdString(FormatText(
+                                           Notice::PortOutOfRange, {std::to_string(m_nPort)}))};
     QMetaObject::invokeMethod(
         this,
         [this, socket, error] {
@@ -169,7 +168,8 @@ void CTransfer::ConnectFailedEnding() {
   m_fileImage.Close();
   m_bUserModule = false;
   Outcome outcome = MakeOutcome(Ending::ConnectFailed);
-  outcome.systemText = m_lastConnectError;
+  outcome.systemText = m_lastConnectError.text;
+  outcome.error = m_lastConnectError.error;
   m_op.SetCause(outcome);
   m_op.ShowWarning(Text(IDS_CONNECT_ERROR));
   emit transferEnded(outcome);
@@ -370,7 +370,8 @@ void CTransfer::ConnectAfter(QDeadlineTimer deadline) {
 void CTransfer::ReconnectFailedEnding() {
   Outcome outcome = MakeOutcome(Ending::ReconnectFailed);
   outcome.state = StateNumber(m_nTransferState);
-  outcome.systemText = m_lastConnectError;
+  outcome.systemText = m_lastConnectError.text;
+  outcome.error = m_lastConnectError.error;
   m_op.SetCause(outcome);
   m_op.ShowWarning(Text(IDS_CONNECT_ERROR));
   if (EndTransfer()) emit transferEnded(outcome);

@@ -99,9 +99,9 @@ class CTransfer : public QObject {
   void SetReconnectPause(int milliseconds) { m_reconnectPauseMs = milliseconds; }
   // How long one connection attempt may take (the window's 30 s by default).
   void SetConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
-  // The system's text for the last failed connection attempt (refused, host not found, ...), for
-  // the command line.
-  QString LastConnectError() const;
+  // Why the last connection attempt failed (refused, host not found, no
+  // descriptor left, ...).
+  ConnectFailure LastConnectError() const;
 
   // Reads one reply and performs one step; called by the connection's
   // data-available notification.
@@ -180,7 +180,7 @@ class CTransfer : public QObject {
   int m_switchLimit = 0;
   int m_connectTimeoutMs = CClntSocket::kDefaultConnectTimeoutMs;
   int m_switchCount = 0;  // switch frames sent in this download
-  QString m_lastConnectError;
+  ConnectFailure m_lastConnectError;
 };
 
 }  // namespace zentrova

@@ -9,10 +9,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <csignal>
 
+#include "cli/RerunReport.h"
 #include "cli/RouterList.h"
 #include "tests/cli/CliFixture.h"
+#include "tests/support/ScriptedOperator.h"
 
 namespace zentrova::test {
 namespace {
@@ -79,8 +82,8 @@ TEST_F(FleetTest, ALowOpenFilesLimitRunsFewerRoutersAtOnceAndFailsNone) {
   const Result result = Shell(QStringLiteral(
       "ulimit -n 64 && \"$CLI\" download --hosts hosts --parallel 100 --yes fw.img"));
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-  EXPECT_TRUE(
-      result.out.endsWith(QStringLiteral("100 of 100 routers finished, 0 failed, 0 cancelled\n")))
+  EXPECT_TRUE(result.out.endsWith(
+      QStringLiteral("100 of 100 routers finished, 0 failed, 0 cancelled, 0 skipped\n")))
       << result.out.right(300).toStdString();
   static const QRegularExpression lowered(
       QStringLiteral("^zentrova-cli: \\d+ routers at a time: the open-files limit \\(64\\) allows "
@@ -119,8 +122,8 @@ TEST_F(FleetTest, EveryRouterGetsTheImageExceptThoseWithFaultsWhichAreReportedWi
   }
   EXPECT_TRUE(Row(result.out, ports[3]).contains(QStringLiteral("NAK code 0x0040")));
   EXPECT_TRUE(Row(result.out, ports[11]).contains(QStringLiteral("no reply within 2 seconds")));
-  EXPECT_TRUE(
-      result.out.endsWith(QStringLiteral("18 of 20 routers finished, 2 failed, 0 cancelled\n")));
+  EXPECT_TRUE(result.out.endsWith(
+      QStringLiteral("18 of 20 routers finished, 2 failed, 0 cancelled, 0 skipped\n")));
   EXPECT_EQ(result.err.count(QStringLiteral("Permanent write! Continue?")), 1) << "asked once";
   // Each failure's box is followed by its cause and hint, prefixed like it.
   const QString nak = QStringLiteral("127.0.0.1:%1: ").arg(ports[3]);
@@ -137,7 +140,7 @@ TEST_F(FleetTest, EveryRouterGetsTheImageExceptThoseWithFaultsWhichAreReportedWi
   // The same, for a machine.
   const QJsonObject report = QJsonDocument::fromJson(Read("report.json")).object();
   EXPECT_EQ(report["format"].toString(), "zentrova-report");
-  EXPECT_EQ(report["version"].toInt(), 1);
+  EXPECT_EQ(report["version"].toInt(), 2);
   const QJsonObject sent = report["image"].toObject();
   EXPECT_EQ(sent["length"].toInt(), image.size());
   EXPECT_EQ(sent["version"].toString(), "3.0.1");
@@ -215,8 +218,8 @@ TEST_F(FleetTest, AFleetWithoutFaultsEndsWithStatusZero) {
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
   EXPECT_EQ(Finish(sim, 10000).exitCode, 0);
   for (const QString& port : ports) EXPECT_EQ(Read(port + ".img"), image);
-  EXPECT_TRUE(
-      result.out.endsWith(QStringLiteral("3 of 3 routers finished, 0 failed, 0 cancelled\n")));
+  EXPECT_TRUE(result.out.endsWith(
+      QStringLiteral("3 of 3 routers finished, 0 failed, 0 cancelled, 0 skipped\n")));
 }
 
 TEST_F(FleetTest, OneRouterInAHostsFileIsTheSingleRouterDownload) {
@@ -248,11 +251,162 @@ TEST_F(FleetTest, AnInterruptClosesEveryConnectionAndReportsEachRouterCancelled)
   const Result result = Finish(cli, 20000);
   EXPECT_EQ(result.exitCode, 130);
   EXPECT_EQ(result.out.count(QStringLiteral(": Download cancelled\n")), 2) << "the two running";
-  EXPECT_TRUE(
-      result.out.endsWith(QStringLiteral("0 of 3 routers finished, 0 failed, 3 cancelled\n")))
+  EXPECT_TRUE(result.out.endsWith(
+      QStringLiteral("0 of 3 routers finished, 0 failed, 3 cancelled, 0 skipped\n")))
       << result.out.toStdString();
   sim.kill();
   sim.waitForFinished();
+}
+
+TEST_F(FleetTest, ACanaryThatFailsHoldsTheFleetBackAndARerunWritesOnlyTheRest) {
+  const QByteArray image = TaggedImage(70000);
+  Write("fw.img", image);
+  QProcess sim;
+  const QStringList ports = StartFleetIn(sim, 5, {"ready"});
+  ASSERT_EQ(ports.size(), 5);
+  quint16 refusing = 0;
+  {
+    QTcpServer probe;  // a port that was free a moment ago refuses connections now
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    refusing = probe.serverPort();
+  }
+  // The second canary is a router that cannot be reached.
+  QStringList fleet = ports;
+  fleet.insert(1, QString::number(refusing));
+  const Result first = Cli({"download", "--hosts", HostsFile(fleet), "--canary", "2", "--yes",
+                            "--report", "first.json", "fw.img"});
+  EXPECT_EQ(first.exitCode, 1) << first.err.toStdString();
+  EXPECT_TRUE(first.err.contains(
+      QStringLiteral("canary: 1 router(s) did not finish; the other 4 are skipped")))
+      << first.err.toStdString();
+  EXPECT_TRUE(Row(first.out, ports[2]).contains(QStringLiteral(" skipped ")));
+  EXPECT_TRUE(first.out.contains(QStringLiteral("hint for 4 router(s): find out why")))
+      << first.out.toStdString();
+  EXPECT_TRUE(first.out.endsWith(
+      QStringLiteral("1 of 6 routers finished, 1 failed, 0 cancelled, 4 skipped\n")));
+  // The simulator saves an image once it saw the connection close.
+  EXPECT_TRUE(SpinUntil([&] { return Read(ports[0] + ".img") == image; }, 5000));
+  for (const QString& port : ports.mid(1)) {
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(port + ".img")));
+  }
+  const QJsonObject firstReport = QJsonDocument::fromJson(Read("first.json")).object();
+  const QJsonArray entries = firstReport["routers"].toArray();
+  ASSERT_EQ(entries.size(), 6);
+  EXPECT_EQ(entries[1].toObject()["ending"].toString(), "connect-failed");
+  EXPECT_EQ(entries[2].toObject()["result"].toString(), "skipped");
+  EXPECT_EQ(entries[2].toObject()["ending"].toString(), "canary-failed");
+  EXPECT_EQ(firstReport["totals"].toObject()["skipped"].toInt(), 4);
+
+  // Another image is not the rollout's: refused before any router is touched.
+  Write("other.img", TaggedImage(70001));
+  const Result other = Cli({"download", "--rerun", "first.json", "--yes", "other.img"});
+  EXPECT_EQ(other.exitCode, 2);
+  EXPECT_TRUE(other.err.contains(QStringLiteral("not the image the report's run sent")))
+      << other.err.toStdString();
+
+  // The rerun: every router but the one that finished, with its port.
+  const Result rerun =
+      Cli({"download", "--rerun", "first.json", "--yes", "--report", "rerun.json", "fw.img"});
+  EXPECT_EQ(rerun.exitCode, 1) << "the unreachable router fails again";
+  EXPECT_TRUE(rerun.out.endsWith(
+      QStringLiteral("4 of 5 routers finished, 1 failed, 0 cancelled, 0 skipped\n")))
+      << rerun.out.toStdString();
+  EXPECT_EQ(Finish(sim, 10000).exitCode, 0) << "each router written into once";
+  for (const QString& port : ports) EXPECT_EQ(Read(port + ".img"), image) << port.toStdString();
+  QStringList rerunRouters;
+  for (const QJsonValue& entry :
+       QJsonDocument::fromJson(Read("rerun.json")).object()["routers"].toArray()) {
+    rerunRouters << QString::number(entry.toObject()["port"].toInt());
+  }
+  EXPECT_EQ(rerunRouters, fleet.mid(1));
+}
+
+TEST_F(FleetTest, NoRouterStartsOnceTheMostFailuresAllowedHappened) {
+  Write("fw.img", TaggedImage(70000));
+  QProcess sim;
+  const QStringList ports =
+      StartFleetIn(sim, 5, {"ready", "0=nak:query:0x0040", "1=nak:query:0x0040"});
+  ASSERT_EQ(ports.size(), 5);
+  const Result result = Cli({"download", "--hosts", HostsFile(ports), "--parallel", "1",
+                             "--max-failures", "2", "--yes", "--json", "fw.img"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.err.contains(
+      QStringLiteral("2 routers failed (--max-failures): no further router is started; 3 skipped")))
+      << result.err.toStdString();
+  QStringList results;
+  QJsonObject summary;
+  for (const QString& line : result.out.split(u'\n', Qt::SkipEmptyParts)) {
+    const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (event["event"] == "end") results << event["result"].toString();
+    if (event["event"] == "summary") summary = event;
+  }
+  EXPECT_EQ(results, (QStringList{"failed", "failed", "skipped", "skipped", "skipped"}));
+  EXPECT_EQ(summary["skipped"].toInt(), 3);
+  sim.kill();
+  sim.waitForFinished();
+  for (const QString& port : ports.mid(2)) {
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(port + ".img"))) << "never connected to";
+  }
+}
+
+TEST(RerunReport, OnlyAReportOfTheSameCommandWithItsImageDigestAndUsableRoutersIsRerun) {
+  QTemporaryDir dir;
+  const QString digest(64, u'a');
+  const auto report = [&dir](const QByteArray& text) {
+    QFile file(dir.filePath("report.json"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    return file.fileName().toStdString();
+  };
+  const auto entry = [](const char* host, int port, const char* result) {
+    return QJsonObject{{"host", host}, {"port", port}, {"result", result}};
+  };
+  const auto document = [&](const QString& command, const QJsonValue& image,
+                            const QJsonArray& routers, int version = 2) {
+    return QJsonDocument(QJsonObject{{"format", "zentrova-report"},
+                                     {"version", version},
+                                     {"command", command},
+                                     {"image", image},
+                                     {"routers", routers}})
+        .toJson();
+  };
+  const QJsonObject image{{"sha256", digest}};
+
+  const auto plan = ReadRerunReport(
+      report(document("download", image,
+                      {entry("10.0.0.1", 2222, "finished"), entry("10.0.0.2", 2300, "failed"),
+                       entry("10.0.0.3", 2222, "skipped"), entry("10.0.0.4", 2222, "cancelled")},
+                      1)),
+      "download");
+  ASSERT_TRUE(std::holds_alternative<RerunPlan>(plan)) << std::get<std::string>(plan);
+  const RerunPlan& rerun = std::get<RerunPlan>(plan);
+  EXPECT_EQ(rerun.routers, (std::vector<RouterAddress>{
+                               {"10.0.0.2", 2300}, {"10.0.0.3", 2222}, {"10.0.0.4", 2222}}));
+  EXPECT_EQ(rerun.finished, 1);
+  EXPECT_EQ(rerun.sha256, digest.toLatin1());
+
+  struct Case {
+    const char* name;
+    QByteArray text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"not JSON", "routers: 10.0.0.1", "is no zentrova-cli report"},
+      {"another command's", document("module", image, {}), "report of a module run"},
+      {"a later version", document("download", image, {}, 3), "version 3"},
+      {"no image prepared", document("download", QJsonValue::Null, {}), "names no image digest"},
+      {"an IPv6 router", document("download", image, {entry("::1", 2222, "failed")}),
+       "routers[0]: "},
+      {"a port out of range", document("download", image, {entry("10.0.0.1", 70000, "failed")}),
+       "routers[0]: no port from 1 to 65535"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = ReadRerunReport(report(c.text), "download");
+    ASSERT_TRUE(std::holds_alternative<std::string>(read));
+    EXPECT_NE(std::get<std::string>(read).find(c.problem), std::string::npos)
+        << std::get<std::string>(read);
+  }
 }
 
 TEST(RouterList, HostsFileLinesAndTheirFaults) {

@@ -43,6 +43,14 @@ TEST(Explanation, EachEndingNamesItsCauseInBothLanguages) {
        With(Ending::ConnectFailed,
             [](Outcome& o) { o.systemText = QStringLiteral("Connection refused"); }),
        "Connection refused", "Connection refused", true},
+      {"no descriptor left for the socket, in a fleet or alone",
+       With(Ending::ReconnectFailed,
+            [](Outcome& o) {
+              o.systemText = QStringLiteral("Insufficient resources");
+              o.error = EMFILE;
+            }),
+       "too many files and connections are open", "同時に開いているファイルと接続が多すぎます",
+       true},
       {"file with errno",
        With(Ending::FileUnreadable,
             [](Outcome& o) {

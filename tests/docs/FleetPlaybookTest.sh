@@ -67,7 +67,7 @@ import json, sys
 reports, ports_a, ports_b = sys.argv[1:4]
 def check(site, ports_file, finished, failed):
     report = json.load(open(f"{reports}/{site}.json"))
-    assert report["format"] == "zentrova-report" and report["version"] == 1, report
+    assert report["format"] == "zentrova-report" and report["version"] == 2, report
     routers = [r["router"] for r in report["routers"]]
     expected = open(ports_file).read().split()
     assert routers == expected, (site, routers, expected)

@@ -27,6 +27,7 @@ const std::set<std::string> kNotShownTexts = {
     "cli/RouterList.cpp",          // wrong-usage lines about --hosts
     "transfer/RouterAddress.cpp",  // wrong-usage lines about --host and --hosts lines
     "cli/TransferOptions.cpp",     // wrong-usage lines about download's and module's options
+    "cli/RerunReport.cpp",         // wrong-usage lines about --rerun
     "app/main.cpp",                // help and wrong-usage lines of the window program
     "settings/SettingsStore.h",    // names of the settings values
     "ui/TemplateFont.cpp",         // font family names

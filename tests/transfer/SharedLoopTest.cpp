@@ -2,6 +2,10 @@
 // one thread: none holds another up, and a connection that cannot be made
 // ends its transfer with the reason.
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QThread>
@@ -77,8 +81,56 @@ TEST_F(SharedLoopTest, AConnectionThatCannotBeMadeEndsTheTransferWithTheReason) 
             (QStringList{"yes-no: Retry?", "yes-no: Retry?", "warning: Connect error"}));
   EXPECT_EQ(m_outcome.ending, Ending::ConnectFailed);
   EXPECT_FALSE(m_outcome.systemText.isEmpty()) << "the system's reason";
+  EXPECT_EQ(m_outcome.error, ECONNREFUSED);
   EXPECT_EQ(m_endings, 1);
   EXPECT_FALSE(m_transfer->IsConnected());
+}
+
+// Holds every descriptor the process may still open, under a lowered limit,
+// until it goes.
+class DescriptorsExhausted {
+ public:
+  DescriptorsExhausted() {
+    ::getrlimit(RLIMIT_NOFILE, &m_saved);
+    rlimit lowered = m_saved;
+    lowered.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, 512);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+    for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
+         fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+      m_held.push_back(fd);
+    }
+    m_exhausted = errno == EMFILE;
+  }
+  ~DescriptorsExhausted() {
+    for (const int fd : m_held) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &m_saved);
+  }
+  bool Exhausted() const { return m_exhausted; }
+
+ private:
+  rlimit m_saved{};
+  std::vector<int> m_held;
+  bool m_exhausted = false;
+};
+
+TEST_F(SharedLoopTest, NoDescriptorLeftIsTheMachinesLimitNotTheRouters) {
+  RouterSimulator router(*SimScenario::Parse(QStringLiteral("ready")));
+  ASSERT_TRUE(router.Listen(QHostAddress::LocalHost, 0));
+  HandOffInMemory(PatternImage(10));
+  m_op.QueueAnswer(false);  // "Retry?"
+  {
+    // Qt sets up its proxy lookup with the first socket, which needs descriptors of its own.
+    QTcpSocket first;
+    ASSERT_TRUE(first.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+  }
+  {
+    const DescriptorsExhausted exhausted;
+    ASSERT_TRUE(exhausted.Exhausted());
+    ASSERT_TRUE(Start(router.Port()));
+    ASSERT_TRUE(WaitForEnd());
+  }
+  EXPECT_EQ(m_outcome.ending, Ending::ConnectFailed);
+  EXPECT_EQ(m_outcome.error, EMFILE) << "worded as the machine's limit, not the router's";
 }
 
 TEST_F(SharedLoopTest, APortOutOfRangeIsAFailedAttemptToo) {

@@ -361,7 +361,7 @@ TEST_F(TransferTest, RetryYesThreeTimesThenNoMakesFourAttemptsAndLogsNothing) {
   EXPECT_EQ(m_op.Calls(), (QStringList{kRetry, kRetry, kRetry, kRetry}));
   EXPECT_TRUE(m_op.LogText().isEmpty());
   EXPECT_FALSE(m_transfer->IsConnected());
-  EXPECT_FALSE(m_transfer->LastConnectError().isEmpty());
+  EXPECT_FALSE(m_transfer->LastConnectError().text.isEmpty());
   EXPECT_EQ(m_endings, 0);
 }
 
