@@ -7,6 +7,7 @@
 #include <QThread>
 #include <filesystem>
 
+#include "cli/Interrupts.h"
 #include "cli/JsonOutput.h"
 #include "cli/Report.h"
 #include "res/CliTexts.h"
@@ -60,6 +61,10 @@ void CliOperator::PrintCause() {
 
 bool CliOperator::AskOnTerminal(const QString& text, const std::string& choices, char yes) {
   m_screen.Raw(text + QLatin1Char(' ') + QString::fromStdString(choices) + QLatin1Char(' '));
+  if (!WaitForInputUnlessInterrupted(::fileno(m_in))) {
+    m_screen.Raw(QStringLiteral("\n"));  // the question's line ends where ^C was echoed
+    return false;
+  }
   char answer[32] = {};
   if (!std::fgets(answer, sizeof answer, m_in)) return false;
   return answer[0] == yes || answer[0] == (yes - 'a' + 'A');
@@ -118,7 +123,7 @@ void CliOperator::Pause(int milliseconds) {
 void CliOperator::OnProgress(std::uint64_t sent, std::uint64_t total) {
   if (!m_screen.HasStatusLine()) return;
   if (!m_sinceStart.isValid()) m_sinceStart.start();
-  m_screen.SetStatus(ProgressBar(sent, total, m_sinceStart.elapsed()));
+  m_screen.SetStatus(ProgressBar(sent, total, m_sinceStart.elapsed(), m_screen.Columns() - 1));
 }
 
 void CliOperator::OnStep(TransferStep step, std::uint64_t bytes) {

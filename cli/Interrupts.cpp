@@ -1,8 +1,10 @@
 #include "cli/Interrupts.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "image/OutputFile.h"
@@ -40,6 +42,16 @@ void InstallInterruptHandlers() {
   // the middle of writing an image: a write to it fails instead, and the
   // work goes on to a whole file.
   ::signal(SIGPIPE, SIG_IGN);
+}
+
+bool WaitForInputUnlessInterrupted(int fd) {
+  for (;;) {
+    pollfd waits[2] = {{fd, POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
+    const int ready = ::poll(waits, g_toEventLoop != 0 && g_pipe[0] >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno != EINTR) return true;  // the read itself will tell
+    if (ready > 0 && (waits[1].revents & POLLIN) != 0) return false;
+    if (ready > 0 && waits[0].revents != 0) return true;
+  }
 }
 
 InterruptsToEventLoop::InterruptsToEventLoop(std::function<void(int)> onSignal)

@@ -20,6 +20,11 @@ constexpr int ExitStatusForSignal(int signal) { return 128 + signal; }
 // Installs the handlers for the rest of the process. Call once, early.
 void InstallInterruptHandlers();
 
+// Waits until `fd` has something to read. False when an interrupting signal
+// came first and waits for the event loop (which then handles it): a
+// question asked at a terminal ends at once with Ctrl-C.
+bool WaitForInputUnlessInterrupted(int fd);
+
 // Once enabled, and while it exists, a signal is delivered to `onSignal` on
 // the event loop instead of ending the program at once.
 class InterruptsToEventLoop : public QObject {

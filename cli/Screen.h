@@ -5,7 +5,8 @@
 // below them. Before a line is printed the status line is erased, and it is
 // drawn again after the line, so the scrollback holds lines and the bar
 // moves at the bottom. Without a terminal (or with TERM=dumb) there is no
-// status line and no control character at all.
+// status line and no control character at all. The status line always fits
+// the terminal's width, read anew at each draw, so it never wraps.
 //
 // When standard output and standard error are the same terminal, a message
 // that repeats the log line just printed, or a log line that repeats the
@@ -37,6 +38,8 @@ class Screen {
   // Removes the status line for good (until the next SetStatus).
   void ClearStatus();
   bool HasStatusLine() const { return m_statusLine; }
+  // The width of the terminal the status line is drawn on.
+  int Columns() const;
 
  private:
   void Erase();
@@ -54,9 +57,20 @@ class Screen {
 // True when `file` is a terminal.
 bool IsTerminal(std::FILE* file);
 
+// Where a terminal does not tell its width.
+inline constexpr int kDefaultColumns = 80;
+
+// The columns `text` takes on a terminal (a wide character takes two).
+int DisplayWidth(const QString& text);
+// The start of `text` that takes at most `columns` columns.
+QString FitWidth(const QString& text, int columns);
+
 // The progress bar of one transfer: the bar, bytes of the total, per cent,
-// rate and the time left, `elapsedMs` after the first byte.
-std::string ProgressBar(std::uint64_t sent, std::uint64_t total, qint64 elapsedMs);
+// rate and the time left, `elapsedMs` after the first byte, in at most
+// `columns` columns. When narrow it drops the rate, then the time left,
+// then shortens the bar.
+std::string ProgressBar(std::uint64_t sent, std::uint64_t total, qint64 elapsedMs,
+                        int columns = kDefaultColumns - 1);
 // A frame as --verbose traces it: "sent     state 1: 51 51 ...".
 QString FrameTrace(bool sent, const QByteArray& frame, int state);
 

@@ -39,6 +39,10 @@ TextPair TextsOf(CliText text) {
       return {"No", "いいえ"};
     case CliText::Progress:
       return {"%1/%2 bytes %3% %4, %5 left", "%1/%2 バイト %3% %4、残り %5"};
+    case CliText::ProgressWithoutRate:
+      return {"%1/%2 bytes %3%, %4 left", "%1/%2 バイト %3%、残り %4"};
+    case CliText::ProgressBytes:
+      return {"%1/%2 bytes %3%", "%1/%2 バイト %3%"};
     case CliText::ParallelLowered:
       return {"zentrova-cli: %1 routers at a time: the open-files limit (%2) allows no more",
               "zentrova-cli: 同時に書き込むルーターは %1 台です。開けるファイル数の上限 (%2) "

@@ -2,20 +2,28 @@
 // progress bar that stays at the bottom, and no text twice in a row; and
 // off a terminal, the streams exactly as scripts read them.
 
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <csignal>
 
+#include "cli/Screen.h"
 #include "tests/cli/CliFixture.h"
 
 namespace zentrova::test {
 namespace {
 
-// What a terminal shows after `output`: carriage return, line feed and
-// "erase to the end of the line" applied, other escapes kept as text.
-QStringList FinalScreen(const QString& output) {
+// What a terminal `columns` wide shows after `output`: carriage return, line
+// feed, "erase to the end of the line" and the wrap at the last column
+// applied, other escapes kept as text.
+QStringList FinalScreen(const QString& output, qsizetype columns = 1000) {
   QStringList lines{QString()};
   qsizetype column = 0;
   for (qsizetype i = 0; i < output.size(); ++i) {
     const QChar c = output[i];
+    if (column == columns && c != u'\r' && c != u'\n') {
+      lines << QString();
+      column = 0;
+    }
     QString& line = lines.last();
     if (c == u'\r') {
       column = 0;
@@ -41,19 +49,29 @@ QStringList FinalScreen(const QString& output) {
 class TerminalTest : public CliTest {
  protected:
   // Runs zentrova-cli under script(1), standard output and standard error on
-  // one pseudo-terminal; gives what the terminal received.
-  Result OnTerminal(const QStringList& arguments, const QString& term = QStringLiteral("xterm")) {
+  // one pseudo-terminal `columns` wide; gives what the terminal received.
+  Result OnTerminal(const QStringList& arguments, const QString& term = QStringLiteral("xterm"),
+                    int columns = 80) {
+    QProcess script;
+    StartOnTerminal(script, arguments, term, columns);
+    script.closeWriteChannel();
+    return Finish(script);
+  }
+
+  // The same, left running: the program prints "PID=N" first, and what is
+  // written into `script` is typed at the terminal.
+  void StartOnTerminal(QProcess& script, const QStringList& arguments, const QString& term,
+                       int columns) {
     QStringList quoted;
     for (const QString& argument : arguments) quoted << "'" + argument + "'";
-    QProcess script;
     script.setWorkingDirectory(m_dir.path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TERM"), term);
     script.setProcessEnvironment(environment);
-    script.start(QStringLiteral("script"),
-                 {"-qec", "'" + Program("zentrova-cli") + "' " + quoted.join(u' '), "/dev/null"});
-    script.closeWriteChannel();
-    return Finish(script);
+    const QString command = QStringLiteral("stty cols %1 rows 24; echo PID=$$; exec '%2' %3")
+                                .arg(columns)
+                                .arg(Program("zentrova-cli"), quoted.join(u' '));
+    script.start(QStringLiteral("script"), {"-qec", command, "/dev/null"});
   }
 
   void SetUp() override {
@@ -81,6 +99,84 @@ TEST_F(TerminalTest, OneBarAtTheBottomAndNoTextTwice) {
     if (screen[i] == QStringLiteral("64K bytes sent")) continue;
     EXPECT_NE(screen[i], screen[i - 1]) << "doubled line " << i;
   }
+}
+
+TEST_F(TerminalTest, TheBarFitsTheTerminalAndLeavesNothingBehind) {
+  Write("fw.img", TaggedImage(3000000));
+  const QStringList download{"download", "--host", "127.0.0.1", "--yes", "fw.img", "--port"};
+  for (const int columns : {80, 60, 40}) {
+    SCOPED_TRACE(columns);
+    // The same download without a bar (TERM=dumb) shows what must be left.
+    const Result plain = OnTerminal(download + QStringList{StartRouter("ready")}, "dumb", columns);
+    ASSERT_EQ(Finish(m_router).exitCode, 0);
+    const Result withBar =
+        OnTerminal(download + QStringList{StartRouter("ready")}, "xterm", columns);
+    ASSERT_EQ(Finish(m_router).exitCode, 0);
+    ASSERT_EQ(withBar.exitCode, 0) << withBar.out.toStdString();
+    EXPECT_TRUE(withBar.out.contains(QStringLiteral("/3000000 bytes"))) << "a bar was drawn";
+    for (const QString& drawn : withBar.out.split(u'\r')) {
+      const QString bar = drawn.section(QStringLiteral("\x1b[K"), 0, 0);
+      if (bar.contains(QStringLiteral("/3000000 bytes"))) {
+        EXPECT_LT(bar.size(), columns) << bar.toStdString();
+      }
+    }
+    // Both screens, after the line of the shell that started the program.
+    EXPECT_EQ(FinalScreen(withBar.out, columns).mid(1), FinalScreen(plain.out, columns).mid(1));
+  }
+}
+
+TEST_F(TerminalTest, ASignalAtTheQuestionCancelsAtOnceAndNothingIsSent) {
+  Write("fw.img", TaggedImage(100000));
+  const struct {
+    const char* name;
+    int signal;  // 0: Ctrl-C typed at the terminal
+    int status;
+  } cases[] = {{"Ctrl-C", 0, 130}, {"SIGTERM", SIGTERM, 143}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString port = StartRouter("ready");
+    QProcess script;
+    StartOnTerminal(script, {"download", "--host", "127.0.0.1", "--port", port, "fw.img"}, "xterm",
+                    80);
+    QByteArray shown;
+    while (!shown.contains("[o = OK, c = Cancel] ") && script.waitForReadyRead(10000)) {
+      shown += script.readAll();
+    }
+    ASSERT_TRUE(shown.contains("[o = OK, c = Cancel] ")) << shown.toStdString();
+    if (c.signal == 0) {
+      script.write("\x03");
+    } else {
+      static const QRegularExpression pid(QStringLiteral("PID=(\\d+)"));
+      ::kill(static_cast<pid_t>(pid.match(QString::fromUtf8(shown)).captured(1).toInt()), c.signal);
+    }
+    const Result run = Finish(script, 5000);
+    EXPECT_EQ(run.exitCode, c.status);
+    EXPECT_TRUE((shown + run.out.toUtf8()).contains("Download cancelled\r\n"));
+    const Result router = Finish(m_router, 5000);
+    EXPECT_FALSE(router.out.contains(QStringLiteral("start"))) << router.out.toStdString();
+    EXPECT_TRUE(router.out.contains(QStringLiteral("query -> status 2")))
+        << "the question came after the router's answer";
+  }
+}
+
+TEST(ProgressBar, NarrowerTerminalsDropTheRateThenTheTimeLeftThenShortenTheBar) {
+  const auto bar = [](int columns) {
+    return QString::fromStdString(ProgressBar(1500000, 3000000, 1000, columns));
+  };
+  EXPECT_TRUE(bar(79).contains(QStringLiteral("/s, ")));
+  EXPECT_TRUE(bar(79).startsWith(QStringLiteral("[###############               ] ")));
+  EXPECT_FALSE(bar(70).contains(QStringLiteral("/s")));
+  EXPECT_TRUE(bar(70).contains(QStringLiteral(", 0:01 left")));
+  EXPECT_FALSE(bar(60).contains(QStringLiteral("left")));
+  EXPECT_TRUE(bar(60).startsWith(QStringLiteral("[###############               ] ")));
+  EXPECT_TRUE(bar(40).startsWith(QStringLiteral("[#####      ] ")));
+  EXPECT_FALSE(bar(20).contains(u'#')) << "too narrow for a bar";
+  for (int columns = 1; columns <= 120; ++columns) {
+    EXPECT_LE(DisplayWidth(bar(columns)), columns) << columns;
+  }
+  // Kana and kanji take two columns each.
+  EXPECT_EQ(DisplayWidth(QStringLiteral("残り 0:03")), 9);
+  EXPECT_EQ(FitWidth(QStringLiteral("バイト送信"), 5), QStringLiteral("バイ"));
 }
 
 TEST_F(TerminalTest, ADumbTerminalGetsNoBarAndNoControlCharacters) {
