@@ -140,8 +140,9 @@ class TransferCommands {
   bool TakePrivateCopy(PreparedImage& image);
   CommandResult Prepared(PreparedImage image, bool userModule, const QString& userBaseAddress,
                          bool digest, const std::optional<QByteArray>& expectedSha256);
-  // Ends the command before any transfer: the cause goes to the operator,
-  // then the box (when there is one), then the Download button comes back.
+  // Ends the command before any transfer: the failure box with its cause,
+  // or the cause alone when the stop shows no box; then the Download button
+  // comes back.
   void Stop(const Outcome& outcome, const QString& message = QString());
   void Stop(Ending ending, const std::string& path, const QString& message = QString());
   void StopAfterConversion(const std::string& source, const std::string& output,

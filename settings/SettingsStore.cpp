@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <optional>
 
 namespace zentrova {
 
@@ -10,6 +11,30 @@ namespace {
 constexpr char kOrganisation[] = "Vantrosk";
 
 QString Key(const QString& section, const QString& name) { return section + '/' + name; }
+
+// A stored integer as the registry holds one: a 32-bit unsigned number. A
+// number type (the registry's DWORD) is taken as its 32 bits; a text must be
+// plain decimal digits and nothing else (no sign, blank, prefix or octal
+// reading). Anything else is unreadable.
+std::optional<std::uint32_t> StoredInteger(const QVariant& stored) {
+  switch (stored.typeId()) {
+    case QMetaType::Int:
+      return static_cast<std::uint32_t>(stored.toInt());
+    case QMetaType::UInt:
+      return stored.toUInt();
+    default:
+      break;
+  }
+  const QString text = stored.toString();
+  if (text.isEmpty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const QChar c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c.unicode() - u'0');
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
 
 }  // namespace
 
@@ -24,14 +49,7 @@ std::uint32_t SettingsStore::GetProfileInt(const QString& section, const QString
                                            std::uint32_t defaultValue) const {
   const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation,
                            m_applicationName);
-  const QVariant stored = settings.value(Key(section, name));
-  if (!stored.isValid()) return defaultValue;
-  bool ok = false;
-  // Stored as a 32-bit unsigned number; a text that is no such number is
-  // unreadable and gives the default.
-  const qulonglong value = stored.toString().trimmed().toULongLong(&ok, 0);
-  if (!ok || value > 0xFFFFFFFFull) return defaultValue;
-  return static_cast<std::uint32_t>(value);
+  return StoredInteger(settings.value(Key(section, name))).value_or(defaultValue);
 }
 
 QString SettingsStore::GetProfileString(const QString& section, const QString& name,

@@ -22,8 +22,9 @@ inline constexpr char kLastImageFolderValue[] = "Last Image Folder";    // text,
 // The per-user settings store: organisation "Vantrosk", one application name
 // per executable name. On Windows the registry, on Linux
 // ~/.config/Vantrosk/<application>.conf. Reads fall back to the default when a
-// value is absent or unreadable; writes that fail are silent, and the caller
-// goes on with what it holds in memory.
+// value is absent or unreadable (an integer is a 32-bit number, or a text of
+// decimal digits alone); writes that fail are silent, and the caller goes on
+// with what it holds in memory.
 class SettingsStore {
  public:
   enum class Access { ReadWrite, ReadOnly };

@@ -40,6 +40,19 @@ class Operator {
   virtual void ShowWarning(const QString& text) = 0;
   // The plain box with no icon, used only for file error texts.
   virtual void ShowFileError(const QString& text) = 0;
+  // The box that ends a command or a transfer in failure, with the ending it
+  // explains. The cause belongs to this box and to no other: the window puts
+  // it into this box's details, the command line prints it below the box.
+  // By default the cause goes through SetCause just before the box.
+  virtual void ShowFailure(const QString& text, const Outcome& cause) {
+    SetCause(cause);
+    ShowWarning(text);
+  }
+  // The same for a file error text, in the plain box.
+  virtual void ShowFileFailure(const QString& text, const Outcome& cause) {
+    SetCause(cause);
+    ShowFileError(text);
+  }
   // "Permanent write! Continue?": true for OK.
   virtual bool AskOkCancel(const QString& text) = 0;
   // "Retry?": true for Yes.
@@ -53,9 +66,10 @@ class Operator {
   // nothing when the dialog did not end with OK.
   virtual std::optional<QString> AskBaseAddress(const QString& preset) = 0;
 
-  // Why the next box is shown, or why the command stops without one. Front
-  // ends that explain (the command line's cause line, a box's details) keep
-  // it for the next box; the box text itself stays as it is.
+  // Why a command or a transfer stops without a box (a cancel, the
+  // compression step, a module at another address). A front end that reports
+  // every stop tells it when the command has ended, as the command line's
+  // cause line does; the window has no box for it, and no later box takes it.
   virtual void SetCause(const Outcome& outcome) { static_cast<void>(outcome); }
 
   // Blocks for `milliseconds` without taking input.

@@ -174,6 +174,10 @@ void CTransferDlg::CreateControls() {
   portLabel->setGeometry(layout.portLabel);
   FitLabelText(hostLabel);
   FitLabelText(portLabel);
+  // Each label names its field to a screen reader (the labels carry no
+  // mnemonic, so the buddies take no key of their own).
+  hostLabel->setBuddy(m_editHost);
+  portLabel->setBuddy(m_editPort);
 
   // The compression flag follows the "Compress" setting only: its box is
   // never shown or enabled.
@@ -486,18 +490,22 @@ void CTransferDlg::ClearLog() {
 
 void CTransferDlg::EnableDownload(bool enable) { m_btnDownload->setEnabled(enable); }
 
-void CTransferDlg::SetCause(const Outcome& outcome) {
-  m_pendingDetails = Explain(outcome, m_language).AsDetails();
-}
-
 void CTransferDlg::ShowWarning(const QString& text) {
-  RunMessageBox(m_runner, this, m_settings.ApplicationName(), text, BoxKind::Warning,
-                std::exchange(m_pendingDetails, QString()));
+  RunMessageBox(m_runner, this, m_settings.ApplicationName(), text, BoxKind::Warning);
 }
 
 void CTransferDlg::ShowFileError(const QString& text) {
+  RunMessageBox(m_runner, this, m_settings.ApplicationName(), text, BoxKind::Plain);
+}
+
+void CTransferDlg::ShowFailure(const QString& text, const Outcome& cause) {
+  RunMessageBox(m_runner, this, m_settings.ApplicationName(), text, BoxKind::Warning,
+                Explain(cause, m_language).AsDetails());
+}
+
+void CTransferDlg::ShowFileFailure(const QString& text, const Outcome& cause) {
   RunMessageBox(m_runner, this, m_settings.ApplicationName(), text, BoxKind::Plain,
-                std::exchange(m_pendingDetails, QString()));
+                Explain(cause, m_language).AsDetails());
 }
 
 bool CTransferDlg::AskOkCancel(const QString& text) {

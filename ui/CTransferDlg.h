@@ -91,9 +91,12 @@ class CTransferDlg : public QDialog, public Operator {
   void AppendLog(const QString& line) override;
   void ClearLog() override;
   void EnableDownload(bool enable) override;
-  void SetCause(const Outcome& outcome) override;
   void ShowWarning(const QString& text) override;
   void ShowFileError(const QString& text) override;
+  // A failure box's details say why (Explain); a box of any other kind has
+  // none, and a stop without a box leaves nothing for a later one.
+  void ShowFailure(const QString& text, const Outcome& cause) override;
+  void ShowFileFailure(const QString& text, const Outcome& cause) override;
   bool AskOkCancel(const QString& text) override;
   bool AskYesNo(const QString& text) override;
   std::optional<std::string> ChooseFile() override;
@@ -152,7 +155,6 @@ class CTransferDlg : public QDialog, public Operator {
   SettingsStore& m_settings;
   const QString m_helpFilePath;
   const Language m_language;
-  QString m_pendingDetails;  // why the next box is shown, for its details
   std::unique_ptr<Core, CoreDeleter> m_core;
 
   QLineEdit* m_editHost = nullptr;

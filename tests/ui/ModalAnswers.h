@@ -13,7 +13,8 @@
 
 namespace zentrova::test {
 
-// One QApplication for the whole test program (offscreen platform).
+// One QApplication for the whole test program (offscreen, or the X server
+// of an Xvfb run).
 inline void EnsureApplication() {
   static int argc = 1;
   static char name[] = "ui_tests";
@@ -66,9 +67,11 @@ class ModalAnswers : public ModalRunner {
 
   int Run(QDialog& dialog) override {
     dialog.setResult(0);
-    // Shown as exec() shows it; an answer that needs the dialog active
-    // (focus, keys to the focused widget) waits for that itself.
+    // Shown as exec() shows it, and given the focus as a desktop's window
+    // manager gives it to a dialog that opens; an answer that needs the
+    // dialog active (focus, keys to the focused widget) waits for that itself.
     dialog.show();
+    dialog.activateWindow();
     if (m_answers.empty() || !m_answers.front().fits(&dialog)) {
       ++m_unexpected;
       dialog.reject();

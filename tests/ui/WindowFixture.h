@@ -34,7 +34,15 @@ class WindowFixture : public testing::Test {
   void Open(Language language = CurrentLanguage()) {
     window = std::make_unique<CTransferDlg>(*settings, helpPath, nullptr, language, answers);
     window->Create();
-    QApplication::setActiveWindow(window.get());
+    Activate();
+  }
+
+  // Asks for the keyboard focus for the window, as a click on it would, and
+  // waits until the platform says it is active: at once offscreen, after the
+  // window manager's answer on an X server.
+  void Activate() {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
 

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
@@ -342,8 +343,7 @@ TEST_F(WindowTest, F1OpensTheHelpPageOrSaysItCannot) {
   QFile page(helpPath);
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
   page.close();
-  QApplication::setActiveWindow(window.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  Activate();  // the box took the focus
   UrlRecorder recorder;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
   QTest::keyClick(Host(), Qt::Key_F1);
@@ -437,6 +437,20 @@ TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndDescription) {
     EXPECT_FALSE(widget->accessibleDescription().isEmpty());
   }
   EXPECT_EQ(Host()->accessibleName(), QStringLiteral("Router host name or IP address"));
+  // Each field is labelled by the label beside it (its buddy), which a
+  // screen reader announces with the field.
+  const struct {
+    const char* field;
+    const char* label;
+  } labelled[] = {{"IDC_HOST", "hostLabel"}, {"IDC_PORT", "portLabel"}};
+  for (const auto& pair : labelled) {
+    SCOPED_TRACE(pair.field);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Find<QWidget>(pair.field));
+    ASSERT_NE(field, nullptr);
+    const auto labels = field->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first().first->object(), Find<QLabel>(pair.label));
+  }
 }
 
 }  // namespace
