@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/CTransferApp.h"
+#include "res/HelpTexts.h"
+#include "res/UsageTexts.h"
 
 namespace {
 
@@ -27,15 +29,20 @@ std::optional<int> AnswerOptions(int argc, char* argv[]) {
     if (arg == "--help") {
       help = true;
     } else if (arg != "--version") {
-      std::fprintf(stderr, "zentrova: %s '%s' (see 'zentrova --help')\n",
-                   arg.size() > 1 && arg[0] == '-' ? "unknown option" : "unexpected argument",
-                   arg.c_str());
+      const bool option = arg.size() > 1 && arg[0] == '-';
+      std::fprintf(stderr, "%s\n",
+                   zentrova::FormatText(option ? zentrova::UsageText::WindowUnknownOption
+                                               : zentrova::UsageText::WindowUnexpectedArgument,
+                                        {arg})
+                       .c_str());
       return 2;
     }
   }
   if (argc < 2) return std::nullopt;
   if (help) {
-    std::fputs(kUsage, stdout);
+    const std::string_view usage =
+        zentrova::HelpPair(kUsage, zentrova::HelpText::Window).In(zentrova::CurrentLanguage());
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
   } else {
     std::puts("zentrova " ZENTROVA_VERSION);
   }

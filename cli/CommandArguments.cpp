@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "res/UsageTexts.h"
+
 namespace zentrova {
 
 namespace {
@@ -35,7 +37,7 @@ std::optional<long long> WholeNumber(const std::string& text, long long low, lon
 
 }  // namespace
 
-CommandArguments::CommandArguments(const Console& console, std::string command, const char* usage,
+CommandArguments::CommandArguments(const Console& console, std::string command, TextPair usage,
                                    std::string positional, Count count)
     : m_console(console),
       m_command(std::move(command)),
@@ -75,8 +77,8 @@ void CommandArguments::AddRepeatedOption(const std::string& name, Check check) {
 void CommandArguments::AddNumber(const std::string& name, long long low, long long high) {
   AddOption(name, [name, low, high](const std::string& value) -> std::optional<std::string> {
     if (WholeNumber(value, low, high)) return std::nullopt;
-    return name + " takes a whole number from " + std::to_string(low) + " to " +
-           std::to_string(high) + ", not '" + value + "'";
+    return FormatText(UsageText::WholeNumber,
+                      {name, std::to_string(low), std::to_string(high), value});
   });
 }
 
@@ -93,10 +95,11 @@ std::optional<int> CommandArguments::Parse(int argc, char* argv[]) {
   } catch (const CLI::ParseError& error) {
     // Nothing declared above makes CLI11 refuse; should it, its reason is
     // still one line.
-    return Wrong(error.what());
+    return Wrong(FormatText(UsageText::UnreadableArguments, {error.what()}));
   }
   if (m_help->count() > 0) {
-    std::fputs(m_usage, m_console.out);
+    const std::string_view usage = m_usage.In(CurrentLanguage());
+    std::fwrite(usage.data(), 1, usage.size(), m_console.out);
     return 0;
   }
 
@@ -106,7 +109,7 @@ std::optional<int> CommandArguments::Parse(int argc, char* argv[]) {
     const std::string name = OptionName(*arg);
     const Declared* declared = Declaration(name);
     if (declared != nullptr && declared->takesValue && arg->size() == name.size() + 1) {
-      return Wrong(name + " needs a value");
+      return Wrong(FormatText(UsageText::NeedsValue, {name}));
     }
   }
 
@@ -130,12 +133,12 @@ std::string CommandArguments::MissingValue(const std::string& name,
        at = std::find(std::next(at), args.end(), name)) {
     if (std::next(at) == args.end()) break;
     const std::string& next = *std::next(at);
-    if (next == kEndOfOptions) return name + " needs a value before '--'";
+    if (next == kEndOfOptions) return FormatText(UsageText::NeedsValueBeforeEnd, {name});
     if (next.size() > 1 && next[0] == '-') {
-      return name + " needs a value, not the option '" + OptionName(next) + "'";
+      return FormatText(UsageText::NeedsValueNotOption, {name, OptionName(next)});
     }
   }
-  return name + " needs a value";
+  return FormatText(UsageText::NeedsValue, {name});
 }
 
 std::optional<std::string> CommandArguments::ProblemWith(
@@ -143,22 +146,22 @@ std::optional<std::string> CommandArguments::ProblemWith(
   if (declared.repeatable) {
     for (const std::string& value : declared.option->results()) {
       if (value == kNoValue) return MissingValue(declared.name, args);
-      if (value.empty()) return declared.name + " needs a value";
+      if (value.empty()) return FormatText(UsageText::NeedsValue, {declared.name});
       if (declared.check) {
         if (auto problem = declared.check(value)) return problem;
       }
     }
     return std::nullopt;
   }
-  if (declared.option->count() > 1) return declared.name + " given twice";
+  if (declared.option->count() > 1) return FormatText(UsageText::GivenTwice, {declared.name});
   const std::string& value = declared.option->results().front();
   if (!declared.takesValue) {
     // CLI11 reads "--yes=VALUE" as a value for the flag; a plain "--yes" is "true".
-    if (value != "true") return declared.name + " takes no value";
+    if (value != "true") return FormatText(UsageText::TakesNoValue, {declared.name});
     return std::nullopt;
   }
   if (value == kNoValue) return MissingValue(declared.name, args);
-  if (value.empty()) return declared.name + " needs a value";
+  if (value.empty()) return FormatText(UsageText::NeedsValue, {declared.name});
   if (declared.check) return declared.check(value);
   return std::nullopt;
 }
@@ -168,16 +171,21 @@ std::optional<std::string> CommandArguments::TakePositionals(
   // What CLI11 left over from before "--" is positional unless it looks
   // like an option ("-" alone names a file).
   for (const std::string& arg : m_app->remaining()) {
-    if (arg.size() > 1 && arg[0] == '-') return "unknown option '" + OptionName(arg) + "'";
+    if (arg.size() > 1 && arg[0] == '-') {
+      return FormatText(UsageText::UnknownOption, {OptionName(arg)});
+    }
     m_positionals.push_back(arg);
   }
   m_positionals.insert(m_positionals.end(), afterOptions.begin(), afterOptions.end());
   const std::size_t count = m_positionals.size();
   if (count > 1) {
-    return m_command + (m_count == Count::ExactlyOne ? " takes one " : " takes at most one ") +
-           m_positionalName + ", not " + std::to_string(count);
+    return FormatText(
+        m_count == Count::ExactlyOne ? UsageText::TakesOne : UsageText::TakesAtMostOne,
+        {m_command, m_positionalName, std::to_string(count)});
   }
-  if (count == 0 && m_count == Count::ExactlyOne) return "name one " + m_positionalName;
+  if (count == 0 && m_count == Count::ExactlyOne) {
+    return FormatText(UsageText::NameOne, {m_positionalName});
+  }
   return std::nullopt;
 }
 
@@ -202,8 +210,8 @@ std::optional<long long> CommandArguments::Number(std::string_view name) const {
 }
 
 int CommandArguments::Wrong(const std::string& what) const {
-  std::fprintf(m_console.err, "zentrova-cli %s: %s (see 'zentrova-cli %s --help')\n",
-               m_command.c_str(), what.c_str(), m_command.c_str());
+  std::fprintf(m_console.err, "%s\n",
+               FormatText(UsageText::CommandLine, {m_command, what}).c_str());
   return 2;
 }
 
@@ -216,7 +224,7 @@ const CommandArguments::Declared* CommandArguments::Declaration(std::string_view
 
 const CommandArguments::Declared* CommandArguments::Find(std::string_view name) const {
   if (const Declared* declared = Declaration(name)) return declared;
-  throw std::logic_error("zentrova-cli: undeclared option " + std::string(name));
+  throw std::logic_error("CommandArguments::Find " + std::string(name));  // not declared
 }
 
 const CommandArguments::Declared* CommandArguments::Find(const CLI::Option* option) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/Console.h"
+#include "res/Language.h"
 
 namespace CLI {
 class App;
@@ -24,7 +25,8 @@ namespace zentrova {
 // starts with dashes. Every wrong usage is one line on standard error,
 //   zentrova-cli COMMAND: WHAT IS WRONG (see 'zentrova-cli COMMAND --help')
 // and exit status 2. The usage goes to the console's output, wrong usage to
-// its error stream.
+// its error stream, both in the operator's language (res/UsageTexts.h,
+// res/HelpTexts.h).
 //
 // Values and positional arguments are the bytes of argv, untouched: file
 // names need not be valid in any encoding.
@@ -38,8 +40,9 @@ class CommandArguments {
   // What is wrong with an option's value, or nothing when it is fine.
   using Check = std::function<std::optional<std::string>(const std::string& value)>;
 
-  // `positional` names the positional argument as the usage does ("IMAGE").
-  CommandArguments(const Console& console, std::string command, const char* usage,
+  // `usage` is the command's help in both languages; `positional` names the
+  // positional argument as the usage does ("IMAGE").
+  CommandArguments(const Console& console, std::string command, TextPair usage,
                    std::string positional, Count count);
   ~CommandArguments();
   CommandArguments(const CommandArguments&) = delete;
@@ -67,7 +70,7 @@ class CommandArguments {
   const std::vector<std::string>& Positionals() const { return m_positionals; }
 
   // A wrong usage that the command finds itself (conflicting or missing
-  // options): prints its one line and gives 2.
+  // options): prints its one line, `what` in the operator's words, and gives 2.
   int Wrong(const std::string& what) const;
 
  private:
@@ -91,7 +94,7 @@ class CommandArguments {
 
   Console m_console;
   std::string m_command;
-  const char* m_usage;
+  TextPair m_usage;
   std::string m_positionalName;
   Count m_count;
   std::unique_ptr<CLI::App> m_app;

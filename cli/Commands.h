@@ -9,6 +9,7 @@
 
 #include "cli/Console.h"
 #include "cli/OptionTable.h"
+#include "res/Language.h"
 
 namespace zentrova {
 
@@ -26,7 +27,7 @@ int RunModuleCommand(int argc, char* argv[], const Console& console);
 // the options of its table.
 struct CommandDescription {
   std::string_view name;
-  std::string_view usage;
+  TextPair usage;               // in both languages
   std::string_view positional;  // the name the usage gives the positional argument
   std::vector<OptionInfo> options;
 };

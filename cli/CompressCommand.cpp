@@ -17,6 +17,7 @@
 #include "commands/StepOutcomes.h"
 #include "lzh/CompressImage.h"
 #include "res/CliTexts.h"
+#include "res/HelpTexts.h"
 #include "res/Texts.h"
 
 namespace zentrova {
@@ -48,7 +49,7 @@ std::span<const OptionRow<CompressOptions>> CompressOptionTable() {
 }  // namespace
 
 int RunCompressCommand(int argc, char* argv[], const Console& console) {
-  CommandArguments args(console, "compress", kCompressUsage, "SOURCE",
+  CommandArguments args(console, "compress", HelpPair(kCompressUsage, HelpText::Compress), "SOURCE",
                         CommandArguments::Count::ExactlyOne);
   DeclareOptions(args, CompressOptionTable());
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
@@ -69,7 +70,8 @@ int RunCompressCommand(int argc, char* argv[], const Console& console) {
 }
 
 CommandDescription DescribeCompressCommand() {
-  return {"compress", kCompressUsage, "SOURCE", DescribeOptions(CompressOptionTable())};
+  return {"compress", HelpPair(kCompressUsage, HelpText::Compress), "SOURCE",
+          DescribeOptions(CompressOptionTable())};
 }
 
 }  // namespace zentrova

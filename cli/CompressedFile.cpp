@@ -24,8 +24,7 @@ std::optional<DecodedFile> DecodeCompressedFile(ImageFile& file, const std::stri
   DecodeResult decoded = DecompressImage(*bytes, kLargestDecodedImage);
   if (endsInTrailer) *endsInTrailer = decoded.error != DecodeError::MissingTrailer;
   if (!decoded.Ok()) {
-    const std::string_view fault = DescribeDecodeError(decoded.error);
-    outcome.systemText = QString::fromUtf8(fault.data(), static_cast<qsizetype>(fault.size()));
+    outcome.decodeError = decoded.error;
     outcome.number = decoded.bitOffset;
     if (why) *why = outcome;
     return std::nullopt;

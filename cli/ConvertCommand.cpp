@@ -16,7 +16,9 @@
 #include "image/HexToUInt.h"
 #include "image/SRecordConverter.h"
 #include "res/CliTexts.h"
+#include "res/HelpTexts.h"
 #include "res/Texts.h"
+#include "res/UsageTexts.h"
 
 namespace zentrova {
 namespace {
@@ -63,18 +65,18 @@ std::span<const OptionRow<ConvertArguments>> ConvertOptionTable() {
 // Reads the arguments after "convert"; the exit status when the command
 // ends here (after --help or a wrong usage).
 std::variant<ConvertArguments, int> ParseArguments(int argc, char* argv[], const Console& console) {
-  CommandArguments list(console, "convert", kConvertUsage, "SOURCE",
+  CommandArguments list(console, "convert", HelpPair(kConvertUsage, HelpText::Convert), "SOURCE",
                         CommandArguments::Count::ExactlyOne);
   DeclareOptions(list, ConvertOptionTable());
   if (const std::optional<int> status = list.Parse(argc, argv)) return *status;
   ConvertArguments args = ReadOptions(list, ConvertOptionTable());
   args.source = list.Positionals().front();
-  if (args.module && args.baseAddress) return list.Wrong("--module or --base-address, not both");
-  if (!args.module && !args.baseAddress) {
-    return list.Wrong("name --base-address HEX (firmware) or --module (user module)");
+  if (args.module && args.baseAddress) {
+    return list.Wrong(FormatText(UsageText::ModuleOrBaseAddress));
   }
+  if (!args.module && !args.baseAddress) return list.Wrong(FormatText(UsageText::NameAConversion));
   if (!args.module && !args.output && !IsSRecordFirmwareName(args.source)) {
-    return list.Wrong(args.source + " does not end in \".mot\"; name the image with --output");
+    return list.Wrong(FormatText(UsageText::NotAnSRecordName, {args.source}));
   }
   return args;
 }
@@ -126,7 +128,8 @@ int RunConvertCommand(int argc, char* argv[], const Console& console) {
 }
 
 CommandDescription DescribeConvertCommand() {
-  return {"convert", kConvertUsage, "SOURCE", DescribeOptions(ConvertOptionTable())};
+  return {"convert", HelpPair(kConvertUsage, HelpText::Convert), "SOURCE",
+          DescribeOptions(ConvertOptionTable())};
 }
 
 }  // namespace zentrova

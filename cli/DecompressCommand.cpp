@@ -15,6 +15,7 @@
 #include "commands/StepOutcomes.h"
 #include "image/OutputFile.h"
 #include "res/CliTexts.h"
+#include "res/HelpTexts.h"
 #include "res/Texts.h"
 
 namespace zentrova {
@@ -56,8 +57,8 @@ std::string DefaultOutput(const std::string& source) {
 }  // namespace
 
 int RunDecompressCommand(int argc, char* argv[], const Console& console) {
-  CommandArguments args(console, "decompress", kDecompressUsage, "FILE",
-                        CommandArguments::Count::ExactlyOne);
+  CommandArguments args(console, "decompress", HelpPair(kDecompressUsage, HelpText::Decompress),
+                        "FILE", CommandArguments::Count::ExactlyOne);
   DeclareOptions(args, DecompressOptionTable());
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
   const std::string& source = args.Positionals().front();
@@ -88,7 +89,8 @@ int RunDecompressCommand(int argc, char* argv[], const Console& console) {
 }
 
 CommandDescription DescribeDecompressCommand() {
-  return {"decompress", kDecompressUsage, "FILE", DescribeOptions(DecompressOptionTable())};
+  return {"decompress", HelpPair(kDecompressUsage, HelpText::Decompress), "FILE",
+          DescribeOptions(DecompressOptionTable())};
 }
 
 }  // namespace zentrova

@@ -20,7 +20,9 @@
 #include "image/SRecordConverter.h"
 #include "lzh/CompressedImageFile.h"
 #include "res/CliTexts.h"
+#include "res/HelpTexts.h"
 #include "res/Texts.h"
+#include "res/UsageTexts.h"
 
 namespace zentrova {
 
@@ -67,18 +69,29 @@ std::variant<std::vector<RouterAddress>, std::string> RoutersOf(
   }
   for (const std::string& host : options.hosts) {
     auto parsed = ParseRouterAddress(host, port);
-    if (const auto* problem = std::get_if<std::string>(&parsed)) return "--host " + *problem;
+    if (const auto* problem = std::get_if<std::string>(&parsed)) {
+      return FormatText(UsageText::HostProblem, {*problem});
+    }
     routers.push_back(std::get<RouterAddress>(parsed));
     origins.push_back("--host " + host);
   }
   if (options.hostsFile) {
     auto listed = ReadRouterFile(*options.hostsFile, port, &origins);
-    if (const auto* problem = std::get_if<std::string>(&listed)) return "--hosts " + *problem;
+    if (const auto* problem = std::get_if<std::string>(&listed)) {
+      return FormatText(UsageText::HostsProblem, {*problem});
+    }
     const auto& more = std::get<std::vector<RouterAddress>>(listed);
     routers.insert(routers.end(), more.begin(), more.end());
   }
   if (auto twice = RouterNamedTwice(routers, origins)) return *std::move(twice);
   return routers;
+}
+
+// The command's arguments after its name, as a capture keeps them.
+QStringList CommandLine(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
 }
 
 // A module is converted first when it is an S-record file, which starts with
@@ -101,14 +114,15 @@ std::optional<int> ReadRerun(const TransferOptions& options, const CommandArgume
   if (!options.rerunReport) return std::nullopt;
   const std::string& report = *options.rerunReport;
   if (!options.hosts.empty() || options.hostsFile) {
-    return args.Wrong("--rerun REPORT names the routers: not with --host or --hosts");
+    return args.Wrong(FormatText(UsageText::RerunWithHosts));
   }
   auto read = ReadRerunReport(report, command);
-  if (const auto* problem = std::get_if<std::string>(&read))
-    return args.Wrong("--rerun " + *problem);
+  if (const auto* problem = std::get_if<std::string>(&read)) {
+    return args.Wrong(FormatText(UsageText::RerunProblem, {*problem}));
+  }
   plan = std::get<RerunPlan>(std::move(read));
   if (options.ExpectedSha256() && *options.ExpectedSha256() != plan->sha256) {
-    return args.Wrong("--sha256 names another image than the one " + report + "'s run sent");
+    return args.Wrong(FormatText(UsageText::Sha256NotRerun, {report}));
   }
   if (auto problem = RerunImageProblem(file, convertedFirst, plan->sha256)) {
     return args.Wrong(*problem);
@@ -126,17 +140,17 @@ std::optional<int> ReadRerun(const TransferOptions& options, const CommandArgume
 }  // namespace
 
 int RunDownloadCommand(int argc, char* argv[], const Console& console) {
-  CommandArguments args(console, "download", kDownloadUsage, "IMAGE",
+  CommandArguments args(console, "download", HelpPair(kDownloadUsage, HelpText::Download), "IMAGE",
                         CommandArguments::Count::ExactlyOne);
   DeclareOptions(args, DownloadOptionTable());
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
   const DownloadOptions options = ReadOptions(args, DownloadOptionTable());
   const std::string& image = args.Positionals().front();
   if (options.compress && options.noCompress) {
-    return args.Wrong("--compress or --no-compress, not both");
+    return args.Wrong(FormatText(UsageText::CompressOrNot));
   }
   if (!options.NamesRouters() && !options.dryRun) {
-    return args.Wrong("--host HOST is needed (or --dry-run)");
+    return args.Wrong(FormatText(UsageText::HostNeededOrDryRun));
   }
 
   const ApplicationScope application(argc, argv);
@@ -149,7 +163,7 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
       (!options.noCompress && settings.GetProfileInt(kSettingsSection, kCompressValue, 0) != 0);
   request.dryRun = options.dryRun;
   request.expectedSha256 = options.ExpectedSha256();
-  MachineOutput machine(options, "download", console);
+  MachineOutput machine(options, "download", console, CommandLine(argc, argv));
   const bool merquonMode = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
   const RunFiles files = DownloadFiles(image, options, request.compress && !merquonMode);
   if (const std::optional<int> status = machine.OpenReport(options, args, files)) return *status;
@@ -193,13 +207,13 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
 }
 
 int RunModuleCommand(int argc, char* argv[], const Console& console) {
-  CommandArguments args(console, "module", kModuleUsage, "MODULE",
+  CommandArguments args(console, "module", HelpPair(kModuleUsage, HelpText::Module), "MODULE",
                         CommandArguments::Count::AtMostOne);
   DeclareOptions(args, ModuleOptionTable());
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
   const ModuleOptions options = ReadOptions(args, ModuleOptionTable());
   const std::vector<std::string>& files = args.Positionals();
-  if (!options.NamesRouters()) return args.Wrong("--host HOST is needed");
+  if (!options.NamesRouters()) return args.Wrong(FormatText(UsageText::HostNeeded));
 
   const ApplicationScope application(argc, argv);
   const SettingsStore settings = WindowSettings();
@@ -209,7 +223,7 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
           ? QFile::encodeName(settings.GetProfileString(kSettingsSection, kUserModuleNameValue))
                 .toStdString()
           : files.front();
-  MachineOutput machine(options, "module", console);
+  MachineOutput machine(options, "module", console, CommandLine(argc, argv));
   if (const std::optional<int> status =
           machine.OpenReport(options, args, ModuleFiles(request.moduleName, options))) {
     return *status;
@@ -250,11 +264,13 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
 }
 
 CommandDescription DescribeDownloadCommand() {
-  return {"download", kDownloadUsage, "IMAGE", DescribeOptions(DownloadOptionTable())};
+  return {"download", HelpPair(kDownloadUsage, HelpText::Download), "IMAGE",
+          DescribeOptions(DownloadOptionTable())};
 }
 
 CommandDescription DescribeModuleCommand() {
-  return {"module", kModuleUsage, "MODULE", DescribeOptions(ModuleOptionTable())};
+  return {"module", HelpPair(kModuleUsage, HelpText::Module), "MODULE",
+          DescribeOptions(ModuleOptionTable())};
 }
 
 }  // namespace zentrova

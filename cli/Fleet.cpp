@@ -129,6 +129,8 @@ std::vector<RouterResult> Fleet::Run(const FleetImage& image) {
     transfer.SetReplyTimeout(m_options.timeoutSeconds);
     transfer.SetConnectTimeout(m_options.timeoutSeconds > 0 ? m_options.timeoutSeconds * 1000 : -1);
     transfer.SetSwitchLimit(m_options.switchLimit);
+    if (m_options.exchangeObserver)
+      transfer.SetExchangeObserver(m_options.exchangeObserver(router));
     Member* raw = member.get();
     connect(&transfer, &CTransfer::transferEnded, this,
             [this, raw](const Outcome& outcome) { OnEnded(*raw, outcome); });

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct FleetOptions {
   int maxFailures = 0;
   bool verbose = false;
   JsonEvents* events = nullptr;  // --json: events in place of the log lines
+  // --record: the observer of each router's exchange (none when it gives null).
+  std::function<ExchangeObserver*(const RouterAddress&)> exchangeObserver;
 };
 
 // How one router's download went.

@@ -38,6 +38,7 @@ std::optional<FleetImage> ReadPreparedImage(TransferRequest request, Operator& o
     failure = MakeOutcome(ending);
     failure.path = request.imagePath;
     failure.systemText = image.ErrorText();
+    failure.error = image.Error();
     op.SetCause(failure);
     op.ShowWarning(image.ErrorText());
     return std::nullopt;
@@ -96,6 +97,9 @@ int RunFleet(const TransferOptions& options, const CliAnswers& answers,
   fleetOptions.maxFailures = options.MaxFailures();
   fleetOptions.verbose = options.verbose;
   fleetOptions.events = machine.Events();
+  fleetOptions.exchangeObserver = [&machine](const RouterAddress& router) {
+    return machine.Recorder(router);
+  };
   Fleet fleet(routers, fleetOptions, console);
   int signal = 0;
   InterruptsToEventLoop interrupts([&fleet, &signal](int received) {

@@ -11,6 +11,7 @@
 #include "commands/StepOutcomes.h"
 #include "image/ImageHeader.h"
 #include "res/CliTexts.h"
+#include "res/HelpTexts.h"
 #include "res/Texts.h"
 
 namespace zentrova {
@@ -29,7 +30,8 @@ constexpr char kInfoUsage[] =
 }  // namespace
 
 int RunInfoCommand(int argc, char* argv[], const Console& console) {
-  CommandArguments args(console, "info", kInfoUsage, "IMAGE", CommandArguments::Count::ExactlyOne);
+  CommandArguments args(console, "info", HelpPair(kInfoUsage, HelpText::Info), "IMAGE",
+                        CommandArguments::Count::ExactlyOne);
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
   const std::string& path = args.Positionals().front();
   ImageFile file(path, FileShare::Shared);
@@ -60,6 +62,8 @@ int RunInfoCommand(int argc, char* argv[], const Console& console) {
   return 0;
 }
 
-CommandDescription DescribeInfoCommand() { return {"info", kInfoUsage, "IMAGE", {}}; }
+CommandDescription DescribeInfoCommand() {
+  return {"info", HelpPair(kInfoUsage, HelpText::Info), "IMAGE", {}};
+}
 
 }  // namespace zentrova

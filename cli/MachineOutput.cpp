@@ -4,36 +4,51 @@
 #include "commands/Explanation.h"
 #include "commands/StepOutcomes.h"
 #include "res/CliTexts.h"
+#include "res/UsageTexts.h"
 
 namespace zentrova {
 
 MachineOutput::MachineOutput(const TransferOptions& options, std::string command,
-                             const Console& console)
+                             const Console& console, const QStringList& arguments)
     : m_command(std::move(command)), m_err(console.err) {
   if (options.json) m_events.emplace(console.out);
+  if (options.recordPath) m_recording.emplace(QString::fromStdString(m_command), arguments);
   m_clock.start();
 }
 
 std::optional<int> MachineOutput::OpenReport(const TransferOptions& options,
                                              const CommandArguments& args, RunFiles files) {
-  if (!options.reportPath) return std::nullopt;
-  const std::string& path = *options.reportPath;
-  files.AddOutput(path);
+  const std::pair<const std::optional<std::string>&, std::unique_ptr<OutputFile>&> outputs[] = {
+      {options.reportPath, m_report}, {options.recordPath, m_record}};
+  const char* const names[] = {"--report", "--record"};
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    const auto& [path, file] = outputs[i];
+    if (!path) continue;
+    files.AddOutput(*path);
+    if (const std::optional<Outcome> refused = Open(*path, files, file)) {
+      const int status = args.Wrong(FormatText(UsageText::OutputUnwritable, {names[i], *path}));
+      PrintExplanation(m_err, Explain(*refused));
+      return status;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Outcome> MachineOutput::Open(const std::string& path, const RunFiles& files,
+                                           std::unique_ptr<OutputFile>& file) {
   Outcome outcome;
   if (const auto collision = files.FirstCollision()) {
     outcome = MakeOutcome(Ending::OutputIsInput);
     outcome.otherPath = DisplayPath(collision->other);
   } else {
-    m_report = std::make_unique<OutputFile>(path);
-    if (m_report->IsOpen()) return std::nullopt;
+    file = std::make_unique<OutputFile>(path);
+    if (file->IsOpen()) return std::nullopt;
     outcome = MakeOutcome(Ending::OutputUnwritable);
-    outcome.error = m_report->Error();
-    m_report.reset();
+    outcome.error = file->Error();
+    file.reset();
   }
   outcome.path = DisplayPath(path);
-  const int status = args.Wrong("--report " + path + " cannot be written");
-  PrintExplanation(m_err, Explain(outcome));
-  return status;
+  return outcome;
 }
 
 bool MachineOutput::Finish(const std::optional<ImageReport>& image,
@@ -44,13 +59,26 @@ bool MachineOutput::Finish(const std::optional<ImageReport>& image,
     }
     m_events->Summary(results);
   }
-  if (!m_report) return true;
-  if (WriteRunReport(*m_report, RunReport(m_command, image, results, Seconds()))) return true;
-  const std::string path = m_report->TargetPath();
-  std::fprintf(m_err, "%s\n", FormatText(CliText::CannotWriteReport, {path}).c_str());
+  bool written = true;
+  if (m_record) {
+    written = WriteJson(*m_record, CaptureToJson(m_recording->Finish(image)),
+                        CliText::CannotWriteCapture);
+  }
+  if (m_report) {
+    written = WriteJson(*m_report, RunReport(m_command, image, results, Seconds()),
+                        CliText::CannotWriteReport) &&
+              written;
+  }
+  return written;
+}
+
+bool MachineOutput::WriteJson(OutputFile& file, const QJsonDocument& document, CliText failure) {
+  if (WriteRunReport(file, document)) return true;
+  const std::string path = file.TargetPath();
+  std::fprintf(m_err, "%s\n", FormatText(failure, {path}).c_str());
   Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
   outcome.path = DisplayPath(path);
-  outcome.error = m_report->Error();
+  outcome.error = file.Error();
   PrintExplanation(m_err, Explain(outcome));
   return false;
 }

@@ -14,28 +14,37 @@
 
 #include "cli/CommandArguments.h"
 #include "cli/Console.h"
+#include "cli/ExchangeRecorder.h"
 #include "cli/Fleet.h"
 #include "cli/JsonOutput.h"
 #include "cli/TransferOptions.h"
 #include "commands/TransferCommands.h"
 #include "image/OutputFile.h"
 #include "image/RunFiles.h"
+#include "res/CliTexts.h"
 
 namespace zentrova {
 
 class MachineOutput {
  public:
-  MachineOutput(const TransferOptions& options, std::string command, const Console& console);
+  // `arguments`, the command's own, go into a --record capture.
+  MachineOutput(const TransferOptions& options, std::string command, const Console& console,
+                const QStringList& arguments = {});
 
-  // Opens the report's output when there is one: a report that names a file
-  // the run reads or writes (`files`, its other files), or that cannot be
-  // written, stops the run here as a wrong usage. Gives the exit status when
-  // the run stops.
+  // Opens the outputs of --report and --record when there are: one that names
+  // a file the run reads or writes (`files`, its other files), or that cannot
+  // be written, stops the run here as a wrong usage. Gives the exit status
+  // when the run stops.
   std::optional<int> OpenReport(const TransferOptions& options, const CommandArguments& args,
                                 RunFiles files);
 
   JsonEvents* Events() { return m_events ? &*m_events : nullptr; }
-  bool WantsImageDigest() const { return m_report != nullptr; }
+  bool WantsImageDigest() const { return m_report != nullptr || m_recording.has_value(); }
+  // --record: what each router's transfer tells of its exchange (nothing
+  // when the run records nothing).
+  ExchangeObserver* Recorder(const RouterAddress& router) {
+    return m_recording ? &m_recording->Recorder(router) : nullptr;
+  }
   double Seconds() const { return static_cast<double>(m_clock.elapsed()) / 1000.0; }
 
   // The end of the run: the routers' end events (unless they were given as
@@ -45,10 +54,19 @@ class MachineOutput {
               bool endsGiven);
 
  private:
+  // Opens `path` for `file`, unless it names another file of the run; the
+  // refusal when it does or cannot be written.
+  static std::optional<Outcome> Open(const std::string& path, const RunFiles& files,
+                                     std::unique_ptr<OutputFile>& file);
+  // Writes `document` into `file`; says on the error stream why it could not.
+  bool WriteJson(OutputFile& file, const QJsonDocument& document, CliText failure);
+
   std::string m_command;
   std::FILE* m_err;
   std::optional<JsonEvents> m_events;
   std::unique_ptr<OutputFile> m_report;  // open from the start of the run
+  std::optional<RunRecording> m_recording;
+  std::unique_ptr<OutputFile> m_record;  // likewise
   QElapsedTimer m_clock;
 };
 

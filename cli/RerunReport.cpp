@@ -1,5 +1,8 @@
 #include "cli/RerunReport.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
@@ -7,9 +10,12 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 
 #include "cli/JsonOutput.h"
+#include "res/CauseTexts.h"
+#include "res/UsageTexts.h"
 
 namespace zentrova {
 
@@ -28,14 +34,18 @@ bool IsSha256(const QString& text) {
 std::variant<RouterAddress, std::string> EntryRouter(const QJsonObject& entry) {
   const QJsonValue host = entry.value(QStringLiteral("host"));
   const QJsonValue port = entry.value(QStringLiteral("port"));
-  if (!host.isString() || !port.isDouble()) return std::string("no host and port");
+  if (!host.isString() || !port.isDouble()) return FormatText(UsageText::EntryNoHostAndPort);
   const double number = port.toDouble();
   if (number != static_cast<double>(static_cast<int>(number)) || number < 1 || number > kMaxPort) {
-    return std::string("no port from 1 to ") + std::to_string(kMaxPort);
+    return FormatText(UsageText::EntryPortRange, {std::to_string(kMaxPort)});
   }
   // The same rules as a --host value: a name that fits, printable, no IPv6.
   return ParseRouterAddress(
       host.toString().toStdString() + ":" + std::to_string(static_cast<int>(number)), 0);
+}
+
+std::string CannotRead(const std::string& path, int error) {
+  return FormatText(UsageText::CannotRead, {path, ErrorNumberText(error, CurrentLanguage())});
 }
 
 }  // namespace
@@ -45,36 +55,37 @@ std::variant<RerunPlan, std::string> ReadRerunReport(const std::string& path,
   std::error_code notRegular;
   if (std::filesystem::exists(path, notRegular) &&
       !std::filesystem::is_regular_file(path, notRegular)) {
-    return path + " is not a regular file";
+    return FormatText(UsageText::NotARegularFile, {path});
   }
-  QFile file(QFile::decodeName(path.c_str()));
-  if (!file.open(QIODevice::ReadOnly)) {
-    return "cannot read " + path + ": " + file.errorString().toStdString();
+  // Opened here rather than by QFile, whose reason is no errno value.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return CannotRead(path, errno);
+  QFile file;
+  if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(descriptor);
+    return CannotRead(path, EIO);
   }
   if (file.size() > kLargestReport) {
-    return path + " is larger than " + std::to_string(kLargestReport >> 20) +
-           " MiB, which no report is";
+    return FormatText(UsageText::ReportTooLarge, {path, std::to_string(kLargestReport >> 20)});
   }
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(file.read(kLargestReport + 1), &error);
   const QJsonObject report = document.object();
   if (error.error != QJsonParseError::NoError || report.value("format") != "zentrova-report") {
-    return path + " is no zentrova-cli report (written by --report)";
+    return FormatText(UsageText::NotAReport, {path});
   }
   const int version = report.value("version").toInt();
   if (version < 1 || version > kReportFormatVersion) {
-    return path + " is a report of version " + std::to_string(version) + ", which this " +
-           "zentrova-cli does not read";
+    return FormatText(UsageText::ReportVersion, {path, std::to_string(version)});
   }
   const QString ranCommand = report.value("command").toString();
   if (ranCommand.toStdString() != command) {
-    return path + " is the report of a " + ranCommand.toStdString() + " run, not of " + command;
+    return FormatText(UsageText::ReportOfOtherRun, {path, ranCommand.toStdString(), command});
   }
   RerunPlan plan;
   plan.sha256 = report.value("image").toObject().value("sha256").toString().toLatin1().toLower();
   if (!IsSha256(QString::fromLatin1(plan.sha256))) {
-    return path + " names no image digest (its run stopped before an image was prepared): " +
-           "name the routers with --host or --hosts";
+    return FormatText(UsageText::ReportNoDigest, {path});
   }
   const QJsonArray routers = report.value("routers").toArray();
   for (qsizetype i = 0; i < routers.size(); ++i) {
@@ -83,11 +94,15 @@ std::variant<RerunPlan, std::string> ReadRerunReport(const std::string& path,
       ++plan.finished;
       continue;
     }
-    const std::string where = path + ": routers[" + std::to_string(i) + "]";
+    const std::string index = std::to_string(i);
     auto router = EntryRouter(entry);
-    if (const auto* problem = std::get_if<std::string>(&router)) return where + ": " + *problem;
+    if (const auto* problem = std::get_if<std::string>(&router)) {
+      return FormatText(UsageText::EntryProblem, {path, index, *problem});
+    }
     plan.routers.push_back(std::get<RouterAddress>(router));
-    plan.origins.push_back(where);
+    std::string origin = path;
+    origin.append(": routers[").append(index).append("]");
+    plan.origins.push_back(std::move(origin));
   }
   return plan;
 }
@@ -102,8 +117,7 @@ std::optional<std::string> RerunImageProblem(const std::string& file, bool conve
   if (!hash.addData(&image)) return std::nullopt;
   const QByteArray digest = hash.result().toHex();
   if (digest == sha256) return std::nullopt;
-  return "--rerun: " + file + " has the SHA-256 " + digest.toStdString() +
-         ", not the image the report's run sent (" + sha256.toStdString() + ")";
+  return FormatText(UsageText::RerunOtherImage, {file, digest.toStdString(), sha256.toStdString()});
 }
 
 }  // namespace zentrova

@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
+
+#include "res/CauseTexts.h"
+#include "res/UsageTexts.h"
 
 namespace zentrova {
 
@@ -38,38 +40,41 @@ LineRead ReadLine(std::istream& in, std::string& line, std::size_t& bytesRead) {
   return any ? LineRead::Line : LineRead::End;
 }
 
+std::string CannotRead(const std::string& path, int error) {
+  return FormatText(UsageText::CannotRead, {path, ErrorNumberText(error, CurrentLanguage())});
+}
+
 }  // namespace
 
 std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(
     const std::string& path, int defaultPort, std::vector<std::string>* origins) {
   std::ifstream file(path);
-  if (!file) return "cannot read " + path + ": " + std::strerror(errno);
+  if (!file) return CannotRead(path, errno);
   std::vector<RouterAddress> routers;
   std::string line;
   std::size_t bytesRead = 0;
   for (int number = 1;; ++number) {
     const LineRead read = ReadLine(file, line, bytesRead);
     if (read == LineRead::End) break;
-    const std::string where = path + ":" + std::to_string(number) + ": ";
+    const std::string lineNumber = std::to_string(number);
     if (read == LineRead::TooLong) {
-      return where + "a line longer than " + std::to_string(kLongestLine) +
-             " bytes; a hosts file names one HOST[:PORT] per line";
+      return FormatText(UsageText::LineTooLong, {path, lineNumber, std::to_string(kLongestLine)});
     }
     if (bytesRead > kLargestFile) {
-      return where + "the file goes on past " + std::to_string(kLargestFile >> 20) +
-             " MiB; a hosts file names one HOST[:PORT] per line";
+      return FormatText(UsageText::FileTooLong,
+                        {path, lineNumber, std::to_string(kLargestFile >> 20)});
     }
     const std::string text = Trimmed(line.substr(0, line.find('#')));
     if (text.empty()) continue;
     auto parsed = ParseRouterAddress(text, defaultPort);
     if (auto* problem = std::get_if<std::string>(&parsed)) {
-      return where + *problem;
+      return FormatText(UsageText::LineProblem, {path, lineNumber, *problem});
     }
     routers.push_back(std::get<RouterAddress>(parsed));
-    if (origins != nullptr) origins->push_back(path + ":" + std::to_string(number));
+    if (origins != nullptr) origins->push_back(std::string(path).append(":").append(lineNumber));
   }
-  if (file.bad()) return "cannot read " + path + ": " + std::strerror(errno);
-  if (routers.empty()) return path + " names no router";
+  if (file.bad()) return CannotRead(path, errno);
+  if (routers.empty()) return FormatText(UsageText::NamesNoRouter, {path});
   return routers;
 }
 
@@ -79,8 +84,8 @@ std::optional<std::string> RouterNamedTwice(const std::vector<RouterAddress>& ro
   for (std::size_t i = 0; i < routers.size(); ++i) {
     const QString name = routers[i].Name();
     if (const auto first = firstPlace.constFind(name); first != firstPlace.cend()) {
-      return "router " + name.toStdString() + " is named twice: " + origins[first.value()] +
-             " and " + origins[i];
+      return FormatText(UsageText::NamedTwice,
+                        {name.toStdString(), origins[first.value()], origins[i]});
     }
     firstPlace.insert(name, i);
   }

@@ -31,6 +31,7 @@ RouterSession::RouterSession(const TransferOptions& options, CliAnswers answers,
   m_transfer.SetConnectTimeout(timeout > 0 ? timeout * 1000 : -1);
   m_transfer.SetSwitchLimit(kSwitchLimit);
   m_operator.SetJsonEvents(machine.Events(), m_router);
+  m_transfer.SetExchangeObserver(machine.Recorder(m_router));
   // Until a transfer runs, a signal ends the program at once (nothing was
   // sent); from then on the connection is closed in order.
   QObject::connect(&m_transfer, &CTransfer::transferStarted, [this] { m_interrupts.Enable(); });

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "res/Texts.h"
+#include "res/UsageTexts.h"
 #include "transfer/RouterAddress.h"
 
 namespace zentrova {
@@ -13,14 +14,16 @@ namespace {
 QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
 // The window's rules for the same fields (the main window's exchange), with
-// the window's messages.
+// the window's messages (in Japanese, words of the command line's own: the
+// window's are English in both languages).
 // A --host value is HOST[:PORT], as a hosts file line; the rest of its rules
 // are read with the routers.
 std::optional<std::string> HostProblem(const std::string& value) {
   const std::size_t colon = value.rfind(':');
   const std::string host = colon == std::string::npos ? value : value.substr(0, colon);
   if (HostFits(FromLocal(host))) return std::nullopt;
-  return "--host: " + PromptMaxCharacters(kMaxHostLength);
+  return FormatText(UsageText::HostTooLong,
+                    {PromptMaxCharacters(kMaxHostLength), std::to_string(kMaxHostLength)});
 }
 
 std::optional<std::string> PortProblem(const std::string& value) {
@@ -28,9 +31,10 @@ std::optional<std::string> PortProblem(const std::string& value) {
     case PortReading::Problem::None:
       return std::nullopt;
     case PortReading::Problem::NotANumber:
-      return "--port: " + PromptPositiveInteger();
+      return FormatText(UsageText::PortNotNumber, {PromptPositiveInteger()});
     case PortReading::Problem::TooLarge:
-      return "--port: " + PromptIntegerBetween(0, kMaxPort);
+      return FormatText(UsageText::PortTooLarge,
+                        {PromptIntegerBetween(0, kMaxPort), "0", std::to_string(kMaxPort)});
   }
   return std::nullopt;
 }
@@ -40,7 +44,7 @@ std::optional<std::string> Sha256Problem(const std::string& value) {
                      return std::isxdigit(static_cast<unsigned char>(c)) != 0;
                    });
   if (hex) return std::nullopt;
-  return "--sha256 takes the 64 hexadecimal digits of a SHA-256";
+  return FormatText(UsageText::Sha256Digits);
 }
 
 // The rows both commands have, for either options struct.
@@ -61,6 +65,7 @@ std::vector<OptionRow<Values>> TransferRows() {
       {"--canary", &Values::canary, Completion::None, 1, 100000},
       {"--max-failures", &Values::maxFailures, Completion::None, 1, 100000},
       {"--rerun", &Values::rerunReport, Completion::File},
+      {"--record", &Values::recordPath, Completion::File},
   };
 }
 
@@ -102,7 +107,7 @@ const char kDownloadUsage[] =
     "                             [--max-failures N] [--base-address HEX]\n"
     "                             [--compress | --no-compress] [--yes] [--retries N]\n"
     "                             [--timeout SECONDS] [--dry-run] [--verbose] [--json]\n"
-    "                             [--report FILE] [--sha256 HEX] IMAGE\n"
+    "                             [--report FILE] [--record FILE] [--sha256 HEX] IMAGE\n"
     "\n"
     "Writes the firmware IMAGE into the router at HOST, as the window's Download\n"
     "button does. IMAGE is a binary image (tag \"REV-\" at offset 8) or a Motorola\n"
@@ -147,6 +152,11 @@ const char kDownloadUsage[] =
     "  --report FILE        write a JSON report of the run into FILE: the image (its\n"
     "                       SHA-256 too) and each router's result, ending and cause\n"
     "                       (see docs/report-format.md)\n"
+    "  --record FILE        write a capture of the exchange with each router into\n"
+    "                       FILE: every frame and reply with its time, each image\n"
+    "                       batch by its length and SHA-256 only, and each\n"
+    "                       connection's end (docs/capture-format.md), which\n"
+    "                       zentrova-router-sim can replay\n"
     "  --sha256 HEX         send nothing unless the image to send (the compressed\n"
     "                       one, when it is compressed) has this SHA-256, such as the\n"
     "                       digest a release publishes\n"
@@ -175,7 +185,8 @@ const char kModuleUsage[] =
     "                           [--port N] [--parallel N] [--canary N]\n"
     "                           [--max-failures N] [--address HEX] [--yes]\n"
     "                           [--retries N] [--timeout SECONDS] [--verbose] [--json]\n"
-    "                           [--report FILE] [--sha256 HEX] [MODULE]\n"
+    "                           [--report FILE] [--record FILE] [--sha256 HEX]\n"
+    "                           [MODULE]\n"
     "\n"
     "Writes a user module into the router's special flash sector at the address\n"
     "HEX, as the window's User Module Download command does. MODULE is a binary\n"
@@ -184,7 +195,7 @@ const char kModuleUsage[] =
     "default to the window's last ones.\n"
     "\n"
     "  --host, --hosts, --rerun, --port, --parallel, --canary, --max-failures,\n"
-    "  --yes, --retries, --timeout, --verbose, --json, --report, --sha256\n"
+    "  --yes, --retries, --timeout, --verbose, --json, --report, --record, --sha256\n"
     "                       as for download (several routers too)\n"
     "\n"
     "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";

@@ -33,6 +33,7 @@ struct TransferOptions {
   std::optional<long long> canary;         // --canary
   std::optional<long long> maxFailures;    // --max-failures
   std::optional<std::string> rerunReport;  // --rerun
+  std::optional<std::string> recordPath;   // --record
 
   // --sha256 in lower case, as digests are compared.
   std::optional<QByteArray> ExpectedSha256() const {

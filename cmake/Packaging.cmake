@@ -38,7 +38,8 @@ install(DIRECTORY ${generated}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
 install(FILES ${generated}/changelog.gz DESTINATION ${zentrova_doc_dir})
 
 # Man pages made from each program's --help and --version, so that they never
-# drift from the programs, with a hand-written part each (packaging/*.h2m).
+# drift from the programs, with a hand-written part each (packaging/*.h2m). The
+# help is English there, whatever language the building machine speaks.
 find_program(HELP2MAN_EXE help2man)
 if(HELP2MAN_EXE)
   set(man_pages)
@@ -51,7 +52,7 @@ if(HELP2MAN_EXE)
     set(page ${generated}/man/${program}.1)
     add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/man
-      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LANG=C LANGUAGE=
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LANG=C LANGUAGE= LC_ALL= LC_MESSAGES=
               ${HELP2MAN_EXE} --no-info --section 1 --name ${summary}
               --include ${CMAKE_SOURCE_DIR}/packaging/${program}.h2m
               --output ${page} $<TARGET_FILE:${program}>

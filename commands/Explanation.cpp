@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,10 +22,6 @@ std::string Hex(const QByteArray& bytes) {
 
 std::string HexNumber(std::uint64_t value, int width) {
   return QString::number(value, 16).toUpper().rightJustified(width, u'0').toStdString();
-}
-
-std::string SystemText(int error) {
-  return QString::fromLocal8Bit(std::strerror(error)).toStdString();
 }
 
 CauseText NakHint(std::uint16_t code) {
@@ -92,7 +87,7 @@ QString OutputErrorWords(int error, Language language) {
                  {std::to_string(
                      std::chrono::duration_cast<std::chrono::seconds>(kFifoReaderWait).count())});
     default:
-      return QString::fromStdString(SystemText(error));
+      return QString::fromStdString(ErrorNumberText(error, language));
   }
 }
 
@@ -106,6 +101,87 @@ Words NoDescriptorWords() {
   return {CauseText::NoDescriptorLeft, {}, CauseText::HintFewerAtOnce, {}};
 }
 
+// Why a connection was not made, or broke: the program's own words for the
+// socket's typed error; the system's words only for a rare error that has
+// none (the system gave no errno value for it).
+std::string ConnectionWords(const Outcome& o, Language language) {
+  const auto own = [language](CauseText text, std::initializer_list<std::string_view> values = {}) {
+    return FormatText(text, values, language);
+  };
+  switch (o.error) {
+    case ECONNREFUSED:
+      return own(CauseText::ConnectionRefused);
+    case kErrorHostNotFound:
+      return own(CauseText::HostNotFound);
+    case kErrorNoIpv4Address:
+      return own(CauseText::HostHasNoIpv4Address);
+    case ETIMEDOUT:
+      if (o.number == 0) return own(CauseText::ConnectionTimedOutBySystem);
+      return own(CauseText::ConnectionTimedOut, {std::to_string(o.number)});
+    case ENETUNREACH:
+    case ENETDOWN:
+      return own(CauseText::NetworkUnreachable);
+    case EHOSTUNREACH:
+      return own(CauseText::HostUnreachable);
+    case EACCES:
+    case EPERM:
+      return own(CauseText::ConnectionNotPermitted);
+    case EADDRINUSE:
+      return own(CauseText::LocalAddressInUse);
+    case EADDRNOTAVAIL:
+      return own(CauseText::LocalAddressUnavailable);
+    case ECONNRESET:
+    case EPIPE:
+      return own(CauseText::ConnectionReset);
+    case ENOBUFS:
+    case ENOMEM:
+      return own(CauseText::NoMemoryForConnection);
+    default:
+      break;
+  }
+  if (o.error == 0 && !o.systemText.isEmpty()) return Utf8(o.systemText);
+  return ErrorNumberText(o.error, language);
+}
+
+// What the decoder met, in words.
+CauseText StreamWords(DecodeError error) {
+  switch (error) {
+    case DecodeError::None:
+      return CauseText::StreamUndecodable;
+    case DecodeError::Truncated:
+      return CauseText::StreamTruncated;
+    case DecodeError::EmptyBlock:
+      return CauseText::StreamEmptyBlock;
+    case DecodeError::CountOutOfRange:
+      return CauseText::StreamCountOutOfRange;
+    case DecodeError::SymbolOutOfRange:
+      return CauseText::StreamSymbolOutOfRange;
+    case DecodeError::CodeLengthTooLong:
+      return CauseText::StreamCodeLengthTooLong;
+    case DecodeError::OversubscribedCode:
+      return CauseText::StreamOversubscribedCode;
+    case DecodeError::IncompleteCode:
+      return CauseText::StreamIncompleteCode;
+    case DecodeError::DistanceBeyondWindow:
+      return CauseText::StreamDistanceBeyondWindow;
+    case DecodeError::DistanceBeforeStart:
+      return CauseText::StreamDistanceBeforeStart;
+    case DecodeError::TrailingBits:
+      return CauseText::StreamTrailingBits;
+    case DecodeError::OutputLimit:
+      return CauseText::StreamOutputLimit;
+    case DecodeError::MissingTrailer:
+      return CauseText::StreamMissingTrailer;
+  }
+  return CauseText::StreamUndecodable;
+}
+
+// Why the image could not be read while it was sent.
+std::string ImageReadWords(const Outcome& o, Language language) {
+  if (o.error == 0) return FormatText(CauseText::ImageBecameShorter, {}, language);
+  return ErrorNumberText(o.error, language);
+}
+
 Words WordsFor(const Outcome& o, Language language) {
   const std::string path = Utf8(o.path);
   switch (o.ending) {
@@ -117,8 +193,11 @@ Words WordsFor(const Outcome& o, Language language) {
     case Ending::Closed:
       return {CauseText::Closed, {}, {}, {}};
     case Ending::ShortReply:
-      if (!o.systemText.isEmpty()) {
-        return {CauseText::ReadFailed, {Utf8(o.systemText)}, CauseText::HintCheckConnection, {}};
+      if (o.error != 0 || !o.systemText.isEmpty()) {
+        return {CauseText::ReadFailed,
+                {ConnectionWords(o, language)},
+                CauseText::HintCheckConnection,
+                {}};
       }
       return {CauseText::ShortReply,
               {std::to_string(o.reply.size()), Hex(o.reply)},
@@ -138,26 +217,38 @@ Words WordsFor(const Outcome& o, Language language) {
       return {CauseText::NoReply, {std::to_string(o.number)}, CauseText::HintRaiseTimeout, {}};
     case Ending::ReconnectFailed:
       if (OutOfDescriptors(o.error)) return NoDescriptorWords();
-      return {CauseText::ReconnectFailed, {Utf8(o.systemText)}, CauseText::HintCheckConnection, {}};
+      return {CauseText::ReconnectFailed,
+              {ConnectionWords(o, language)},
+              CauseText::HintCheckConnection,
+              {}};
     case Ending::TooManySwitches:
       return {
           CauseText::TooManySwitches, {std::to_string(o.number)}, CauseText::HintRestartRouter, {}};
     case Ending::ImageChanged:
       return {CauseText::ImageChanged, {path}, CauseText::HintDoNotChangeImage, {}};
     case Ending::ImageReadFailed:
-      return {CauseText::ImageReadFailed, {path, Utf8(o.systemText)}, CauseText::HintCheckFile, {}};
+      return {CauseText::ImageReadFailed,
+              {path, ImageReadWords(o, language)},
+              CauseText::HintCheckFile,
+              {}};
     case Ending::HostMissing:
       return {CauseText::HostMissing, {}, {}, {}};
     case Ending::PortInvalid:
       return {CauseText::PortInvalid, {}, {}, {}};
     case Ending::ConnectFailed:
       if (OutOfDescriptors(o.error)) return NoDescriptorWords();
-      return {CauseText::ConnectFailed, {Utf8(o.systemText)}, CauseText::HintCheckConnection, {}};
+      return {CauseText::ConnectFailed,
+              {ConnectionWords(o, language)},
+              CauseText::HintCheckConnection,
+              {}};
     case Ending::SocketUnavailable:
       if (OutOfDescriptors(o.error)) return NoDescriptorWords();
-      return {CauseText::SocketUnavailable, {Utf8(o.systemText)}, {}, {}};
+      return {CauseText::SocketUnavailable, {ConnectionWords(o, language)}, {}, {}};
     case Ending::FileUnreadable:
-      return {CauseText::FileUnreadable, {path, SystemText(o.error)}, CauseText::HintCheckFile, {}};
+      return {CauseText::FileUnreadable,
+              {path, ErrorNumberText(o.error, language)},
+              CauseText::HintCheckFile,
+              {}};
     case Ending::NotRegularFile:
       return {CauseText::NotRegularFile, {path}, CauseText::HintChooseFirmware, {}};
     case Ending::OutputIsSource:
@@ -173,7 +264,7 @@ Words WordsFor(const Outcome& o, Language language) {
       return {};  // worded from the rejection itself (see Explain)
     case Ending::ConversionUnreadable:
       return {CauseText::ConversionUnreadable,
-              {path, SystemText(o.error)},
+              {path, ErrorNumberText(o.error, language)},
               CauseText::HintCheckFile,
               {}};
     case Ending::OutputUnwritable:
@@ -184,7 +275,10 @@ Words WordsFor(const Outcome& o, Language language) {
       return {CauseText::VerifyFailed, {path}, CauseText::HintReportFault, {}};
     case Ending::StreamDamaged:
       return {
-          CauseText::StreamDamaged, {path, Utf8(o.systemText), std::to_string(o.number)}, {}, {}};
+          CauseText::StreamDamaged,
+          {path, FormatText(StreamWords(o.decodeError), {}, language), std::to_string(o.number)},
+          {},
+          {}};
     case Ending::DigestMismatch:
       return {
           CauseText::DigestMismatch, {path, Utf8(o.systemText)}, CauseText::HintReleasedImage, {}};

@@ -46,8 +46,11 @@ TransferCommands::TransferCommands(Operator& op, SettingsStore& settings)
 
 void TransferCommands::Stop(const Outcome& outcome, const QString& message) {
   m_lastOutcome = outcome;
-  m_operator.SetCause(outcome);
-  if (!message.isEmpty()) m_operator.ShowWarning(message);
+  if (message.isEmpty()) {
+    m_operator.SetCause(outcome);
+  } else {
+    m_operator.ShowFailure(message, outcome);
+  }
   m_operator.EnableDownload(true);
 }
 
@@ -66,8 +69,8 @@ void TransferCommands::StopWithFileError(const std::string& path, int error) {
   outcome.path = DisplayPath(path);
   outcome.error = error;
   m_lastOutcome = outcome;
-  m_operator.SetCause(outcome);
-  m_operator.ShowFileError(Text(FileErrorText(static_cast<int>(FileErrorCauseFromErrno(error)))));
+  m_operator.ShowFileFailure(Text(FileErrorText(static_cast<int>(FileErrorCauseFromErrno(error)))),
+                             outcome);
   m_operator.EnableDownload(true);
 }
 
@@ -307,8 +310,8 @@ std::optional<Outcome> StartPreparedTransfer(CTransfer& transfer, Operator& op,
   const ConnectFailure failure = transfer.LastConnectError();
   outcome.systemText = failure.text;
   outcome.error = failure.error;
-  op.SetCause(outcome);
-  op.ShowWarning(Text(LoadString(IDS_CONNECT_ERROR)));
+  outcome.number = static_cast<std::uint64_t>(failure.seconds);
+  op.ShowFailure(Text(LoadString(IDS_CONNECT_ERROR)), outcome);
   op.EnableDownload(true);
   return outcome;
 }

@@ -1,5 +1,8 @@
 #include "res/CauseTexts.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace zentrova {
 
 TextPair TextsOf(CauseText text) {
@@ -109,6 +112,107 @@ TextPair TextsOf(CauseText text) {
       return {"the module starts at %1, but the address given is %2",
               "モジュールの先頭アドレスは %1 ですが、指定されたアドレスは %2 です"};
 
+    case CauseText::ConnectionRefused:
+      return {"the router refused the connection (nothing listens on that port)",
+              "ルーターが接続を拒否しました(そのポートで待ち受けているものがありません)"};
+    case CauseText::HostNotFound:
+      return {"the host name was not found", "ホスト名が見つかりません"};
+    case CauseText::HostHasNoIpv4Address:
+      return {"the host name has no IPv4 address", "ホスト名に IPv4 アドレスがありません"};
+    case CauseText::ConnectionTimedOut:
+      return {"no connection within %1 seconds", "%1 秒以内に接続できませんでした"};
+    case CauseText::ConnectionTimedOutBySystem:
+      return {"the connection attempt timed out", "接続の試みが時間切れになりました"};
+    case CauseText::NetworkUnreachable:
+      return {"the network is unreachable", "ネットワークに到達できません"};
+    case CauseText::HostUnreachable:
+      return {"there is no route to the router", "ルーターへの経路がありません"};
+    case CauseText::ConnectionNotPermitted:
+      return {"the system does not permit the connection", "システムが接続を許可していません"};
+    case CauseText::LocalAddressInUse:
+      return {"the local address is already in use", "ローカルアドレスはすでに使用中です"};
+    case CauseText::LocalAddressUnavailable:
+      return {"the local address is not available", "ローカルアドレスを使えません"};
+    case CauseText::ConnectionReset:
+      return {"the router reset the connection", "ルーターが接続をリセットしました"};
+    case CauseText::NoMemoryForConnection:
+      return {"the system has no memory left for the connection",
+              "接続に使うメモリがシステムに残っていません"};
+    case CauseText::ImageBecameShorter:
+      return {"it became shorter than its announced length while it was sent",
+              "送信中に通知した長さより短くなりました"};
+
+    case CauseText::StreamUndecodable:
+      return {"the stream cannot be decoded", "ストリームを展開できません"};
+    case CauseText::StreamTruncated:
+      return {"the stream ends inside a block", "ブロックの途中でストリームが終わっています"};
+    case CauseText::StreamEmptyBlock:
+      return {"a block with no items", "項目が1つもないブロックがあります"};
+    case CauseText::StreamCountOutOfRange:
+      return {"a code-length count or zero run beyond its alphabet",
+              "符号長の個数かゼロの連続が、アルファベットの範囲を超えています"};
+    case CauseText::StreamSymbolOutOfRange:
+      return {"a single-symbol code names a symbol outside its alphabet",
+              "1記号だけの符号が、アルファベットにない記号を指しています"};
+    case CauseText::StreamCodeLengthTooLong:
+      return {"a code length above 16 bits", "16 ビットを超える符号長があります"};
+    case CauseText::StreamOversubscribedCode:
+      return {"code lengths with more codes than bit patterns",
+              "符号長の符号の数がビットパターンの数を超えています"};
+    case CauseText::StreamIncompleteCode:
+      return {"code lengths that leave bit patterns unused",
+              "符号長で使われないビットパターンが残ります"};
+    case CauseText::StreamDistanceBeyondWindow:
+      return {"a match distance beyond the 8 KiB window", "一致の距離が 8 KiB の窓を超えています"};
+    case CauseText::StreamDistanceBeforeStart:
+      return {"a match reaches before the start of the output",
+              "一致が出力の先頭より前を指しています"};
+    case CauseText::StreamTrailingBits:
+      return {"non-zero bits after the last block",
+              "最後のブロックの後に 0 でないビットがあります"};
+    case CauseText::StreamOutputLimit:
+      return {"the output exceeds its limit", "出力が上限を超えています"};
+    case CauseText::StreamMissingTrailer:
+      return {"the compressed image does not end with its trailer",
+              "圧縮イメージがトレーラーで終わっていません"};
+
+    case CauseText::NoSuchFile:
+      return {"no such file or folder", "ファイルまたはフォルダーがありません"};
+    case CauseText::PermissionDenied:
+      return {"permission denied", "アクセスが許可されていません"};
+    case CauseText::IsAFolder:
+      return {"it is a folder", "フォルダーです"};
+    case CauseText::PathPartNotAFolder:
+      return {"a part of the path is not a folder", "パスの途中にフォルダーでないものがあります"};
+    case CauseText::NoSpaceLeft:
+      return {"no space left on the device", "デバイスに空き容量がありません"};
+    case CauseText::QuotaExceeded:
+      return {"the disk quota is used up", "ディスクの使用量が上限に達しています"};
+    case CauseText::ReadOnlyFileSystem:
+      return {"the file system is read-only", "読み取り専用のファイルシステムです"};
+    case CauseText::TooManyOpenFiles:
+      return {"too many files are open", "開いているファイルが多すぎます"};
+    case CauseText::NameTooLong:
+      return {"the name is too long", "名前が長すぎます"};
+    case CauseText::TooManySymbolicLinks:
+      return {"too many symbolic links in the path", "パスのシンボリックリンクが多すぎます"};
+    case CauseText::InputOutputError:
+      return {"the device reported an input/output error", "デバイスで入出力エラーが起きました"};
+    case CauseText::FileInUse:
+      return {"the file is in use", "ファイルは使用中です"};
+    case CauseText::FileLockedByAnother:
+      return {"another program holds the file", "別のプログラムがファイルを使用しています"};
+    case CauseText::FileTooLarge:
+      return {"the file is too large", "ファイルが大きすぎます"};
+    case CauseText::FileExists:
+      return {"the file already exists", "ファイルはすでにあります"};
+    case CauseText::NoSuchDevice:
+      return {"no such device", "デバイスがありません"};
+    case CauseText::NotEnoughMemory:
+      return {"not enough memory", "メモリが足りません"};
+    case CauseText::SystemReports:
+      return {"the system reports: %1", "システムのエラーです: %1"};
+
     case CauseText::HintRouterBusy:
       return {"check that no other program is talking to the router, then try again",
               "他のプログラムがルーターと通信していないか確認してから、もう一度試してください"};
@@ -183,6 +287,53 @@ TextPair TextsOf(CauseText text) {
               "アドレス %1 を指定するか、モジュールを確認してください"};
   }
   return {};
+}
+
+std::string ErrorNumberText(int error, Language language) {
+  const auto own = [language](CauseText text) { return FormatText(text, {}, language); };
+  switch (error) {
+    case ENOENT:
+      return own(CauseText::NoSuchFile);
+    case EACCES:
+    case EPERM:
+      return own(CauseText::PermissionDenied);
+    case EISDIR:
+      return own(CauseText::IsAFolder);
+    case ENOTDIR:
+      return own(CauseText::PathPartNotAFolder);
+    case ENOSPC:
+      return own(CauseText::NoSpaceLeft);
+    case EDQUOT:
+      return own(CauseText::QuotaExceeded);
+    case EROFS:
+      return own(CauseText::ReadOnlyFileSystem);
+    case EMFILE:
+    case ENFILE:
+      return own(CauseText::TooManyOpenFiles);
+    case ENAMETOOLONG:
+      return own(CauseText::NameTooLong);
+    case ELOOP:
+      return own(CauseText::TooManySymbolicLinks);
+    case EIO:
+      return own(CauseText::InputOutputError);
+    case EBUSY:
+    case ETXTBSY:
+      return own(CauseText::FileInUse);
+    case EWOULDBLOCK:  // the lock an exclusive open takes is held elsewhere
+      return own(CauseText::FileLockedByAnother);
+    case EFBIG:
+    case EOVERFLOW:
+      return own(CauseText::FileTooLarge);
+    case EEXIST:
+      return own(CauseText::FileExists);
+    case ENXIO:
+    case ENODEV:
+      return own(CauseText::NoSuchDevice);
+    case ENOMEM:
+      return own(CauseText::NotEnoughMemory);
+    default:
+      return FormatText(CauseText::SystemReports, {std::strerror(error)}, language);
+  }
 }
 
 }  // namespace zentrova

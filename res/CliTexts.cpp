@@ -93,6 +93,9 @@ TextPair TextsOf(CliText text) {
       return {
           "zentrova-cli: all %2 routers of %1 finished: nothing to run again",
           "zentrova-cli: %1 のルーター %2 台はすべて完了しています。再実行するものはありません"};
+    case CliText::CannotWriteCapture:
+      return {"zentrova-cli: cannot write the capture %1",
+              "zentrova-cli: キャプチャー %1 を書き込めません"};
     case CliText::CannotWriteReport:
       return {"zentrova-cli: cannot write the report %1",
               "zentrova-cli: レポート %1 を書き込めません"};

@@ -47,8 +47,9 @@ enum class CliText {
   ResultFailed,
   ResultCancelled,
   ResultSkipped,
-  CannotWriteReport,  // %1 the report file
-  NothingToRerun,     // %1 the report, %2 how many routers of it finished
+  CannotWriteReport,   // %1 the report file
+  CannotWriteCapture,  // %1 the capture file
+  NothingToRerun,      // %1 the report, %2 how many routers of it finished
 };
 
 // The pair of a text; FormatText (res/TextFormat.h) puts it into words.

@@ -1,16 +1,20 @@
 // zentrova-router-sim: a Korvane router's download service on loopback.
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QStringList>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
 #include "commands/Explanation.h"
 #include "image/OutputFile.h"
 #include "settings/SettingsStore.h"
+#include "sim/ReplayProgram.h"
 #include "sim/RouterFleet.h"
 #include "sim/SimScenario.h"
 
@@ -23,6 +27,8 @@ struct Options {
   int routers = 1;
   QString savePath;
   bool once = false;
+  QString replayPath;
+  double replaySpeed = 1.0;
   bool help = false;
   bool version = false;
 };
@@ -43,8 +49,30 @@ bool ParseListen(const QString& text, Options* options) {
   return true;
 }
 
-// Enough for any fleet test; each router holds a few sockets.
-constexpr int kMostRouters = 1000;
+// One address has no more ports; the open-files limit usually ends a fleet
+// well before (see OpenFilesFor).
+constexpr int kMostRouters = 65535;
+
+// Each router holds its listening socket and the connection it accepted;
+// the program keeps a few descriptors of its own.
+constexpr std::uint64_t kFilesPerRouter = 2;
+constexpr std::uint64_t kFilesReserve = 32;
+
+std::uint64_t OpenFilesFor(int routers) {
+  return kFilesPerRouter * static_cast<std::uint64_t>(routers) + kFilesReserve;
+}
+
+// Raises the soft open-files limit to the hard one; gives the limit in force.
+std::uint64_t RaiseOpenFilesLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<std::uint64_t>(limit.rlim_cur);
+}
 
 // Nothing when the arguments are wrong (the reason is on standard error).
 std::optional<Options> ParseArguments(const QStringList& args) {
@@ -71,6 +99,14 @@ std::optional<Options> ParseArguments(const QStringList& args) {
       }
     } else if (arg == QLatin1String("--save") && hasValue) {
       options.savePath = args[++i];
+    } else if (arg == QLatin1String("--replay") && hasValue) {
+      options.replayPath = args[++i];
+    } else if (arg == QLatin1String("--replay-speed") && hasValue) {
+      bool ok = false;
+      options.replaySpeed = args[++i].toDouble(&ok);
+      if (!ok || !(options.replaySpeed > 0) || options.replaySpeed > 1e6) {
+        error = QStringLiteral("--replay-speed needs a number above 0");
+      }
     } else {
       error = QStringLiteral("unknown or incomplete option \"%1\"").arg(arg);
     }
@@ -95,6 +131,25 @@ int main(int argc, char* argv[]) {
   if (options->version) {
     std::puts("zentrova-router-sim " ZENTROVA_VERSION);
     return 0;
+  }
+
+  if (!options->replayPath.isEmpty()) {
+    return zentrova::RunReplay(options->replayPath, options->replaySpeed, options->address,
+                               options->port, &PrintLine);
+  }
+
+  // A fleet the open-files limit cannot hold is said now: a router short of
+  // a descriptor would otherwise stop taking connections in the middle of a
+  // download, and its tool wait for replies that never come.
+  const std::uint64_t openFiles = RaiseOpenFilesLimit();
+  if (OpenFilesFor(options->routers) > openFiles) {
+    std::fprintf(stderr,
+                 "zentrova-router-sim: %d routers need %llu open files (2 each and %llu more); "
+                 "the limit is %llu (ulimit -Hn)\n",
+                 options->routers, static_cast<unsigned long long>(OpenFilesFor(options->routers)),
+                 static_cast<unsigned long long>(kFilesReserve),
+                 static_cast<unsigned long long>(openFiles));
+    return 2;
   }
 
   // A file that could never be saved is said now, not after a whole download.

@@ -9,6 +9,7 @@
 
 #include "res/Texts.h"
 #include "transfer/CTransfer.h"
+#include "transfer/Outcome.h"
 
 namespace zentrova {
 
@@ -36,8 +37,12 @@ int ErrnoOf(QAbstractSocket::SocketError error) {
       return EACCES;
     case QAbstractSocket::AddressInUseError:
       return EADDRINUSE;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+      return EADDRNOTAVAIL;
+    case QAbstractSocket::HostNotFoundError:
+      return kErrorHostNotFound;
     default:
-      return 0;
+      return 0;  // a rare one: its system text says what it is
   }
 }
 
@@ -56,7 +61,17 @@ bool CClntSocket::Create() {
   return false;
 }
 
-void CClntSocket::RecordConnectError() { m_connectError = {errorString(), ErrnoOf(error())}; }
+int CClntSocket::ErrorNumber() const { return ErrnoOf(error()); }
+
+void CClntSocket::RecordConnectError() {
+  m_connectError = {errorString(), ErrorNumber()};
+  // A timeout of our own: worded as the event loop's attempts word it.
+  if (error() == QAbstractSocket::SocketTimeoutError && m_connectTimeoutMs >= 0) {
+    m_connectError.seconds = (m_connectTimeoutMs + 999) / 1000;
+    m_connectError.text = QString::fromStdString(
+        FormatText(Notice::ConnectTimedOut, {std::to_string(m_connectError.seconds)}));
+  }
+}
 
 bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
   QHostAddress address;
@@ -70,14 +85,15 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
       }
     }
     if (address.isNull()) {
-      m_connectError.text =
-          info.error() != QHostInfo::NoError
-              ? info.errorString()
-              : QString::fromStdString(FormatText(Notice::NoIpv4Address, {host.toStdString()}));
-      m_connectError.error = 0;
+      const bool found = info.error() == QHostInfo::NoError;
+      m_connectError = {
+          found ? QString::fromStdString(FormatText(Notice::NoIpv4Address, {host.toStdString()}))
+                : info.errorString(),
+          found ? kErrorNoIpv4Address : kErrorHostNotFound};
       return false;
     }
   }
+  m_connectTimeoutMs = timeoutMs;
   connectToHost(address, port);
   if (waitForConnected(timeoutMs)) {
     // Stop-and-wait: the last small piece of a batch or a command frame must
@@ -86,11 +102,6 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
     return true;
   }
   RecordConnectError();
-  // A timeout is worded as the event loop's attempts word it.
-  if (error() == QAbstractSocket::SocketTimeoutError && timeoutMs >= 0) {
-    m_connectError.text = QString::fromStdString(
-        FormatText(Notice::ConnectTimedOut, {std::to_string((timeoutMs + 999) / 1000)}));
-  }
   abort();
   return false;
 }
@@ -98,13 +109,12 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
 void CClntSocket::BeginConnect(const QString& host, quint16 port, int timeoutMs,
                                std::function<void(bool)> done) {
   m_connectDone = std::move(done);
+  m_connectTimeoutMs = timeoutMs;
   connect(this, &QAbstractSocket::connected, this, [this] { ConnectFinished(true); });
   connect(this, &QAbstractSocket::errorOccurred, this, [this] { ConnectFinished(false); });
   m_connectTimer.setSingleShot(true);
-  connect(&m_connectTimer, &QTimer::timeout, this, [this, timeoutMs] {
+  connect(&m_connectTimer, &QTimer::timeout, this, [this] {
     setSocketError(QAbstractSocket::SocketTimeoutError);
-    setErrorString(QString::fromStdString(
-        FormatText(Notice::ConnectTimedOut, {std::to_string((timeoutMs + 999) / 1000)})));
     ConnectFinished(false);
   });
   if (timeoutMs >= 0) m_connectTimer.start(timeoutMs);

@@ -9,12 +9,16 @@ namespace zentrova {
 
 class CTransfer;
 
-// Why a connection could not be made: the system's words and, where the
-// kind of failure is known, the errno value it stands for (EMFILE when no
-// descriptor was left for the socket, ECONNREFUSED, ETIMEDOUT, ...).
+// Why a connection could not be made: the errno value the kind of failure
+// stands for (EMFILE when no descriptor was left for the socket,
+// ECONNREFUSED, ETIMEDOUT, ..., or kErrorHostNotFound and kErrorNoIpv4Address
+// of transfer/Outcome.h), from which the explanation takes its words; the
+// seconds waited, for a timeout of the program's own; and the system's
+// words, kept for a rare failure that has no errno value.
 struct ConnectFailure {
   QString text;
   int error = 0;
+  int seconds = 0;
 };
 
 // The connection to the router: a TCP client over IPv4 whose data-available
@@ -46,6 +50,9 @@ class CClntSocket : public QTcpSocket {
                     std::function<void(bool connected)> done);
   // Why the Create or Connect failed.
   const ConnectFailure& ConnectError() const { return m_connectError; }
+  // The errno value of the socket's present error (see ConnectFailure), 0
+  // when it has none.
+  int ErrorNumber() const;
 
   // Hands `size` bytes to the connection's buffer without waiting for the peer.
   void Send(const char* data, qint64 size);
@@ -77,6 +84,7 @@ class CClntSocket : public QTcpSocket {
   ConnectFailure m_connectError;
   std::function<void(bool)> m_connectDone;  // while BeginConnect waits
   QTimer m_connectTimer;
+  int m_connectTimeoutMs = -1;  // of the present attempt; negative: no limit of our own
 };
 
 }  // namespace zentrova

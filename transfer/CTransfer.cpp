@@ -77,6 +77,7 @@ bool CTransfer::ConnectToRouter(const QString& host, int port) {
     }
     if (portValid && socket->Connect(host, static_cast<quint16>(port), m_connectTimeoutMs)) {
       m_pSocket = socket;
+      if (m_exchange != nullptr) m_exchange->ConnectionMade();
       Log(ConnectingLine(host.toStdString()));
       m_op.OnStep(TransferStep::Connected, 0);
       return true;
@@ -105,6 +106,7 @@ void CTransfer::SendQuery() {
 void CTransfer::SendCommand(const QByteArray& frame) {
   if (m_pSocket == nullptr) return;
   m_op.OnFrame(true, frame, StateNumber(m_nTransferState));
+  if (m_exchange != nullptr) m_exchange->FrameSent(frame);
   m_pSocket->Send(frame.constData(), frame.size());
   HandOver();
   ArmReplyTimer();
@@ -149,6 +151,7 @@ void CTransfer::OnConnectFinished(CClntSocket* socket, bool connected) {
   m_connecting = nullptr;
   if (connected) {
     m_pSocket = socket;
+    if (m_exchange != nullptr) m_exchange->ConnectionMade();
     Log(ConnectingLine(m_strHost.toStdString()));
     m_op.OnStep(TransferStep::Connected, 0);
     SendQuery();
@@ -170,8 +173,8 @@ void CTransfer::ConnectFailedEnding() {
   Outcome outcome = MakeOutcome(Ending::ConnectFailed);
   outcome.systemText = m_lastConnectError.text;
   outcome.error = m_lastConnectError.error;
-  m_op.SetCause(outcome);
-  m_op.ShowWarning(Text(IDS_CONNECT_ERROR));
+  outcome.number = static_cast<std::uint64_t>(m_lastConnectError.seconds);
+  m_op.ShowFailure(Text(IDS_CONNECT_ERROR), outcome);
   emit transferEnded(outcome);
 }
 
@@ -186,6 +189,7 @@ void CTransfer::OnSocketReceive() {
   const qint64 count = socket->Receive(m_reply.data(), kFrameSize);
   const QByteArray bytes(m_reply.data(), count > 0 ? static_cast<int>(count) : 0);
   m_op.OnFrame(false, bytes, StateNumber(m_nTransferState));
+  if (m_exchange != nullptr) m_exchange->ReplyRead(bytes);
   const ClassifiedReply reply = ClassifyReply(m_reply.data(), count);
   switch (reply.reply) {
     case Reply::Short:
@@ -323,7 +327,10 @@ void CTransfer::SendBatch() {
       ImageFileEnding(m_fileImage.ErrorText(), Ending::ImageReadFailed);
       return;
     }
-    if (m_pSocket != nullptr) m_pSocket->Send(m_buffer.data(), count);
+    if (m_pSocket != nullptr) {
+      if (m_exchange != nullptr) m_exchange->ImageSent(m_buffer.data(), count);
+      m_pSocket->Send(m_buffer.data(), count);
+    }
     m_op.OnProgress(m_fileImage.Position(), m_dwImageLength);
     if (m_fileImage.Position() >= m_fileImage.Length()) {
       m_bLastBatch = true;
@@ -332,6 +339,7 @@ void CTransfer::SendBatch() {
     if (++m_nChunkInBatch >= kChunksPerBatch) break;
   }
   if (m_pSocket == nullptr) return;
+  if (m_exchange != nullptr) m_exchange->BatchSent();
   HandOver();
   ArmReplyTimer();
 }
@@ -372,8 +380,8 @@ void CTransfer::ReconnectFailedEnding() {
   outcome.state = StateNumber(m_nTransferState);
   outcome.systemText = m_lastConnectError.text;
   outcome.error = m_lastConnectError.error;
-  m_op.SetCause(outcome);
-  m_op.ShowWarning(Text(IDS_CONNECT_ERROR));
+  outcome.number = static_cast<std::uint64_t>(m_lastConnectError.seconds);
+  m_op.ShowFailure(Text(IDS_CONNECT_ERROR), outcome);
   if (EndTransfer()) emit transferEnded(outcome);
 }
 
@@ -395,10 +403,9 @@ void CTransfer::ErrorEnding(const QStringList& boxes, Outcome outcome) {
   if (outcome.state == 0) outcome.state = StateNumber(m_nTransferState);
   DeliverWaitingReplies();
   ++m_endingDepth;
-  for (qsizetype i = 0; i < boxes.size(); ++i) {
-    if (i == boxes.size() - 1) m_op.SetCause(outcome);  // the last box explains the ending
-    m_op.ShowWarning(boxes[i]);
-  }
+  // The last box explains the ending; a box before it only says what it says.
+  for (qsizetype i = 0; i + 1 < boxes.size(); ++i) m_op.ShowWarning(boxes[i]);
+  m_op.ShowFailure(boxes.constLast(), outcome);
   --m_endingDepth;
   if (EndTransfer()) emit transferEnded(outcome);
 }
@@ -407,6 +414,7 @@ void CTransfer::ImageFileEnding(const QString& message, Ending ending) {
   Outcome outcome = MakeOutcome(ending);
   outcome.path = m_strImagePath;
   outcome.systemText = message;
+  outcome.error = m_fileImage.Error();
   ErrorEnding({QStringLiteral("%1 (%2)").arg(message, m_strImagePath)}, outcome);
 }
 
@@ -426,7 +434,10 @@ Outcome CTransfer::ShortReplyOutcome(const CClntSocket& socket, const QByteArray
     return ReplyOutcome(Ending::RouterClosed, reply);
   }
   Outcome outcome = ReplyOutcome(Ending::ShortReply, reply);
-  if (count < 0) outcome.systemText = socket.errorString();
+  if (count < 0) {
+    outcome.systemText = socket.errorString();
+    outcome.error = socket.ErrorNumber();
+  }
   return outcome;
 }
 
@@ -464,6 +475,7 @@ void CTransfer::DropConnection() {
   if (m_pSocket == nullptr) return;
   CClntSocket* socket = m_pSocket;
   m_pSocket = nullptr;
+  if (m_exchange != nullptr) m_exchange->ConnectionClosed();
   socket->Detach();
   socket->close();
   // The handler may be running on behalf of this very socket.

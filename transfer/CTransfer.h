@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "transfer/CClntSocket.h"
+#include "transfer/ExchangeObserver.h"
 #include "transfer/Frames.h"
 #include "transfer/Operator.h"
 #include "transfer/Outcome.h"
@@ -102,6 +103,8 @@ class CTransfer : public QObject {
   // Why the last connection attempt failed (refused, host not found, no
   // descriptor left, ...).
   ConnectFailure LastConnectError() const;
+  // Told of every frame, reply, image batch and connection (nothing when null).
+  void SetExchangeObserver(ExchangeObserver* observer) { m_exchange = observer; }
 
   // Reads one reply and performs one step; called by the connection's
   // data-available notification.
@@ -181,6 +184,7 @@ class CTransfer : public QObject {
   int m_connectTimeoutMs = CClntSocket::kDefaultConnectTimeoutMs;
   int m_switchCount = 0;  // switch frames sent in this download
   ConnectFailure m_lastConnectError;
+  ExchangeObserver* m_exchange = nullptr;
 };
 
 }  // namespace zentrova

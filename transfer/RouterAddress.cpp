@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "res/UsageTexts.h"
 #include "transfer/NumberField.h"
 
 namespace zentrova {
@@ -44,7 +45,7 @@ std::variant<RouterAddress, std::string> ParseRouterAddress(const std::string& t
   // The router speaks IPv4: an IPv6 literal ("::1", "[fe80::1]:2222") is
   // refused with its reason, not taken for a host name that fails later.
   if (!text.empty() && (text.front() == '[' || text.find(':') != text.rfind(':'))) {
-    return Quoted(text) + " is an IPv6 address; the router is reached over IPv4 only";
+    return FormatText(UsageText::Ipv6Address, {Quoted(text)});
   }
   RouterAddress address;
   address.port = defaultPort;
@@ -54,8 +55,7 @@ std::variant<RouterAddress, std::string> ParseRouterAddress(const std::string& t
     host = text.substr(0, colon);
     const PortReading port = ReadPort(QString::fromLocal8Bit(text.substr(colon + 1).c_str()));
     if (!port.Ok() || port.value == 0) {
-      return Quoted(text) + ": the port after ':' must be a number from 1 to " +
-             std::to_string(kMaxPort);
+      return FormatText(UsageText::PortAfterColon, {Quoted(text), std::to_string(kMaxPort)});
     }
     address.port = static_cast<int>(port.value);
   }
@@ -64,11 +64,10 @@ std::variant<RouterAddress, std::string> ParseRouterAddress(const std::string& t
     return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
   });
   if (address.host.isEmpty() || address.host.contains(QLatin1Char(':')) || !printable) {
-    return Quoted(text) + " is no HOST or HOST:PORT";
+    return FormatText(UsageText::NotHostPort, {Quoted(text)});
   }
   if (!HostFits(address.host)) {
-    return Quoted(text) + ": a host name has at most " + std::to_string(kMaxHostLength) +
-           " characters";
+    return FormatText(UsageText::HostNameLength, {Quoted(text), std::to_string(kMaxHostLength)});
   }
   return address;
 }

@@ -38,8 +38,8 @@ struct PortReading {
 PortReading ReadPort(const QString& text);
 
 // Reads "HOST" or "HOST:PORT"; a missing port is `defaultPort`. Gives what is
-// wrong with the text when it is no router address (a port there is 1 or
-// more: 0 names no service; an IPv6 address is refused).
+// wrong with the text, in the operator's language, when it is no router address (a port there is 1
+// or more: 0 names no service; an IPv6 address is refused).
 std::variant<RouterAddress, std::string> ParseRouterAddress(const std::string& text,
                                                             int defaultPort);
 

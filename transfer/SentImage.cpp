@@ -4,15 +4,10 @@
 #include <cstring>
 #include <span>
 
+#include "res/CauseTexts.h"
 #include "res/Texts.h"
 
 namespace zentrova {
-
-namespace {
-
-QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-}  // namespace
 
 void SentImage::Hold(ImageFile file, std::uint64_t length) {
   m_bytes.reset();
@@ -20,6 +15,7 @@ void SentImage::Hold(ImageFile file, std::uint64_t length) {
   m_length = length;
   m_position = 0;
   m_errorText.clear();
+  m_error = 0;
 }
 
 void SentImage::Hold(QByteArray bytes) {
@@ -28,6 +24,7 @@ void SentImage::Hold(QByteArray bytes) {
   m_bytes.emplace(std::move(bytes));
   m_position = 0;
   m_errorText.clear();
+  m_error = 0;
 }
 
 bool SentImage::CheckUnchanged() {
@@ -60,10 +57,13 @@ std::int64_t SentImage::Read(char* buffer, std::size_t size) {
   const std::ptrdiff_t count =
       m_file->Read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), wanted));
   if (count < 0) {
-    m_errorText = SystemErrorText(m_file->Error());
+    m_error = m_file->Error();
+    m_errorText = QString::fromStdString(
+        FormatText(Notice::ImageReadFailed, {ErrorNumberText(m_error, CurrentLanguage())}));
     return -1;
   }
   if (static_cast<std::size_t>(count) < wanted) {
+    m_error = 0;
     m_errorText = QString::fromStdString(FormatText(Notice::ImageBecameShorter));
     return -1;
   }

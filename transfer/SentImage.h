@@ -35,8 +35,10 @@ class SentImage {
   bool IsOpen() const { return m_file.has_value() || m_bytes.has_value(); }
   std::uint64_t Position() const { return m_position; }
   std::uint64_t Length() const { return m_length; }
-  // What went wrong last, for the message.
+  // What went wrong last, for the message, and the errno value of a read
+  // error (0 for any other failure).
   QString ErrorText() const { return m_errorText; }
+  int Error() const { return m_error; }
 
  private:
   std::optional<ImageFile> m_file;
@@ -44,6 +46,7 @@ class SentImage {
   std::uint64_t m_length = 0;
   std::uint64_t m_position = 0;
   QString m_errorText;
+  int m_error = 0;
 };
 
 }  // namespace zentrova

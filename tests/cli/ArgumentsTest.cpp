@@ -12,6 +12,7 @@
 
 #include "res/Texts.h"
 #include "tests/cli/CliFixture.h"
+#include "tests/support/AsciiSentence.h"
 
 namespace zentrova::test {
 namespace {
@@ -166,6 +167,65 @@ TEST_F(ArgumentsTest, HelpWinsOverEverythingElseAndGoesToStandardOutput) {
     EXPECT_TRUE(result.out.startsWith(QStringLiteral("Usage: zentrova-cli ") + command + u' '))
         << result.out.toStdString();
     EXPECT_EQ(result.err, QString());
+  }
+}
+
+TEST_F(ArgumentsTest, WrongUsageAndHelpAreJapaneseInJapanese) {
+  Write("fw.img", TaggedImage(3000));
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    const char* what;  // part of the line
+  };
+  const Case wrongUsages[] = {
+      {"no command", {}, "zentrova-cli: COMMAND を指定してください"},
+      {"unknown option", {"info", "--fast", "fw.img"}, "'--fast' というオプションはありません"},
+      {"two images",
+       {"info", "a.img", "b.img"},
+       "zentrova-cli info: IMAGE は1つだけ指定できます (2 個あります)"},
+      {"number above its range",
+       {"download", "--host", "h", "--retries", "1001", "fw.img"},
+       "--retries には 0 から 1000 までの整数を指定してください ('1001' は使えません)"},
+      {"port with letters",
+       {"download", "--host", "h", "--port", "22x", "fw.img"},
+       "--port: 正の整数を指定してください"},
+      {"an IPv6 address", {"module", "--host", "::1"}, "'::1' は IPv6 アドレスです"},
+      {"both conversions",
+       {"convert", "--module", "--base-address", "0", "x.mot"},
+       "--module と --base-address は一緒に使えません"},
+      {"a hosts file that is not there",
+       {"download", "--hosts", "none.txt", "fw.img"},
+       "none.txt を読み込めません: ファイルまたはフォルダーがありません"},
+  };
+  for (const Case& c : wrongUsages) {
+    SCOPED_TRACE(c.name);
+    const Result result = RunInJapanese("zentrova-cli", c.arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err.count(u'\n'), 1) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.what))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.endsWith(QStringLiteral("--help' を参照してください)\n")))
+        << result.err.toStdString();
+    EXPECT_EQ(AsciiSentence(result.err), QString()) << result.err.toStdString();
+  }
+
+  const QList<std::pair<const char*, QStringList>> helps = {
+      {"zentrova-cli", {"--help"}},
+      {"zentrova-cli", {"info", "--help"}},
+      {"zentrova-cli", {"convert", "--help"}},
+      {"zentrova-cli", {"compress", "--help"}},
+      {"zentrova-cli", {"decompress", "--help"}},
+      {"zentrova-cli", {"download", "--help"}},
+      {"zentrova-cli", {"module", "--help"}},
+      {"zentrova", {"--help"}},
+  };
+  for (const auto& [program, arguments] : helps) {
+    SCOPED_TRACE(std::string(program) + ' ' + arguments.join(u' ').toStdString());
+    const Result help = RunInJapanese(program, arguments);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("使い方: ") + program + u' '))
+        << help.out.toStdString();
+    EXPECT_EQ(AsciiSentence(help.out), QString()) << help.out.toStdString();
+    EXPECT_EQ(help.err, QString());
   }
 }
 

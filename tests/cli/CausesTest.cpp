@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include "tests/cli/CliFixture.h"
+#include "tests/support/AsciiSentence.h"
 #include "tests/support/SRecordText.h"
 
 namespace zentrova::test {
@@ -152,22 +153,78 @@ TEST_F(CausesTest, AConnectionThatIsNeverTakenEndsWithTheTimeout) {
   EXPECT_EQ(LinesStartingWith(result.err, QStringLiteral("cause: ")).size(), 1);
 }
 
+// A loopback port that nothing listens on: connecting to it is refused.
+QString RefusingPort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const bool bound = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  ::close(probe);
+  return bound ? QString::number(ntohs(address.sin_port)) : QString();
+}
+
 TEST_F(CausesTest, CausesAndHintsAreJapaneseInJapanese) {
-  Write("fw.img", TaggedImage(3000));
-  const QString port = StartRouter(QStringLiteral("nak:start:0x0010"));
-  const Result result = Shell(QStringLiteral("LANGUAGE= LC_ALL= LANG=ja_JP.UTF-8 \"$CLI\" download "
-                                             "--host 127.0.0.1 --port %1 --yes fw.img")
-                                  .arg(port));
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(result.err.contains(QStringLiteral("NAK(Dial-in/Dial-out is used)")));
-  const QStringList causes = LinesStartingWith(result.err, QStringLiteral("cause: "));
-  ASSERT_EQ(causes.size(), 1) << result.err.toStdString();
-  EXPECT_TRUE(
-      causes.front().contains(QStringLiteral("ルーターが NAK コード 0x0010 で拒否しました")))
-      << result.err.toStdString();
-  const QStringList hints = LinesStartingWith(result.err, QStringLiteral("hint: "));
-  ASSERT_EQ(hints.size(), 1);
-  EXPECT_TRUE(hints.front().contains(QStringLiteral("ダイヤルイン")));
+  const QByteArray tagged = TaggedImage(3000);
+  Write("fw.img", tagged);
+  Write("damaged.img", QByteArray("\xff\xff\xff\xff\xff", 5) + "VUXO");
+  Write("module.mot", Record(1, 0x8000, tagged.left(16)));
+  ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+  const QString refusing = RefusingPort();
+  ASSERT_FALSE(refusing.isEmpty());
+  struct Case {
+    const char* name;
+    const char* scenario;  // the simulator's, whose port stands for "%port"; or nullptr
+    QStringList arguments;
+    const char* message;  // the line before the cause
+    const char* cause;    // part of the cause
+    const char* hint;     // part of the hint, or nullptr when there is none
+  };
+  const Case cases[] = {
+      {"a NAK", "nak:start:0x0010",
+       QStringList{"download", "--host", "127.0.0.1", "--port", "%port", "--yes", "fw.img"},
+       "NAK(Dial-in/Dial-out is used)", "ルーターが NAK コード 0x0010 で拒否しました",
+       "ダイヤルイン"},
+      {"a refused connection", nullptr,
+       QStringList{"download", "--host", "127.0.0.1", "--port", refusing, "--yes", "fw.img"},
+       "接続に失敗しました", "接続できませんでした: ルーターが接続を拒否しました",
+       "ルーターの電源"},
+      {"an image that is not there", nullptr, QStringList{"download", "--dry-run", "none.img"},
+       "File not found", "none.img を開けません: ファイルまたはフォルダーがありません",
+       "ファイルが存在し"},
+      {"a damaged compressed image", nullptr, QStringList{"decompress", "damaged.img"},
+       "damaged.img は正しい圧縮イメージではありません", "damaged.img は壊れています: ", nullptr},
+      {"an output that is a folder", nullptr,
+       QStringList{"convert", "--module", "module.mot", "--output", "folder"},
+       "folder に書き込めません", "folder に書き込めません: フォルダーです", "通常のファイル"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList arguments = c.arguments;
+    if (c.scenario != nullptr) {
+      arguments.replaceInStrings(QStringLiteral("%port"),
+                                 StartRouter(QString::fromLatin1(c.scenario)));
+    }
+    const Result result = RunInJapanese("zentrova-cli", arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.message))) << result.err.toStdString();
+    const QStringList causes = LinesStartingWith(result.err, QStringLiteral("cause: "));
+    ASSERT_EQ(causes.size(), 1) << result.err.toStdString();
+    EXPECT_TRUE(causes.front().contains(QString::fromUtf8(c.cause))) << result.err.toStdString();
+    // The label stays as it is for scripts; the words after it are Japanese.
+    EXPECT_EQ(AsciiSentence(causes.front().mid(7)), QString()) << result.err.toStdString();
+    const QStringList hints = LinesStartingWith(result.err, QStringLiteral("hint: "));
+    if (c.hint != nullptr) {
+      ASSERT_EQ(hints.size(), 1) << result.err.toStdString();
+      EXPECT_TRUE(hints.front().contains(QString::fromUtf8(c.hint))) << result.err.toStdString();
+      EXPECT_EQ(AsciiSentence(hints.front().mid(6)), QString()) << result.err.toStdString();
+    } else {
+      EXPECT_TRUE(hints.isEmpty()) << result.err.toStdString();
+    }
+    TearDown();
+  }
 }
 
 }  // namespace

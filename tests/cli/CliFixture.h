@@ -97,6 +97,19 @@ class CliTest : public ::testing::Test {
   void StartCli(QProcess& cli, const QStringList& arguments) {
     StartProgram(cli, "zentrova-cli", arguments, m_dir.path());
   }
+  // Runs the program `name` in the folder under the Japanese language, as
+  // LANG=ja_JP.UTF-8 chooses it.
+  Result RunInJapanese(const char* name, const QStringList& arguments) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+      environment.remove(QString::fromLatin1(variable));
+    }
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8"));
+    program.setProcessEnvironment(environment);
+    StartProgram(program, name, arguments, m_dir.path());
+    return Finish(program);
+  }
   // Runs `script` with /bin/sh in the folder; $CLI names the zentrova-cli
   // program.
   Result Shell(const QString& script, int limitMs = 60000) {

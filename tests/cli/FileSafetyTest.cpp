@@ -133,15 +133,21 @@ TEST_F(FileSafetyTest, AReportOntoAFileOfTheRunOrThatCannotBeMadeStopsBeforeAnyR
        "cause: ./fw.img is the same file as fw.img, which this run also reads or writes"},
       {"a folder that does not exist",
        download + QStringList{"--report", "no/such/dir/r.json", "fw.img"},
-       "cause: cannot write no/such/dir/r.json: No such file or directory"},
+       "cause: cannot write no/such/dir/r.json: no such file or folder"},
       {"a folder", download + QStringList{"--report", "folder", "fw.img"},
        "cause: cannot write folder: it is a folder (left as it was)"},
+      {"a capture onto the image", download + QStringList{"--record", "fw.img", "fw.img"},
+       "cause: fw.img is the same file as fw.img, which this run also reads or writes"},
+      {"a capture onto the report",
+       download + QStringList{"--report", "r.json", "--record", "r.json", "fw.img"},
+       "cause: r.json is the same file as r.json, which this run also reads or writes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Result result = Cli(c.arguments);
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_TRUE(result.err.startsWith(QStringLiteral("zentrova-cli download: --report ")))
+    const QString option = c.arguments[c.arguments.size() - 3];  // OPTION FILE IMAGE
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("zentrova-cli download: ") + option + u' '))
         << result.err.toStdString();
     const QStringList explained = Explained(result.err);
     ASSERT_EQ(explained.size(), 2) << result.err.toStdString();
@@ -276,9 +282,9 @@ TEST_F(FileSafetyTest, TheSimulatorRefusesASaveItCannotWriteAtStartUp) {
     const char* why;
   };
   const Case cases[] = {
-      {{"--save", "no/dir/x.img"}, "No such file or directory"},
+      {{"--save", "no/dir/x.img"}, "no such file or folder"},
       {{"--save", "folder"}, "it is a folder"},
-      {{"--routers", "2", "--save", "no/dir"}, "No such file or directory"},
+      {{"--routers", "2", "--save", "no/dir"}, "no such file or folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());

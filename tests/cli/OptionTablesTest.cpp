@@ -1,6 +1,7 @@
 // Each command's options are written once, in its option table: the usage
-// text and the bash completion must name exactly those options, a value
-// after each option that takes one, and file names where the table says so.
+// text, in English and in Japanese, and the bash completion must name
+// exactly those options, a value after each option that takes one, and file
+// names where the table says so.
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,9 @@ QSet<QString> TableNames(const CommandDescription& command) {
   return names;
 }
 
-QString Usage(const CommandDescription& command) {
-  return QString::fromUtf8(command.usage.data(), static_cast<qsizetype>(command.usage.size()));
+QString Usage(const CommandDescription& command, Language language) {
+  const std::string_view usage = command.usage.In(language);
+  return QString::fromUtf8(usage.data(), static_cast<qsizetype>(usage.size()));
 }
 
 // What the completion offers for the words typed so far (the last one being
@@ -61,24 +63,27 @@ QStringList Complete(const QStringList& words, const QString& folder) {
 TEST(OptionTables, EachUsageNamesExactlyTheTablesOptionsWithTheirValues) {
   static const QRegularExpression option(QStringLiteral(R"(--[a-z][a-z0-9-]*)"));
   for (const CommandDescription& command : kCommands) {
-    SCOPED_TRACE(std::string(command.name));
-    const QString usage = Usage(command);
-    QSet<QString> named;
-    for (auto it = option.globalMatch(usage); it.hasNext();) named.insert(it.next().captured());
-    named.remove(QStringLiteral("--help"));
-    EXPECT_EQ(named, TableNames(command)) << usage.toStdString();
-    // The synopsis shows each option, with a value word exactly where one is
-    // taken (the command's positional argument is no option's value).
-    const QString synopsis = usage.section(QStringLiteral("\n\n"), 0, 0);
-    const QString positional = QString::fromLatin1(
-        command.positional.data(), static_cast<qsizetype>(command.positional.size()));
-    for (const OptionInfo& info : command.options) {
-      const QString name =
-          QString::fromLatin1(info.name.data(), static_cast<qsizetype>(info.name.size()));
-      const QRegularExpression withValue(QRegularExpression::escape(name) +
-                                         QStringLiteral(" (?!%1\\b)[A-Z]").arg(positional));
-      EXPECT_TRUE(synopsis.contains(name)) << name.toStdString();
-      EXPECT_EQ(synopsis.contains(withValue), info.takesValue) << name.toStdString();
+    for (const Language language : {Language::English, Language::Japanese}) {
+      SCOPED_TRACE(std::string(command.name) +
+                   (language == Language::Japanese ? " in Japanese" : " in English"));
+      const QString usage = Usage(command, language);
+      QSet<QString> named;
+      for (auto it = option.globalMatch(usage); it.hasNext();) named.insert(it.next().captured());
+      named.remove(QStringLiteral("--help"));
+      EXPECT_EQ(named, TableNames(command)) << usage.toStdString();
+      // The synopsis shows each option, with a value word exactly where one
+      // is taken (the command's positional argument is no option's value).
+      const QString synopsis = usage.section(QStringLiteral("\n\n"), 0, 0);
+      const QString positional = QString::fromLatin1(
+          command.positional.data(), static_cast<qsizetype>(command.positional.size()));
+      for (const OptionInfo& info : command.options) {
+        const QString name =
+            QString::fromLatin1(info.name.data(), static_cast<qsizetype>(info.name.size()));
+        const QRegularExpression withValue(QRegularExpression::escape(name) +
+                                           QStringLiteral(" (?!%1\\b)[A-Z]").arg(positional));
+        EXPECT_TRUE(synopsis.contains(name)) << name.toStdString();
+        EXPECT_EQ(synopsis.contains(withValue), info.takesValue) << name.toStdString();
+      }
     }
   }
 }

@@ -2,9 +2,11 @@
 // hold no sentence of their own. A literal of two or more words in their
 // sources is a text someone forgot to move (and to translate).
 //
-// Not operator texts, and so allowed where they stand: help and wrong-usage
-// lines of the programs (English by design, as the options they name), the
+// Allowed where they stand: the English help of the programs (k...Usage
+// constants and the command list, beside the code they describe, where the
+// man pages are made from them; their Japanese twins are in res/), the
 // settings store's value names, font family names and the screenshot tool.
+// Wrong-usage lines are shown texts like any other.
 
 #include <gtest/gtest.h>
 
@@ -20,18 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Files whose literals are help, wrong usage or names, never shown texts.
+// Files whose literals are English help or names, never shown texts.
 const std::set<std::string> kNotShownTexts = {
-    "cli/Program.cpp",             // the command list and its help
-    "cli/CommandArguments.cpp",    // wrong-usage lines
-    "cli/RouterList.cpp",          // wrong-usage lines about --hosts
-    "transfer/RouterAddress.cpp",  // wrong-usage lines about --host and --hosts lines
-    "cli/TransferOptions.cpp",     // wrong-usage lines about download's and module's options
-    "cli/RerunReport.cpp",         // wrong-usage lines about --rerun
-    "app/main.cpp",                // help and wrong-usage lines of the window program
-    "settings/SettingsStore.h",    // names of the settings values
-    "ui/TemplateFont.cpp",         // font family names
-    "ui/Screenshots.cpp",          // a tool that draws the README's pictures
+    "cli/Program.cpp",           // the English command list and its help
+    "settings/SettingsStore.h",  // names of the settings values
+    "ui/TemplateFont.cpp",       // font family names
+    "ui/Screenshots.cpp",        // a tool that draws the README's pictures
 };
 
 fs::path SourceRoot() {
@@ -40,7 +36,7 @@ fs::path SourceRoot() {
 }
 
 // The two-word literals of one file, outside comments, includes, compile-time
-// checks, the help texts (k...Usage constants) and wrong-usage calls.
+// checks and the English help texts (k...Usage constants).
 std::vector<std::string> SentencesIn(const fs::path& file) {
   static const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
   static const std::regex twoWords(R"re([A-Za-z]{2,}[,.:;!?']* +[A-Za-z]{2,})re");
@@ -58,8 +54,7 @@ std::vector<std::string> SentencesIn(const fs::path& file) {
     const std::size_t comment = line.find("//");
     const std::string code = comment == std::string::npos ? line : line.substr(0, comment);
     if (code.find("#include") != std::string::npos ||
-        code.find("static_assert") != std::string::npos ||
-        code.find("Wrong(") != std::string::npos) {
+        code.find("static_assert") != std::string::npos) {
       continue;
     }
     for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it) {
@@ -95,11 +90,13 @@ TEST(ShownTexts, TheScanFindsASentence) {
   const fs::path file = fs::temp_directory_path() / "zentrova-shown-texts-probe.cpp";
   std::ofstream(file) << "// \"a comment\" is fine\n"
                          "constexpr char kProbeUsage[] =\n    \"help is fine\";\n"
-                         "Show(QStringLiteral(\"Cannot open the file\"));\n";
+                         "Show(QStringLiteral(\"Cannot open the file\"));\n"
+                         "return args.Wrong(\"--yes takes no value\");\n";
   const std::vector<std::string> found = SentencesIn(file);
   fs::remove(file);
-  ASSERT_EQ(found.size(), 1u);
+  ASSERT_EQ(found.size(), 2u);
   EXPECT_NE(found.front().find("Cannot open the file"), std::string::npos);
+  EXPECT_NE(found.back().find("takes no value"), std::string::npos);
 }
 
 }  // namespace

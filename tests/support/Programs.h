@@ -37,7 +37,11 @@ inline void StartProgram(QProcess& process, const char* name, const QStringList&
 // Waits for a started program; one still running after the limit is killed
 // and reported as such.
 inline Result Finish(QProcess& process, int limitMs = 60000) {
-  const bool finished = process.waitForFinished(limitMs);
+  // A program that ended while the test ran an event loop of its own has
+  // already been seen to finish.
+  const bool finished =
+      (process.state() == QProcess::NotRunning && process.error() != QProcess::FailedToStart) ||
+      process.waitForFinished(limitMs);
   EXPECT_TRUE(finished) << "still running after " << limitMs << " ms";
   if (!finished) {
     process.kill();

@@ -1,9 +1,12 @@
 // The transfer against the real zentrova-router-sim program, and the
 // program's own checks of what a tool sends it.
 
+#include <sys/resource.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 
 #include "tests/support/Programs.h"
 #include "tests/transfer/TransferFixture.h"
@@ -177,6 +180,7 @@ TEST(SimProgram, HelpNamesEveryScenarioAndBadArgumentsFail) {
         QStringList{QStringLiteral("--scenario"), QStringLiteral("nak:query:0x10000")},
         QStringList{QStringLiteral("--listen"), QStringLiteral("nowhere")},
         QStringList{QStringLiteral("--routers"), QStringLiteral("0")},
+        QStringList{QStringLiteral("--routers"), QStringLiteral("65536")},
         QStringList{QStringLiteral("--scenario"), QStringLiteral("x=ready")},
         QStringList{QStringLiteral("--scenario"), QStringLiteral("2=bogus")},
         QStringList{QStringLiteral("--bogus")}}) {
@@ -185,6 +189,64 @@ TEST(SimProgram, HelpNamesEveryScenarioAndBadArgumentsFail) {
     ASSERT_TRUE(bad.waitForFinished(5000));
     EXPECT_EQ(bad.exitCode(), 2) << qPrintable(args.join(QLatin1Char(' ')));
   }
+}
+
+// zentrova-router-sim --listen 127.0.0.1:0 --routers ROUTERS, started with
+// the open-files limits given (soft, hard), until every router listens or
+// the program ends; gives its exit status (-1: it was still running and is
+// killed) and its output, and counts the routers listening.
+Result RunSimWithOpenFiles(int routers, rlim_t soft, rlim_t hard, int* listening) {
+  QProcess sim;
+  sim.setChildProcessModifier([soft, hard] {
+    const rlimit limit{soft, hard};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  });
+  StartProgram(sim, "zentrova-router-sim",
+               {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                QStringLiteral("--routers"), QString::number(routers)});
+  // Every router listening, or the program ended.
+  *listening = 0;
+  QString out;
+  while (*listening < routers && sim.waitForReadyRead(10000)) {
+    out += QString::fromUtf8(sim.readAllStandardOutput());
+    *listening = static_cast<int>(out.count(QStringLiteral("listening on 127.0.0.1:")));
+  }
+  if (*listening < routers) sim.waitForFinished(10000);
+  const bool running = sim.state() != QProcess::NotRunning;
+  if (running) {
+    sim.kill();
+    sim.waitForFinished(5000);
+  }
+  return {running || sim.exitStatus() != QProcess::NormalExit ? -1 : sim.exitCode(),
+          out + QString::fromUtf8(sim.readAllStandardOutput()),
+          QString::fromUtf8(sim.readAllStandardError())};
+}
+
+TEST(SimProgram, AFleetListensAsFarAsTheHardOpenFilesLimitReaches) {
+  // More routers than the old limit of 1,000, and more than a soft limit of
+  // 256 holds: the program raises it to the hard limit itself.
+  constexpr int kRouters = 1200;
+  constexpr rlim_t kNeeded = 2 * kRouters + 32;
+  rlimit own{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+  if (own.rlim_max != RLIM_INFINITY && own.rlim_max < kNeeded) {
+    GTEST_SKIP() << "the hard open-files limit " << own.rlim_max << " is below " << kNeeded;
+  }
+  int listening = 0;
+  const Result result =
+      RunSimWithOpenFiles(kRouters, 256, std::min<rlim_t>(own.rlim_max, 8192), &listening);
+  EXPECT_EQ(listening, kRouters) << qPrintable(result.err);
+  EXPECT_EQ(result.exitCode, -1) << "still running until killed";
+}
+
+TEST(SimProgram, AFleetTheOpenFilesLimitCannotHoldIsRefusedAtTheStart) {
+  int listening = 0;
+  const Result result = RunSimWithOpenFiles(200, 256, 256, &listening);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(listening, 0);
+  EXPECT_TRUE(result.err.contains(QStringLiteral("200 routers need 432 open files")))
+      << qPrintable(result.err);
+  EXPECT_TRUE(result.err.contains(QStringLiteral("the limit is 256"))) << qPrintable(result.err);
 }
 
 }  // namespace

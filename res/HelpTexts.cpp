@@ -1,0 +1,243 @@
+#include "res/HelpTexts.h"
+
+namespace zentrova {
+
+namespace {
+
+constexpr char kProgram[] =
+    "使い方: zentrova-cli COMMAND [OPTIONS]\n"
+    "        zentrova-cli --help | --version\n"
+    "\n"
+    "Korvane ルーターにファームウェアイメージとユーザーモジュールを書き込み、\n"
+    "イメージを準備します。Zentrova のウィンドウと同じことを行います。\n"
+    "\n"
+    "コマンド:\n";
+
+constexpr char kProgramEnd[] =
+    "\n"
+    "  --help     この説明\n"
+    "  --version  プログラムのバージョン\n"
+    "\n"
+    "各コマンドの説明は 'zentrova-cli COMMAND --help' で表示します。\n";
+
+constexpr char kInfoSummary[] = "イメージのファームウェアのバージョンを表示します";
+
+constexpr char kConvertSummary[] = "S レコードファイルをバイナリイメージに変換します";
+
+constexpr char kCompressSummary[] = "変換したイメージを Inter.img に圧縮します";
+
+constexpr char kDecompressSummary[] = "圧縮イメージを変換したイメージに展開します";
+
+constexpr char kDownloadSummary[] = "ファームウェアイメージをルーターに書き込みます";
+
+constexpr char kModuleSummary[] = "ユーザーモジュールをルーターの特別なセクターに書き込みます";
+
+constexpr char kInfo[] =
+    "使い方: zentrova-cli info IMAGE\n"
+    "\n"
+    "バイナリイメージのヘッダーにあるファームウェアのバージョン (ダウンロードの\n"
+    "コマンドが表示するテキスト) を表示します。圧縮イメージ (Inter.img のように\n"
+    "\"-lh5-\" ストリームとトレーラーからなるもの) は展開して、展開したヘッダーの\n"
+    "バージョンと、両方のサイズを書いた2行目を表示します。イメージのオフセット8に\n"
+    "タグ \"REV-\" がないときは \"ファイルフォーマットが不正です\" と表示して 1 で\n"
+    "終了します。開けないときも 1 で終了します。\n";
+
+constexpr char kConvert[] =
+    "使い方: zentrova-cli convert --base-address HEX SOURCE [--output FILE]\n"
+    "        zentrova-cli convert --module SOURCE [--output FILE]\n"
+    "\n"
+    "Motorola S レコードファイルをバイナリイメージに変換します。ウィンドウが\n"
+    "ダウンロードの前に行う変換と同じです。\n"
+    "\n"
+    "  --base-address HEX  ファームウェア: アドレスを HEX から数えます (16進数字で、\n"
+    "                      \"0x\" は付けません。ベースアドレスのダイアログと同じく、\n"
+    "                      15文字までを、16進数字でない最初の文字の前まで読みます)。\n"
+    "                      イメージは HEX から最後のデータレコードの終わりまでです。\n"
+    "                      --output がなければ SOURCE と同じフォルダーに書きます。\n"
+    "                      SOURCE は \".mot\" で終わっていなければなりません:\n"
+    "                      Dir/FW.MOT からは Dir/fw.img ができます。\n"
+    "  --module            ユーザーモジュール: アドレスは絶対アドレスです。イメージは\n"
+    "                      最も低いアドレスから最も高い終わりまでで、最も低い\n"
+    "                      アドレスを表示します。--output がなければ作業ディレクトリ\n"
+    "                      の inter.img に書きます。\n"
+    "  --output FILE       イメージの書き込み先です。\n"
+    "\n"
+    "出力は変換が完了したときにだけ現れます。変換に失敗したときは、既にある出力は\n"
+    "そのまま残ります。SOURCE そのもの (名前は問いません) を指す出力は拒否します。\n"
+    "失敗すると \"Could not convert file\" と表示して 1 で終了します。\n";
+
+constexpr char kCompress[] =
+    "使い方: zentrova-cli compress SOURCE [--output FILE] [--verbose]\n"
+    "\n"
+    "変換したイメージを、圧縮が有効なときにダウンロードのコマンドが送るファイルに\n"
+    "圧縮します。\"-lh5-\" ストリームの後にトレーラー \"VUXO\" が続くファイルです。\n"
+    "\n"
+    "  --output FILE  書き込み先 (既定は作業ディレクトリの Inter.img)\n"
+    "  --verbose      エンコーダーのメモリの行と進み具合を標準エラー出力に表示します\n";
+
+constexpr char kDecompress[] =
+    "使い方: zentrova-cli decompress FILE [--output OUTPUT]\n"
+    "\n"
+    "圧縮イメージ (Inter.img のように \"-lh5-\" ストリームの後にトレーラー \"VUXO\"\n"
+    "が続くもの) を、元のイメージに展開します。トレーラーを確かめてから取り除き、\n"
+    "壊れたストリームは理由を示して拒否します。\n"
+    "\n"
+    "  --output OUTPUT  イメージの書き込み先 (既定: FILE の \".img\" を\n"
+    "                   \".decoded.img\" に替えた名前)\n";
+
+constexpr char kDownload[] =
+    "使い方: zentrova-cli download --host HOST... | --hosts FILE | --rerun REPORT\n"
+    "                              [--port N] [--parallel N] [--canary N]\n"
+    "                              [--max-failures N] [--base-address HEX]\n"
+    "                              [--compress | --no-compress] [--yes] [--retries N]\n"
+    "                              [--timeout SECONDS] [--dry-run] [--verbose]\n"
+    "                              [--json] [--report FILE] [--record FILE]\n"
+    "                              [--sha256 HEX] IMAGE\n"
+    "\n"
+    "ファームウェアの IMAGE を HOST のルーターに書き込みます。ウィンドウの\n"
+    "\"ダウンロード開始\" ボタンと同じです。IMAGE はバイナリイメージ (オフセット8に\n"
+    "タグ \"REV-\") か、拡張子が \"mot\" の Motorola S レコードファイルです。S レコード\n"
+    "ファイルはベースアドレスをもとに同じフォルダーのイメージ (NAME.img) に変換し、\n"
+    "圧縮が有効なときは、さらに作業ディレクトリの Inter.img に圧縮します。\n"
+    "\n"
+    "  --host HOST          ルーターのホスト名または IPv4 アドレス。別のポートは\n"
+    "                       HOST:PORT で指定します。繰り返すと、1つのイメージを\n"
+    "                       複数のルーターに送ります (各ルーターに1回だけ。IPv6 は\n"
+    "                       使えません)\n"
+    "  --hosts FILE         ルーターの一覧。1行に1つの HOST[:PORT] を書きます (空行と\n"
+    "                       '#' からのコメントは読み飛ばします)\n"
+    "  --port N             TCP ポート (既定は 2222、Merquon モードでは 55550)\n"
+    "  --rerun REPORT       以前の実行の --report のうち、結果が \"finished\" でない\n"
+    "                       ルーターに、そのホストとポートで書き込みます。IMAGE は\n"
+    "                       その実行で送ったイメージでなければなりません (その\n"
+    "                       SHA-256 は REPORT にあります)\n"
+    "  --parallel N         同時に書き込むルーターを N 台までにします (既定は 16)\n"
+    "  --canary N           最初の N 台のルーターだけを先に実行します。残りは N 台\n"
+    "                       すべてが完了してから開始し、1台でも完了しなければ\n"
+    "                       スキップします\n"
+    "  --max-failures N     N 台のルーターが失敗したら、それ以上ルーターを開始\n"
+    "                       しません (実行中のものは最後まで続け、残りはスキップ\n"
+    "                       します)\n"
+    "  --base-address HEX   S レコードイメージのベースアドレス (既定はウィンドウで\n"
+    "                       最後に使った値)\n"
+    "  --compress, --no-compress\n"
+    "                       変換したイメージを圧縮するかどうか (既定はウィンドウの\n"
+    "                       設定。Merquon モードでは圧縮しません)\n"
+    "  --yes                \"ファームウェアを更新します。よろしいですか?\" に OK と\n"
+    "                       答えます (付けなければ端末で問い合わせ、端末がなければ\n"
+    "                       キャンセルと答えます)\n"
+    "  --retries N          接続に失敗したとき \"もう一度接続しますか?\" に N 回まで\n"
+    "                       \"はい\" と答えます (既定は 0)\n"
+    "  --timeout SECONDS    接続の試み、またはルーターの応答を待つ時間がこれを\n"
+    "                       超えたらあきらめます (既定は 60、0 はいつまでも\n"
+    "                       待ちます)。1回のダウンロードで 3 回を超えて\n"
+    "                       ダウンロードモードを要求するルーターもあきらめます。\n"
+    "  --dry-run            イメージを準備 (変換、圧縮、検証) して、接続せずに何を\n"
+    "                       送るかを表示します。書き込むのは作業用のフォルダー\n"
+    "                       だけで、そのフォルダーは最後に削除します\n"
+    "  --verbose            すべてのフレームを標準エラー出力に表示します\n"
+    "  --json               ログ行の代わりに、1行に1つの JSON のイベント (\"connect\"、\n"
+    "                       \"switch\"、\"start\"、\"batch\"、\"end\"、\"summary\") を標準出力\n"
+    "                       に書きます\n"
+    "  --report FILE        実行の JSON のレポートを FILE に書きます。イメージ (その\n"
+    "                       SHA-256 も) と、各ルーターの結果、終わり方、原因です\n"
+    "                       (docs/report-format.md を参照)\n"
+    "  --record FILE        各ルーターとのやり取りの記録を FILE に書きます。すべての\n"
+    "                       フレームと応答をその時刻とともに、イメージの各バッチは\n"
+    "                       長さと SHA-256 だけを、そして各接続の終わりを記録します\n"
+    "                       (docs/capture-format.md を参照)。この記録は\n"
+    "                       zentrova-router-sim で再生できます\n"
+    "  --sha256 HEX         送るイメージ (圧縮するときは圧縮したもの) の SHA-256 が\n"
+    "                       これでなければ何も送りません。リリースが公開する\n"
+    "                       ダイジェストなどを指定します\n"
+    "\n"
+    "ルーターが複数のときは、イメージを1回だけ準備し、すべてのルーターに同じ\n"
+    "バイトを送ります。\"ファームウェアを更新します。よろしいですか?\" もまとめて\n"
+    "1回だけ問い合わせます。ログ行とメッセージの先頭にはそのルーター (HOST:PORT: )\n"
+    "が付き、最後に一覧表 (ルーター、結果、秒、原因)、ヒント、合計を表示します。\n"
+    "開始しなかったルーター (--canary、--max-failures) の結果は \"skipped\" です。\n"
+    "終了ステータスは、すべてのルーターが完了したときだけ 0 です。\n"
+    "\n"
+    "ログ行は標準出力に、メッセージは標準エラー出力に書きます。設定はウィンドウの\n"
+    "プログラムの設定から読むだけで、書き込みません。\n"
+    "送るイメージは確認したイメージそのものです。開いたファイルから一度だけ専用の\n"
+    "コピーを作り、ヘッダー、レポートの SHA-256、送るすべてのバイトをそこから取る\n"
+    "ので、その後でファイルを変えてもルーターには届きません。圧縮イメージは送る前に\n"
+    "もう一度展開して、変換したイメージと比べます。実行で使うファイルを指す\n"
+    "--report や作成できない --report は、ルーターに触れる前に使い方の誤りとして\n"
+    "拒否します。\n"
+    "終了ステータス: ダウンロードが完了したとき 0、停止、拒否、エラー、キャンセルの\n"
+    "ときは 1、使い方の誤りは 2、SIGINT/SIGTERM で終了したときは 130/143 です\n"
+    "(実行中の転送は順に閉じ、\"ダウンロードがキャンセルされました\" を記録します)。\n";
+
+constexpr char kModule[] =
+    "使い方: zentrova-cli module --host HOST... | --hosts FILE | --rerun REPORT\n"
+    "                            [--port N] [--parallel N] [--canary N]\n"
+    "                            [--max-failures N] [--address HEX] [--yes]\n"
+    "                            [--retries N] [--timeout SECONDS] [--verbose]\n"
+    "                            [--json] [--report FILE] [--record FILE]\n"
+    "                            [--sha256 HEX] [MODULE]\n"
+    "\n"
+    "ユーザーモジュールを、ルーターの特別なフラッシュセクターのアドレス HEX に\n"
+    "書き込みます。ウィンドウのユーザーモジュールのダウンロードと同じです。MODULE\n"
+    "はバイナリイメージか S レコードファイル (先頭のバイトが \"S\") です。S レコード\n"
+    "ファイルは作業ディレクトリの inter.img に変換し、HEX から始まっていなければ\n"
+    "なりません。MODULE と HEX の既定は、ウィンドウで最後に使ったものです。\n"
+    "\n"
+    "  --host, --hosts, --rerun, --port, --parallel, --canary, --max-failures,\n"
+    "  --yes, --retries, --timeout, --verbose, --json, --report, --record, --sha256\n"
+    "                       download と同じです (複数のルーターにも書き込めます)\n"
+    "\n"
+    "終了ステータス: ダウンロードの完了は 0、それ以外は 1、使い方の誤りは 2 です。\n";
+
+constexpr char kWindow[] =
+    "使い方: zentrova [--help | --version]\n"
+    "\n"
+    "Zentrova のウィンドウを開きます。ウィンドウはネットワーク経由で Korvane\n"
+    "ルーターにファームウェアイメージとユーザーモジュールを書き込み、送るイメージを\n"
+    "準備します。ディスプレイが必要です。zentrova-cli は同じコマンドを端末や\n"
+    "スクリプトから実行し、zentrova-router-sim はそれを試すためのルーターの役を\n"
+    "します。\n"
+    "\n"
+    "  --help     この説明\n"
+    "  --version  プログラムのバージョン\n";
+
+}  // namespace
+
+std::string_view JapaneseHelp(HelpText text) {
+  switch (text) {
+    case HelpText::Program:
+      return kProgram;
+    case HelpText::ProgramEnd:
+      return kProgramEnd;
+    case HelpText::InfoSummary:
+      return kInfoSummary;
+    case HelpText::ConvertSummary:
+      return kConvertSummary;
+    case HelpText::CompressSummary:
+      return kCompressSummary;
+    case HelpText::DecompressSummary:
+      return kDecompressSummary;
+    case HelpText::DownloadSummary:
+      return kDownloadSummary;
+    case HelpText::ModuleSummary:
+      return kModuleSummary;
+    case HelpText::Info:
+      return kInfo;
+    case HelpText::Convert:
+      return kConvert;
+    case HelpText::Compress:
+      return kCompress;
+    case HelpText::Decompress:
+      return kDecompress;
+    case HelpText::Download:
+      return kDownload;
+    case HelpText::Module:
+      return kModule;
+    case HelpText::Window:
+      return kWindow;
+  }
+  return {};
+}
+
+}  // namespace zentrova
