@@ -110,7 +110,7 @@ struct Fleet::Member {
 
 Fleet::Fleet(std::vector<RouterAddress> routers, FleetOptions options, const Console& console)
     : m_routers(std::move(routers)),
-      m_options(options),
+      m_options(std::move(options)),
       m_screen(std::make_unique<Screen>(console)) {}
 
 Fleet::~Fleet() = default;

@@ -56,8 +56,9 @@ std::variant<Capture, std::string> CaptureFromJson(const QByteArray& json) {
   Capture capture;
   capture.tool = root.value("tool").toString();
   capture.command = root.value("command").toString();
-  for (const QJsonValue& option : root.value("options").toArray())
+  for (const QJsonValue option : root.value("options").toArray()) {
     capture.options << option.toString();
+  }
   const QJsonObject image = root.value("image").toObject();
   capture.imageName = image.value("name").toString();
   capture.imageLength = static_cast<std::uint64_t>(image.value("length").toDouble());

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "sim/ReplayRouter.h"
 #include "sim/CaptureReader.h"
+#include "sim/ReplayRouter.h"
 
 namespace zentrova {
 

@@ -7,8 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "tests/cli/CliFixture.h"
 #include "sim/CaptureReader.h"
+#include "tests/cli/CliFixture.h"
 
 namespace zentrova::test {
 namespace {
