@@ -1,7 +1,5 @@
 #include "cli/OpenFiles.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -14,17 +12,6 @@ constexpr std::uint64_t kDescriptorsPerTransfer = 2;
 constexpr std::uint64_t kReserve = 32;  // streams, settings, libraries, timers
 
 }  // namespace
-
-std::uint64_t RaiseOpenFilesLimit() {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
-  if (limit.rlim_cur < limit.rlim_max) {
-    rlimit raised = limit;
-    raised.rlim_cur = limit.rlim_max;
-    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-  }
-  return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<std::uint64_t>(limit.rlim_cur);
-}
 
 std::uint64_t OpenDescriptors() {
   std::error_code error;

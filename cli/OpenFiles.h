@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
-namespace zentrova {
+#include "transfer/OpenFilesLimit.h"
 
-// Raises this process's soft limit of open files to its hard limit; gives
-// the limit now in force.
-std::uint64_t RaiseOpenFilesLimit();
+namespace zentrova {
 
 // The descriptors open in this process now (a guess of 64 where it cannot
 // be counted).

@@ -1,7 +1,5 @@
 // zentrova-router-sim: a Korvane router's download service on loopback.
 
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,6 +15,7 @@
 #include "sim/ReplayProgram.h"
 #include "sim/RouterFleet.h"
 #include "sim/SimScenario.h"
+#include "transfer/OpenFilesLimit.h"
 
 namespace {
 
@@ -60,18 +59,6 @@ constexpr std::uint64_t kFilesReserve = 32;
 
 std::uint64_t OpenFilesFor(int routers) {
   return kFilesPerRouter * static_cast<std::uint64_t>(routers) + kFilesReserve;
-}
-
-// Raises the soft open-files limit to the hard one; gives the limit in force.
-std::uint64_t RaiseOpenFilesLimit() {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
-  if (limit.rlim_cur < limit.rlim_max) {
-    rlimit raised = limit;
-    raised.rlim_cur = limit.rlim_max;
-    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-  }
-  return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
 // Nothing when the arguments are wrong (the reason is on standard error).
@@ -141,7 +128,7 @@ int main(int argc, char* argv[]) {
   // A fleet the open-files limit cannot hold is said now: a router short of
   // a descriptor would otherwise stop taking connections in the middle of a
   // download, and its tool wait for replies that never come.
-  const std::uint64_t openFiles = RaiseOpenFilesLimit();
+  const std::uint64_t openFiles = zentrova::RaiseOpenFilesLimit();
   if (OpenFilesFor(options->routers) > openFiles) {
     std::fprintf(stderr,
                  "zentrova-router-sim: %d routers need %llu open files (2 each and %llu more); "
