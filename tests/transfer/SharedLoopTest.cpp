@@ -114,6 +114,11 @@ class DescriptorsExhausted {
 };
 
 TEST_F(SharedLoopTest, NoDescriptorLeftIsTheMachinesLimitNotTheRouters) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers probe memory through a pipe of their own: with no
+  // descriptor left they report every object as invalid.
+  GTEST_SKIP() << "needs descriptors the sanitizers' own checks take (run in the plain build)";
+#endif
   RouterSimulator router(*SimScenario::Parse(QStringLiteral("ready")));
   ASSERT_TRUE(router.Listen(QHostAddress::LocalHost, 0));
   HandOffInMemory(PatternImage(10));
