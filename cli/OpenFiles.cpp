@@ -8,8 +8,12 @@ namespace zentrova {
 
 namespace {
 
-constexpr std::uint64_t kDescriptorsPerTransfer = 2;
-constexpr std::uint64_t kReserve = 32;  // streams, settings, libraries, timers
+// A transfer holds one socket at a time: the one it drops is closed before
+// the next is made.
+constexpr std::uint64_t kDescriptorsPerTransfer = 1;
+// Streams, settings, libraries and timers, and the name lookups Qt runs at
+// once (at most 20, each with a socket of its own).
+constexpr std::uint64_t kReserve = 32 + 20;
 
 }  // namespace
 

@@ -15,8 +15,8 @@ namespace zentrova {
 std::uint64_t OpenDescriptors();
 
 // How many of `parallel` transfers fit into `limit` descriptors beside the
-// `open` ones (two for each transfer, for its socket and a name lookup, and
-// a reserve for the program); at least 1.
+// `open` ones (one for each transfer's socket, and a reserve for the program
+// and its name lookups); at least 1.
 int TransfersWithin(int parallel, std::uint64_t limit, std::uint64_t open);
 
 }  // namespace zentrova

@@ -1,11 +1,14 @@
 #include "transfer/CClntSocket.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <cerrno>
+#include <cstring>
 
 #include "res/Texts.h"
 #include "transfer/CTransfer.h"
@@ -15,8 +18,6 @@ namespace zentrova {
 
 namespace {
 
-// Stands in for the system's own connect timeout: a host that never answers
-// counts as a failed attempt after this long.
 // How long a send may wait without the system taking a single byte before
 // the rest is left to the event loop.
 constexpr int kSendStallMs = 1000;
@@ -56,9 +57,30 @@ CClntSocket::CClntSocket(CTransfer* transfer) : QTcpSocket(transfer), m_transfer
 }
 
 bool CClntSocket::Create() {
-  if (bind(QHostAddress(QHostAddress::AnyIPv4), 0)) return true;
-  RecordConnectError();
-  return false;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    m_connectError = {QString::fromLocal8Bit(std::strerror(errno)), errno};
+    return false;
+  }
+  // Bound to any address, the port chosen only when it connects: a fleet of
+  // thousands then never has the system search its ports for one no other
+  // socket holds, nor one a recent connection still holds in TIME_WAIT.
+  const int deferPort = 1;
+  ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &deferPort, sizeof deferPort);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+    m_connectError = {QString::fromLocal8Bit(std::strerror(errno)), errno};
+    ::close(fd);
+    return false;
+  }
+  if (!setSocketDescriptor(fd, BoundState)) {
+    RecordConnectError();
+    ::close(fd);
+    return false;
+  }
+  return true;
 }
 
 int CClntSocket::ErrorNumber() const { return ErrnoOf(error()); }

@@ -34,7 +34,8 @@ class CClntSocket : public QTcpSocket {
   // The base class still reports its closing: nothing of this class may hear it.
   ~CClntSocket() override { Detach(); }
 
-  // Creates the system socket, bound to any IPv4 address and port.
+  // Creates the system socket, bound to any IPv4 address; the port is the
+  // system's choice when it connects.
   bool Create();
   // The window's wait for a connection to be made.
   static constexpr int kDefaultConnectTimeoutMs = 30000;
