@@ -70,6 +70,7 @@
 #include "cli/Fleet.h"
 #include "cli/OpenFiles.h"
 #include "commands/Explanation.h"
+#include "transfer/EventLoopChoice.h"
 
 extern char** environ;
 
@@ -433,6 +434,7 @@ std::optional<Options> ParseArguments(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  zentrova::UsePlainEventLoop();  // as zentrova-cli and the simulator run
   QCoreApplication application(argc, argv);
   const std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {

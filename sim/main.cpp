@@ -15,6 +15,7 @@
 #include "sim/ReplayProgram.h"
 #include "sim/RouterFleet.h"
 #include "sim/SimScenario.h"
+#include "transfer/EventLoopChoice.h"
 #include "transfer/OpenFilesLimit.h"
 
 namespace {
@@ -108,6 +109,7 @@ std::optional<Options> ParseArguments(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  zentrova::UsePlainEventLoop();
   QCoreApplication app(argc, argv);
   const std::optional<Options> options = ParseArguments(app.arguments());
   if (!options) return 2;
