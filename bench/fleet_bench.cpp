@@ -15,8 +15,8 @@
 //   N...                 fleet sizes (default 1 10 50)
 //   --image-bytes B      the image's size (default 2,031,616: 1,984 KiB)
 //   --keep-parallel      every router at once even where zentrova-cli would
-//                        run fewer for the open-files limit (two descriptors
-//                        counted per transfer)
+//                        run fewer for the open-files limit (one descriptor
+//                        counted per transfer, and a reserve)
 //   --routers-per-sim M  at most M routers per simulator (default: as many as
 //                        its open files hold, two descriptors each)
 //   --first-port P       the routers of each simulator listen on P, P+1, ...
