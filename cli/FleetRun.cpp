@@ -39,8 +39,7 @@ std::optional<FleetImage> ReadPreparedImage(TransferRequest request, Operator& o
     failure.path = request.imagePath;
     failure.systemText = image.ErrorText();
     failure.error = image.Error();
-    op.SetCause(failure);
-    op.ShowWarning(image.ErrorText());
+    op.ShowFailure(image.ErrorText(), failure);
     return std::nullopt;
   }
   return FleetImage{bytes, request.imagePath, request.userModule, request.userBaseAddress};
