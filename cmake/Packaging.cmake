@@ -30,6 +30,8 @@ add_custom_command(OUTPUT ${generated}/icons/256x256/apps/zentrova.png
 # The changelog, compressed as Debian keeps it (the package is native: its
 # version has no Debian revision).
 add_custom_command(OUTPUT ${generated}/changelog.gz
+  # Made beside the icons, in parallel with them: the folder may not be there yet.
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}
   COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${generated}/changelog.gz
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
 add_custom_target(zentrova_package_files ALL DEPENDS
