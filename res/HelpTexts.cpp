@@ -202,6 +202,70 @@ constexpr char kWindow[] =
     "  --help     この説明\n"
     "  --version  プログラムのバージョン\n";
 
+constexpr char kRouterSim[] =
+    "使い方: zentrova-router-sim [--listen ADDR:PORT] [--routers N] [--scenario [I=]NAME]...\n"
+    "                           [--save FILE|DIR] [--once]\n"
+    "       zentrova-router-sim [--listen ADDR:PORT] --replay FILE [--replay-speed X]\n"
+    "       zentrova-router-sim --help | --version\n"
+    "\n"
+    "Korvane ルーターのダウンロードサービスの役をして、ルーターなしで zentrova と\n"
+    "zentrova-cli を試せるようにします。標準出力の最初の行は待ち受けるアドレスです\n"
+    "(\"listening on 127.0.0.1:2222\")。続いて段階ごとに 1 行を出力します (英語)。\n"
+    "\n"
+    "オプション:\n"
+    "  --listen ADDR:PORT  待ち受けるアドレス (既定は 127.0.0.1:2222。ポート 0 は空いて\n"
+    "                      いるポートを選ぶ)\n"
+    "  --routers N         N 台のルーターを --listen のポートから N 個のポートで演じる\n"
+    "                      (ポート 0 ではそれぞれ空いているポート)。段階の行はポートで\n"
+    "                      始まる。ルーター 1 台に開いたファイルが 2 つ (待ち受けの\n"
+    "                      ソケットと接続) 要る: ソフトリミットをハードリミット\n"
+    "                      (ulimit -Hn) まで上げ、それでも収まらない N は開始時に断る\n"
+    "  --scenario NAME     ルーターのふるまい (既定は normal。下を参照)\n"
+    "  --scenario I=NAME   ルーター I (最初は 0) のふるまい。繰り返し指定できる\n"
+    "  --save FILE         ダウンロードが終わると受け取ったイメージを FILE に書く。\n"
+    "                      ルーターが複数なら FILE はフォルダーで、それぞれ PORT.img を\n"
+    "                      書く。開始フレームを受け取らなかった接続は何も書かない\n"
+    "  --once              (どのルーターも) 1 回のダウンロードで終わる。終了ステータスは\n"
+    "                      それぞれがプロトコルどおりに完了したとき (最後を除くバッチが\n"
+    "                      すべて 65,536 バイトで、開始フレームの長さが受け取った\n"
+    "                      バイト数と等しい) だけ 0。複数のルーターではルーターごとに\n"
+    "                      1 行を出力する\n"
+    "  --replay FILE       zentrova-cli --record FILE が書いたキャプチャーのルーターを\n"
+    "                      演じる (それぞれ --listen のポートから自分のポートで): 同じ\n"
+    "                      フレームとイメージのバッチのあとに同じ応答を、同じ切断と\n"
+    "                      沈黙とともに返す。ツールがキャプチャーにないことをすると、\n"
+    "                      ツールが記録から外れた箇所を示してステータス 1 で終わる。\n"
+    "                      すべての記録を最後までたどれば 0\n"
+    "  --replay-speed X    記録された間を X で割る (既定は 1。10 で 10 倍速)\n"
+    "  --help              この説明\n"
+    "  --version           プログラムのバージョン\n"
+    "\n"
+    "シナリオ:\n"
+    "  normal           最初の問い合わせにステータス 1、\"Q SWITCH\" に ack を返して切断。\n"
+    "                   次の接続の問い合わせにステータス 2、開始フレームに ack、\n"
+    "                   65,536 バイトのバッチごとと最後の短いバッチのあとに ack\n"
+    "  ready            すでにダウンロードモード: すぐにステータス 2\n"
+    "  module           normal と同じで、開始フレームの前にセクターフレームが要る\n"
+    "                   (ステータス 3 で応答)\n"
+    "  swapped-status   ステータス 1 と 2 のバイト順が逆 (52 05 00 01 ...)\n"
+    "  switch-twice     ステータス 2 を返すまでに切り替えが 2 回要る\n"
+    "  nak:PHASE:CODE   PHASE への応答として 16 ビットの 16 進数 CODE (例 0x0040) の\n"
+    "                   NAK: query、switch、sector、start、batchN (N = 1, 2, ...)\n"
+    "  short            最初の問い合わせに 7 バイトで応答\n"
+    "  bad-class        最初の問い合わせに未知のクラスの応答 (52 04 ...)\n"
+    "  bad-status       最初の問い合わせに未知のステータス (52 05 00 03 ...)\n"
+    "  ack-query        最初の問い合わせに ack\n"
+    "  ack-sector       セクターフレームにステータス 3 ではなく ack\n"
+    "  silent           応答しない\n"
+    "  silent-after-switch  切り替えまでは normal と同じ。再接続には応答しない\n"
+    "  close-mid-image  イメージの半分が届いたところで切断\n"
+    "ツールが壊れないことを確かめる、敵対的な相手:\n"
+    "  junk[:COUNT[:BYTE]]  最初の問い合わせに BYTE を COUNT バイト返す (既定は 0x41\n"
+    "                   \"A\" を 1000000 バイト)\n"
+    "  flood-after-finish  normal と同じで、最後の ack のあと送り続ける\n"
+    "  trickle          normal と同じだが、応答を 1 秒に 1 バイトずつ送る\n"
+    "  huge-reply       最初の問い合わせにステータス 1、続けて 1 メガバイトのゼロ\n";
+
 }  // namespace
 
 std::string_view JapaneseHelp(HelpText text) {
@@ -236,6 +300,8 @@ std::string_view JapaneseHelp(HelpText text) {
       return kModule;
     case HelpText::Window:
       return kWindow;
+    case HelpText::RouterSim:
+      return kRouterSim;
   }
   return {};
 }

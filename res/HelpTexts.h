@@ -3,10 +3,9 @@
 // The Japanese twins of the programs' help (--help). The English help stands
 // beside the code it describes (each command's usage beside its option
 // table, the command list in cli/Program.cpp, the window program's in
-// app/main.cpp), where help2man reads it for the man pages under LANG=C; a
-// test holds each usage, in both languages, to its command's option table.
-// Option names, placeholders (HOST, IMAGE) and file names read the same in
-// both languages.
+// app/main.cpp, the simulator's in sim/SimScenario.cpp), where help2man reads it for the man pages
+// under LANG=C; a test holds each usage, in both languages, to its command's option table. Option
+// names, placeholders (HOST, IMAGE) and file names read the same in both languages.
 
 #include <string_view>
 
@@ -33,6 +32,8 @@ enum class HelpText {
   Module,
   // zentrova --help, the window program.
   Window,
+  // zentrova-router-sim --help.
+  RouterSim,
 };
 
 // The Japanese help of `text`.

@@ -18,6 +18,11 @@ namespace {
 // acknowledged when nothing has come for this long.
 constexpr int kEmptyImageWaitMs = 200;
 constexpr qint64 kMaxReserve = qint64{64} << 20;
+// A flood is handed to the socket in pieces of this size, each when the one
+// before has gone out, so the simulator's memory does not grow with it.
+constexpr qint64 kFloodPiece = 64 * 1024;
+constexpr qint64 kHugeReplyBytes = 1024 * 1024;
+constexpr int kTrickleIntervalMs = 1000;
 
 QString Hex(const QByteArray& frame) { return QString::fromLatin1(frame.toHex(' ')); }
 
@@ -47,8 +52,45 @@ class SimSession : public QObject {
     m_router.Report(QStringLiteral("[%1] %2").arg(m_number).arg(line));
   }
   void Reply(const QByteArray& frame, const QString& what) {
-    m_socket->write(frame);
+    if (Scenario().kind == SimScenario::Kind::Trickle) {
+      Trickle(frame);
+    } else {
+      m_socket->write(frame);
+    }
     Report(what + QStringLiteral(" (") + Hex(frame) + QStringLiteral(")"));
+  }
+
+  // `count` bytes of `value` (negative: until the connection closes), handed
+  // to the socket as it drains.
+  void Flood(qint64 count, char value) {
+    m_floodLeft = count;
+    m_floodByte = value;
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { FloodMore(); });
+    FloodMore();
+  }
+  void FloodMore() {
+    while (m_floodLeft != 0 && m_socket->state() == QAbstractSocket::ConnectedState &&
+           m_socket->bytesToWrite() < kFloodPiece) {
+      const qint64 piece = m_floodLeft < 0 ? kFloodPiece : std::min(m_floodLeft, kFloodPiece);
+      m_socket->write(QByteArray(piece, m_floodByte));
+      if (m_floodLeft > 0) m_floodLeft -= piece;
+    }
+  }
+
+  // The frame one byte a second, after whatever is still trickling.
+  void Trickle(const QByteArray& frame) {
+    m_trickle += frame;
+    if (m_trickleTimer != nullptr) return;
+    m_trickleTimer = new QTimer(this);
+    connect(m_trickleTimer, &QTimer::timeout, this, [this] {
+      if (m_trickle.isEmpty() || m_socket->state() != QAbstractSocket::ConnectedState) {
+        m_trickleTimer->stop();
+        return;
+      }
+      m_socket->write(m_trickle.left(1));
+      m_trickle.remove(0, 1);
+    });
+    m_trickleTimer->start(kTrickleIntervalMs);
   }
   void Violation(const QString& what) {
     if (m_violation.isEmpty()) m_violation = what;
@@ -138,6 +180,19 @@ class SimSession : public QObject {
       case SimScenario::Kind::Nak:
         if (!NakHere(SimScenario::Phase::Query)) return false;
         Nak(QStringLiteral("query"));
+        return true;
+      case SimScenario::Kind::Junk:
+        Report(QStringLiteral("query -> %1 bytes of 0x%2")
+                   .arg(Scenario().junkCount)
+                   .arg(Scenario().junkByte, 2, 16, QLatin1Char('0')));
+        Flood(Scenario().junkCount, static_cast<char>(Scenario().junkByte));
+        m_expect = Expect::Done;
+        return true;
+      case SimScenario::Kind::HugeReply:
+        Reply(StatusFrame(1),
+              QStringLiteral("query -> status 1, then %1 bytes of 0x00").arg(kHugeReplyBytes));
+        Flood(kHugeReplyBytes, '\0');
+        m_expect = Expect::Done;
         return true;
       default:
         return false;
@@ -237,6 +292,10 @@ class SimSession : public QObject {
       Report(QStringLiteral("image complete: %1 bytes").arg(received));
       m_complete = true;
       m_expect = Expect::Done;
+      if (Scenario().kind == SimScenario::Kind::FloodAfterFinish) {
+        Report(QStringLiteral("sending without end"));
+        Flood(-1, 'A');
+      }
     }
   }
 
@@ -245,7 +304,10 @@ class SimSession : public QObject {
       Report(QStringLiteral("connection closed for the restart"));
     } else {
       Report(QStringLiteral("connection closed"));
-      if (m_bytesSeen) m_router.SessionEnded(m_complete && m_violation.isEmpty() && m_imageStarted);
+      if (m_bytesSeen) {
+        m_router.SessionEnded(m_complete && m_violation.isEmpty() && m_imageStarted,
+                              m_imageStarted);
+      }
     }
     deleteLater();
   }
@@ -264,6 +326,10 @@ class SimSession : public QObject {
   qint64 m_length = 0;
   qint64 m_batchStart = 0;
   int m_batch = 0;
+  qint64 m_floodLeft = 0;
+  char m_floodByte = 0;
+  QByteArray m_trickle;
+  QTimer* m_trickleTimer = nullptr;
 };
 
 RouterSimulator::RouterSimulator(const SimScenario& scenario, QObject* parent)
@@ -306,9 +372,11 @@ void RouterSimulator::OnNewConnection() {
   }
 }
 
-void RouterSimulator::SessionEnded(bool complete) {
+void RouterSimulator::SessionEnded(bool complete, bool imageStarted) {
   m_lastComplete = complete;
-  if (!m_savePath.isEmpty()) {
+  // Only what a download delivered is saved: a conversation that never
+  // reached the start frame has no image (a broken-off one keeps its part).
+  if (!m_savePath.isEmpty() && imageStarted) {
     // Written aside and renamed into place: a reader never sees half a file.
     OutputFile file(QFile::encodeName(m_savePath).toStdString());
     if (file.Write(

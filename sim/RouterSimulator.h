@@ -53,7 +53,7 @@ class RouterSimulator : public QObject {
   friend class SimSession;
   void OnNewConnection();
   void Report(const QString& line) { emit stage(line); }
-  void SessionEnded(bool complete);
+  void SessionEnded(bool complete, bool imageStarted);
 
   SimScenario m_scenario;
   QTcpServer* m_server;

@@ -11,7 +11,7 @@ struct NamedKind {
   const char* name;
   SimScenario::Kind kind;
 };
-constexpr std::array<NamedKind, 13> kKinds{{
+constexpr std::array<NamedKind, 16> kKinds{{
     {"normal", SimScenario::Kind::Normal},
     {"ready", SimScenario::Kind::Ready},
     {"module", SimScenario::Kind::Module},
@@ -25,6 +25,9 @@ constexpr std::array<NamedKind, 13> kKinds{{
     {"silent", SimScenario::Kind::Silent},
     {"silent-after-switch", SimScenario::Kind::SilentAfterSwitch},
     {"close-mid-image", SimScenario::Kind::CloseMidImage},
+    {"flood-after-finish", SimScenario::Kind::FloodAfterFinish},
+    {"trickle", SimScenario::Kind::Trickle},
+    {"huge-reply", SimScenario::Kind::HugeReply},
 }};
 
 struct NamedPhase {
@@ -76,10 +79,40 @@ std::optional<SimScenario> ParseNak(const QStringList& parts, QString* error) {
   return scenario;
 }
 
+// "junk", "junk:COUNT" or "junk:COUNT:BYTE" (decimal count, hexadecimal byte).
+std::optional<SimScenario> ParseJunk(const QStringList& parts, QString* error) {
+  SimScenario scenario;
+  scenario.kind = SimScenario::Kind::Junk;
+  bool ok = parts.size() <= 3;
+  if (ok && parts.size() >= 2) {
+    const qlonglong count = parts[1].toLongLong(&ok);
+    ok = ok && count >= 0 && count <= SimScenario::kMaxJunkCount;
+    scenario.junkCount = count;
+  }
+  if (ok && parts.size() == 3) {
+    QString byte = parts[2];
+    if (byte.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) byte = byte.mid(2);
+    const uint value = byte.toUInt(&ok, 16);
+    ok = ok && !byte.isEmpty() && value <= 0xFF;
+    scenario.junkByte = static_cast<std::uint8_t>(value);
+  }
+  if (!ok) {
+    if (error)
+      *error = QStringLiteral(
+          "expected junk:COUNT:BYTE with COUNT a number of bytes up to 2^40 and BYTE such as "
+          "0x41");
+    return std::nullopt;
+  }
+  return scenario;
+}
+
 }  // namespace
 
 std::optional<SimScenario> SimScenario::Parse(const QString& name, QString* error) {
   if (name.startsWith(QLatin1String("nak:"))) return ParseNak(name.split(QLatin1Char(':')), error);
+  if (name == QLatin1String("junk") || name.startsWith(QLatin1String("junk:"))) {
+    return ParseJunk(name.split(QLatin1Char(':')), error);
+  }
   for (const NamedKind& named : kKinds) {
     if (name == QLatin1String(named.name)) {
       SimScenario scenario;
@@ -111,7 +144,8 @@ QString SimUsage() {
       "\n"
       "Plays a Korvane router's download service, so that zentrova and zentrova-cli\n"
       "can be tried without a router. The first line on standard output names the\n"
-      "address it listens on (\"listening on 127.0.0.1:2222\"); then one line per stage.\n"
+      "address it listens on (\"listening on 127.0.0.1:2222\"); then one line per stage\n"
+      "(in English).\n"
       "\n"
       "Options:\n"
       "  --listen ADDR:PORT  address to listen on (default 127.0.0.1:2222; port 0 picks a free "
@@ -125,7 +159,8 @@ QString SimUsage() {
       "  --scenario NAME     how the routers behave (default normal, see below)\n"
       "  --scenario I=NAME   how router I (0 is the first) behaves; may repeat\n"
       "  --save FILE         write the received image into FILE when the download ends;\n"
-      "                      with several routers FILE is a folder and each writes PORT.img\n"
+      "                      with several routers FILE is a folder and each writes PORT.img;\n"
+      "                      a conversation that sent no start frame writes nothing\n"
       "  --once              end after one download (of every router); exit status 0 only\n"
       "                      when each completed as the protocol requires (every batch\n"
       "                      65,536 bytes except the last, the length in the start frame\n"
@@ -161,7 +196,13 @@ QString SimUsage() {
       "  ack-sector       an ack instead of status 3 to the sector frame\n"
       "  silent           never answers\n"
       "  silent-after-switch  as normal up to the switch; never answers the reconnection\n"
-      "  close-mid-image  closes the connection when half of the image has arrived\n");
+      "  close-mid-image  closes the connection when half of the image has arrived\n"
+      "Hostile peers, to see that the tool stays whole:\n"
+      "  junk[:COUNT[:BYTE]]  COUNT bytes of BYTE in answer to the first query (default\n"
+      "                   1000000 bytes of 0x41, \"A\")\n"
+      "  flood-after-finish  as normal, then sends without end after the last ack\n"
+      "  trickle          as normal, but every reply goes out one byte a second\n"
+      "  huge-reply       status 1 to the first query, followed by a megabyte of zeros\n");
 }
 
 }  // namespace zentrova

@@ -24,6 +24,12 @@ struct SimScenario {
     Silent,             // never answers
     SilentAfterSwitch,  // as Normal up to the switch; the reconnection is never answered
     CloseMidImage,      // closes the connection when half of the image has arrived
+    // Hostile peers: a router's firmware gone wrong, or something else
+    // listening on the router's port.
+    Junk,              // `junkCount` bytes of `junkByte` in answer to the first query
+    FloodAfterFinish,  // as Normal, then bytes without end after the last ack
+    Trickle,           // as Normal, but every reply one byte a second
+    HugeReply,         // status 1 to the first query followed by a megabyte
   };
   enum class Phase { Query, Switch, Sector, Start, Batch };
 
@@ -31,8 +37,14 @@ struct SimScenario {
   Phase nakPhase = Phase::Query;
   int nakBatch = 0;  // 1-based, for Phase::Batch
   std::uint16_t nakCode = 0;
+  std::int64_t junkCount = 1'000'000;  // for Kind::Junk
+  std::uint8_t junkByte = 'A';
 
-  // "normal", "nak:batch2:0x0040", ...; nothing (with `error` set) when unknown.
+  // "junk:COUNT:BYTE" must be a count of at most this many bytes.
+  static constexpr std::int64_t kMaxJunkCount = std::int64_t{1} << 40;
+
+  // "normal", "nak:batch2:0x0040", "junk:1000000:0x41", ...; nothing (with `error` set) when
+  // unknown.
   static std::optional<SimScenario> Parse(const QString& name, QString* error = nullptr);
   // How many switches the router needs before it is in download mode.
   int SwitchesNeeded() const;

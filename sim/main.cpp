@@ -11,6 +11,8 @@
 
 #include "commands/Explanation.h"
 #include "image/OutputFile.h"
+#include "res/HelpTexts.h"
+#include "res/Language.h"
 #include "settings/SettingsStore.h"
 #include "sim/ReplayProgram.h"
 #include "sim/RouterFleet.h"
@@ -114,7 +116,12 @@ int main(int argc, char* argv[]) {
   const std::optional<Options> options = ParseArguments(app.arguments());
   if (!options) return 2;
   if (options->help) {
-    std::fputs(qPrintable(zentrova::SimUsage()), stdout);
+    const QByteArray english = zentrova::SimUsage().toUtf8();
+    const std::string_view usage =
+        zentrova::HelpPair({english.constData(), static_cast<std::size_t>(english.size())},
+                           zentrova::HelpText::RouterSim)
+            .In(zentrova::CurrentLanguage());
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
     return 0;
   }
   if (options->version) {

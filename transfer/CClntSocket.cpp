@@ -118,9 +118,7 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
   m_connectTimeoutMs = timeoutMs;
   connectToHost(address, port);
   if (waitForConnected(timeoutMs)) {
-    // Stop-and-wait: the last small piece of a batch or a command frame must
-    // not sit waiting for the router's delayed acknowledgement.
-    setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    SetUpConnection();
     return true;
   }
   RecordConnectError();
@@ -149,7 +147,7 @@ void CClntSocket::ConnectFinished(bool connected) {
   const std::function<void(bool)> done = std::move(m_connectDone);
   m_connectDone = nullptr;
   if (connected) {
-    setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    SetUpConnection();
   } else {
     RecordConnectError();
     abort();
@@ -157,6 +155,16 @@ void CClntSocket::ConnectFinished(bool connected) {
   // Reported from the event loop, never from inside a socket call.
   QMetaObject::invokeMethod(
       this, [done, connected] { done(connected); }, Qt::QueuedConnection);
+}
+
+void CClntSocket::SetUpConnection() {
+  // Stop-and-wait: the last small piece of a batch or a command frame must
+  // not sit waiting for the router's delayed acknowledgement.
+  setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  // A router has at most a reply or two to say before the tool answers; a
+  // peer that floods the connection is held by TCP's flow control rather
+  // than buffered without end.
+  setReadBufferSize(kReadBufferLimit);
 }
 
 void CClntSocket::Send(const char* data, qint64 size) {

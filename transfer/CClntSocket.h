@@ -37,6 +37,8 @@ class CClntSocket : public QTcpSocket {
   // Creates the system socket, bound to any IPv4 address; the port is the
   // system's choice when it connects.
   bool Create();
+  // The most bytes read ahead of the reply handler.
+  static constexpr qint64 kReadBufferLimit = 64 * 1024;
   // The window's wait for a connection to be made.
   static constexpr int kDefaultConnectTimeoutMs = 30000;
 
@@ -76,6 +78,8 @@ class CClntSocket : public QTcpSocket {
   void ScheduleReceive();
   void OnReceive();
   void ConnectFinished(bool connected);
+  // Once connected: the options the transfer's exchange needs.
+  void SetUpConnection();
   // Takes the socket's present error as the reason the connection failed.
   void RecordConnectError();
 

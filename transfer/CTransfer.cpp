@@ -182,9 +182,6 @@ void CTransfer::OnSocketReceive() {
   CClntSocket* socket = m_pSocket;
   if (socket == nullptr) return;
   m_replyTimer.stop();
-  // The router closing its side while the boxes of an error ending are open
-  // is no reply: the ending closes the connection anyway.
-  if (m_endingDepth > 0 && socket->bytesAvailable() == 0) return;
 
   const qint64 count = socket->Receive(m_reply.data(), kFrameSize);
   const QByteArray bytes(m_reply.data(), count > 0 ? static_cast<int>(count) : 0);
@@ -287,9 +284,14 @@ void CTransfer::DeliverWaitingReplies() {
 }
 
 void CTransfer::ConfirmAndStart() {
+  // A router that repeats its status while the question is open is answered
+  // by that one question: a second one inside it would nest a box per reply.
+  if (m_confirming) return;
   const QByteArray frame = StartFrame(m_dwImageLength);
   DeliverWaitingReplies();
+  m_confirming = true;
   const bool confirmed = m_op.AskOkCancel(Text(IDS_PERMANENT_WRITE));
+  m_confirming = false;
   // A reply handled while the box was open may have ended the transfer.
   if (m_pSocket == nullptr) return;
   if (!confirmed) {
@@ -401,12 +403,14 @@ void CTransfer::Finish() {
 void CTransfer::ErrorEnding(const QStringList& boxes, Outcome outcome) {
   m_replyTimer.stop();
   if (outcome.state == 0) outcome.state = StateNumber(m_nTransferState);
-  DeliverWaitingReplies();
-  ++m_endingDepth;
+  // The ending is decided: nothing the router sends from here on is read.
+  // The boxes below run nested event loops, and a reply handled inside one
+  // would end the transfer again and open the next box inside it; a router
+  // that streams junk would nest them until the stack runs out.
+  DropConnection();
   // The last box explains the ending; a box before it only says what it says.
   for (qsizetype i = 0; i + 1 < boxes.size(); ++i) m_op.ShowWarning(boxes[i]);
   m_op.ShowFailure(boxes.constLast(), outcome);
-  --m_endingDepth;
   if (EndTransfer()) emit transferEnded(outcome);
 }
 

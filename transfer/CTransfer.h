@@ -144,7 +144,7 @@ class CTransfer : public QObject {
   void HandOver();
   void Finish();
   void StartImage();
-  // The boxes of an error ending, shown while the connection is still open, then EndTransfer.
+  // The connection closed, the boxes of an error ending, then EndTransfer.
   void ErrorEnding(const QStringList& boxes, Outcome outcome);
   void ImageFileEnding(const QString& message, Ending ending);
   Outcome ReplyOutcome(Ending ending, const QByteArray& reply) const;
@@ -176,8 +176,8 @@ class CTransfer : public QObject {
 
   QString m_strHost;  // as given to ConnectToRouter; the reconnect uses them again
   int m_nPort = 0;
-  bool m_running = false;  // from the starter's SendQuery to the ending
-  int m_endingDepth = 0;   // inside the boxes of an error ending
+  bool m_running = false;     // from the starter's SendQuery to the ending
+  bool m_confirming = false;  // "Permanent write! Continue?" is open
   QTimer m_replyTimer;
   int m_replyTimeoutSeconds = 0;
   int m_switchLimit = 0;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "tests/support/Programs.h"
@@ -169,11 +170,49 @@ TEST(SimProgram, HelpNamesEveryScenarioAndBadArgumentsFail) {
   ASSERT_TRUE(help.waitForFinished(5000)) << qPrintable(help.errorString() + program);
   EXPECT_EQ(help.exitCode(), 0);
   const QString text = QString::fromUtf8(help.readAllStandardOutput());
-  for (const char* name :
-       {"--listen", "--scenario", "--save", "--once", "normal", "ready", "module", "swapped-status",
-        "switch-twice", "nak:PHASE:CODE", "short", "bad-class", "bad-status", "ack-query",
-        "ack-sector", "silent", "silent-after-switch", "close-mid-image", "--routers"}) {
+  for (const char* name : {"--listen",
+                           "--scenario",
+                           "--save",
+                           "--once",
+                           "normal",
+                           "ready",
+                           "module",
+                           "swapped-status",
+                           "switch-twice",
+                           "nak:PHASE:CODE",
+                           "short",
+                           "bad-class",
+                           "bad-status",
+                           "ack-query",
+                           "ack-sector",
+                           "silent",
+                           "silent-after-switch",
+                           "close-mid-image",
+                           "--routers",
+                           "junk",
+                           "flood-after-finish",
+                           "trickle",
+                           "huge-reply"}) {
     EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
+  }
+  // The same help in Japanese, with the same options and scenarios.
+  QProcess japanese;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+    environment.remove(QString::fromLatin1(variable));
+  }
+  environment.insert(QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8"));
+  japanese.setProcessEnvironment(environment);
+  japanese.start(program, {QStringLiteral("--help")});
+  ASSERT_TRUE(japanese.waitForFinished(5000));
+  const QString japaneseText = QString::fromUtf8(japanese.readAllStandardOutput());
+  EXPECT_TRUE(japaneseText.startsWith(QStringLiteral("使い方: zentrova-router-sim")))
+      << japaneseText.left(80).toStdString();
+  static const QRegularExpression word(QStringLiteral("(--[a-z-]+|^  [a-z][a-z:A-Z\\[\\]-]+)"),
+                                       QRegularExpression::MultilineOption);
+  for (auto it = word.globalMatch(text); it.hasNext();) {
+    const QString name = it.next().captured(1).trimmed();
+    EXPECT_TRUE(japaneseText.contains(name)) << name.toStdString();
   }
   for (const QStringList& args :
        {QStringList{QStringLiteral("--scenario"), QStringLiteral("nak:batch0:0x40")},

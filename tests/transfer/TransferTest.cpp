@@ -322,6 +322,83 @@ TEST_F(TransferTest, NakWaitingBehindStatusTwoIsHandledWhileTheConfirmationIsOpe
   EXPECT_EQ(peer.Frames(), QList<QByteArray>{QueryFrame()});
 }
 
+// Times, on the tool's side, the read of each reply and each connection made.
+class ExchangeClock : public ExchangeObserver {
+ public:
+  ExchangeClock() { m_clock.start(); }
+  qint64 lastAckNs = -1;
+  std::vector<qint64> connectionsNs;
+
+  void ConnectionMade() override { connectionsNs.push_back(m_clock.nsecsElapsed()); }
+  void ReplyRead(const QByteArray& bytes) override {
+    if (bytes == AckFrame()) lastAckNs = m_clock.nsecsElapsed();
+  }
+  void FrameSent(const QByteArray&) override {}
+  void ImageSent(const char*, std::int64_t) override {}
+  void BatchSent() override {}
+  void ConnectionClosed() override {}
+
+ private:
+  QElapsedTimer m_clock;
+};
+
+TEST_F(TransferTest, InTheEventLoopTheReconnectWaitsTheWholePauseAfterTheSwitchAck) {
+  // Measured where the rule lives: from reading the switch's ack to the next
+  // connection, with the pause the router needs.
+  ExchangeClock clock;
+  ScriptedPeer peer([&](ScriptedPeer& p, const QByteArray& frame) {
+    if (frame == QueryFrame() && p.Connections() == 1) p.Send(StatusFrame(1));
+    if (frame == QueryFrame() && p.Connections() == 2) p.Send(NakFrame(0x0040));
+    if (frame == SwitchFrame()) {
+      p.Send(AckFrame());
+      p.CloseConnection();
+    }
+  });
+  m_transfer->SetWaiting(CTransfer::Waiting::InEventLoop);
+  m_transfer->SetExchangeObserver(&clock);
+  HandOff(PatternImage(10));
+  ASSERT_TRUE(Start(peer.Port()));
+  ASSERT_TRUE(WaitForEnd());
+  ASSERT_EQ(clock.connectionsNs.size(), 2u);
+  ASSERT_GE(clock.lastAckNs, 0);
+  EXPECT_GE(clock.connectionsNs[1] - clock.lastAckNs,
+            std::int64_t{CTransfer::kReconnectPauseMs} * 1'000'000);
+  m_transfer->SetExchangeObserver(nullptr);
+}
+
+TEST_F(TransferTest, RepliesAfterAnErrorEndingAreNeitherReadNorHandled) {
+  // A peer that streams junk: the first frame ends the transfer; what it
+  // sends while the box is open reaches no handler and opens no box.
+  ScriptedPeer peer([](ScriptedPeer& p, const QByteArray& frame) {
+    if (frame == QueryFrame()) p.Send(QByteArray(8 * 1000, 'A'));
+  });
+  HandOff(PatternImage(10));
+  m_op.SetWhileBoxOpen([] { SpinFor(200); });
+  ASSERT_TRUE(Start(peer.Port()));
+  ASSERT_TRUE(WaitForEnd());
+  SpinFor(100);
+  EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), Warning("127:IDS_ERROR_CMD_CODE"), kEnable}));
+  EXPECT_EQ(m_op.FramesReceived(), std::vector<QByteArray>{QByteArray(8, 'A')});
+  EXPECT_EQ(m_endings, 1);
+  ExpectEndedState();
+}
+
+TEST_F(TransferTest, AStatusRepeatedWhileTheConfirmationIsOpenIsAnsweredByThatOneQuestion) {
+  ScriptedPeer peer([](ScriptedPeer& p, const QByteArray& frame) {
+    if (frame == QueryFrame()) p.Send(StatusFrame(2));
+  });
+  HandOff(PatternImage(10));
+  m_op.QueueAnswer(false, [&] {
+    for (int i = 0; i < 20; ++i) peer.Send(StatusFrame(2));
+    SpinFor(200);
+  });
+  ASSERT_TRUE(Start(peer.Port()));
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), kConfirm, kEnable,
+                                       QStringLiteral("log: Download cancelled\r\n")}));
+  EXPECT_EQ(m_endings, 1);
+}
+
 TEST_F(TransferTest, TwoRepliesInOneSegmentAreHandledOneAfterTheOther) {
   ScriptedPeer peer([](ScriptedPeer& p, const QByteArray& frame) {
     if (frame == QueryFrame()) p.Send(StatusFrame(2) + StatusFrame(3));

@@ -199,3 +199,32 @@ TEST_F(WholeDownloadTest, ADroppedFileIsDownloadedInPlaceOfTheFileDialogsChoice)
 
 }  // namespace
 }  // namespace zentrova::test
+
+namespace zentrova::test {
+namespace {
+
+// A peer that streams junk keeps sending while the failure box is open (a
+// box runs the event loop): the transfer has ended, nothing more is read,
+// and no second box opens inside the first.
+TEST_F(WholeDownloadTest, APeerStreamingJunkEndsTheTransferWithOneBox) {
+  Start(QStringLiteral("junk"), TaggedImage(4000));
+  SeenBox failure;
+  answers.Next<QMessageBox>([&failure](QMessageBox* box) {
+    QTest::qWait(500);  // the peer's bytes arrive while the box is open
+    failure = Describe(*box);
+    box->done(QMessageBox::Ok);
+  });
+  QTest::keyClick(Host(), Qt::Key_Return);
+
+  ASSERT_TRUE(ended->count() > 0 || ended->wait(30000));
+  QTest::qWait(200);  // a late reply would have opened its box by now
+  EXPECT_EQ(failure.text, QStringLiteral("127:IDS_ERROR_CMD_CODE"));
+  EXPECT_FALSE(failure.details.isEmpty());
+  EXPECT_EQ(ended->count(), 1);
+  EXPECT_EQ(answers.Unexpected(), 0) << "a box opened for a transfer that had ended";
+  EXPECT_FALSE(window->Transfer()->IsConnected());
+  EXPECT_TRUE(Download()->isEnabled());
+}
+
+}  // namespace
+}  // namespace zentrova::test
