@@ -16,6 +16,7 @@
 #include "cli/RouterList.h"
 #include "cli/RouterSession.h"
 #include "cli/TransferOptions.h"
+#include "commands/StepOutcomes.h"
 #include "image/RunFiles.h"
 #include "image/SRecordConverter.h"
 #include "lzh/CompressedImageFile.h"
@@ -175,7 +176,10 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
     return *status;
   }
   // A rerun sends nothing but the image of the run it finishes.
-  if (rerun) request.expectedSha256 = rerun->sha256;
+  if (rerun) {
+    request.expectedSha256 = rerun->sha256;
+    request.expectedSha256Report = *options.rerunReport;
+  }
   const auto routers = RoutersOf(options, request.port, rerun);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
@@ -200,8 +204,8 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
   if (!options.dryRun || !result.image) return session.Finish();
   const std::string line =
       FormatText(result.image->verified ? CliText::WouldSendCompressed : CliText::WouldSend,
-                 {QFile::encodeName(result.image->path).toStdString(),
-                  std::to_string(result.image->length), result.image->versionText.toStdString()});
+                 {ShownName(result.image->path).toStdString(), std::to_string(result.image->length),
+                  result.image->versionText.toStdString()});
   std::fprintf(console.out, "%s\n", line.c_str());
   return 0;
 }
@@ -236,7 +240,10 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
           options.rerunReport && ModuleIsConverted(request.moduleName), machine, console, rerun)) {
     return *status;
   }
-  if (rerun) request.expectedSha256 = rerun->sha256;
+  if (rerun) {
+    request.expectedSha256 = rerun->sha256;
+    request.expectedSha256Report = *options.rerunReport;
+  }
   const int port = static_cast<int>(options.PortNumber().value_or(settings.DefaultPort()));
   const auto routers = RoutersOf(options, port, rerun);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);

@@ -137,10 +137,13 @@ std::vector<RouterResult> Fleet::Run(const FleetImage& image) {
     m_members.push_back(std::move(member));
   }
   if (CanaryCount() > 0) {
-    m_screen->Line(Screen::Kind::Message,
-                   QString::fromStdString(FormatText(
-                       CliText::CanaryFirst, {std::to_string(CanaryCount()),
-                                              std::to_string(m_members.size() - CanaryCount())})));
+    const std::size_t others = m_members.size() - CanaryCount();
+    m_screen->Line(
+        Screen::Kind::Message,
+        QString::fromStdString(
+            others == 0 ? FormatText(CliText::CanaryAll, {std::to_string(CanaryCount())})
+                        : FormatText(CliText::CanaryFirst,
+                                     {std::to_string(CanaryCount()), std::to_string(others)})));
   }
   StartWhatMayStart();
   if (m_ended < static_cast<int>(m_members.size())) m_loop.exec();
@@ -224,7 +227,7 @@ void Fleet::ApplyRolloutRules(const Member& member) {
   if (m_canariesUnfinished > 0 && m_canariesEnded == static_cast<int>(canaries)) {
     SkipTheRest(Ending::CanaryFailed, m_canariesUnfinished);
   } else if (m_options.maxFailures > 0 && m_failed >= m_options.maxFailures) {
-    SkipTheRest(Ending::FailureLimit, m_failed);
+    SkipTheRest(Ending::FailureLimit, m_options.maxFailures);
   }
 }
 

@@ -70,6 +70,14 @@ QString FitWidth(const QString& text, int columns) {
     if (width > columns) break;
     fitted += QString::fromUcs4(&c, 1);
   }
+  // A number cut short reads as another number ("10240/314" of 314572):
+  // it is shown whole or not at all, and so is what only led up to it.
+  if (fitted.size() < text.size() && text[fitted.size()].isDigit()) {
+    while (!fitted.isEmpty() && fitted.back().isDigit()) fitted.chop(1);
+    while (!fitted.isEmpty() && !fitted.back().isLetterOrNumber() && fitted.back() != u']') {
+      fitted.chop(1);
+    }
+  }
   return fitted;
 }
 

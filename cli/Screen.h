@@ -62,7 +62,8 @@ inline constexpr int kDefaultColumns = 80;
 
 // The columns `text` takes on a terminal (a wide character takes two).
 int DisplayWidth(const QString& text);
-// The start of `text` that takes at most `columns` columns.
+// The start of `text` that takes at most `columns` columns, never ending
+// inside a number.
 QString FitWidth(const QString& text, int columns);
 
 // The progress bar of one transfer: the bar, bytes of the total, per cent,

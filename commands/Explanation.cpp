@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/StepOutcomes.h"
 #include "image/OutputFile.h"
 #include "res/CauseTexts.h"
 #include "res/ConversionTexts.h"
@@ -183,7 +184,7 @@ std::string ImageReadWords(const Outcome& o, Language language) {
 }
 
 Words WordsFor(const Outcome& o, Language language) {
-  const std::string path = Utf8(o.path);
+  const std::string path = Utf8(ShownName(o.path));
   switch (o.ending) {
     case Ending::Finished:
     case Ending::Stopped:
@@ -254,8 +255,10 @@ Words WordsFor(const Outcome& o, Language language) {
     case Ending::OutputIsSource:
       return {CauseText::OutputIsSource, {path}, {}, {}};
     case Ending::OutputIsInput:
-      return {
-          CauseText::OutputIsInput, {path, Utf8(o.otherPath)}, CauseText::HintSeparateOutput, {}};
+      return {CauseText::OutputIsInput,
+              {path, Utf8(ShownName(o.otherPath))},
+              CauseText::HintSeparateOutput,
+              {}};
     case Ending::ImageTooLarge:
       return {CauseText::ImageTooLarge, {path}, {}, {}};
     case Ending::NoImageTag:
@@ -280,6 +283,12 @@ Words WordsFor(const Outcome& o, Language language) {
           {},
           {}};
     case Ending::DigestMismatch:
+      if (!o.otherPath.isEmpty()) {
+        return {CauseText::DigestMismatch,
+                {path, Utf8(o.systemText)},
+                CauseText::HintRerunImage,
+                {Utf8(ShownName(o.otherPath))}};
+      }
       return {
           CauseText::DigestMismatch, {path, Utf8(o.systemText)}, CauseText::HintReleasedImage, {}};
     case Ending::CanaryFailed:
@@ -309,7 +318,7 @@ Explanation Explain(const Outcome& outcome, Language language) {
   if (outcome.ending == Ending::ConversionRejected && outcome.rejection) {
     const std::string line = RejectionText(*outcome.rejection, language);
     explanation.cause = QString::fromStdString(
-        FormatText(CauseText::ConversionRejected, {outcome.path.toStdString(), line}, language));
+        FormatText(CauseText::ConversionRejected, {Utf8(ShownName(outcome.path)), line}, language));
     explanation.hint = QString::fromStdString(RejectionHint(*outcome.rejection, language));
     return explanation;
   }

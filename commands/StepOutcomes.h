@@ -15,6 +15,13 @@ namespace zentrova {
 
 // The text shown for a file name: the system's bytes decoded for display.
 QString DisplayPath(const std::string& path);
+// A name as a log line or a message shows it: each byte of a control
+// character (a line feed, a tab, an escape) and each byte that is not UTF-8
+// as \xNN, so that a name can neither split a line nor steer the terminal,
+// and the name's bytes can still be read from it.
+QString ShownName(const std::string& path);
+// The same for a name already decoded (its undecodable bytes are lost).
+QString ShownName(const QString& name);
 
 // Why the last conversion of `converter` from `source` into `output` failed.
 Outcome ConversionOutcome(const SRecordConverter& converter, const std::string& source,

@@ -24,7 +24,7 @@ QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 QString Text(Notice text, const std::string& path) {
-  return Text(FormatText(text, {DisplayPath(path).toStdString()}));
+  return Text(FormatText(text, {ShownName(path).toStdString()}));
 }
 
 std::uint32_t AddressFromText(const QString& text) { return AddressTextToUInt(text.toStdString()); }
@@ -112,7 +112,7 @@ CommandResult TransferCommands::Download(const DownloadRequest& request) {
     std::optional<PreparedImage> image = PrepareFirmware(merquonMode, request.compress);
     if (!image) return {{}, {}, m_lastOutcome};
     return Prepared(std::move(*image), false, QString(), request.imageDigest,
-                    request.expectedSha256);
+                    request.expectedSha256, request.expectedSha256Report);
   }
   m_scratch = std::make_unique<ScratchFolder>();
   if (!m_scratch->IsValid()) {
@@ -171,7 +171,8 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
   }
 
   if (!ProbePreparedImage(image)) return std::nullopt;
-  m_operator.AppendLog(Text(LogLine(FormatString1(IDS_DOWNLOADING, image.path))));
+  m_operator.AppendLog(
+      Text(LogLine(FormatString1(IDS_DOWNLOADING, ShownName(image.path).toStdString()))));
   if (!TakePrivateCopy(image)) return std::nullopt;
   if (image.compressed) m_header.ReadImageHeader(uncompressed);
   if (!m_header.HasImageTag()) {
@@ -284,7 +285,8 @@ ImageReport TransferCommands::ReportOf(const PreparedImage& image, QByteArray sh
 
 CommandResult TransferCommands::Prepared(PreparedImage image, bool userModule,
                                          const QString& userBaseAddress, bool digest,
-                                         const std::optional<QByteArray>& expectedSha256) {
+                                         const std::optional<QByteArray>& expectedSha256,
+                                         const std::string& expectedSha256Report) {
   const QByteArray sha256 = digest || expectedSha256 ? image.copy.Sha256Hex() : QByteArray();
   CommandResult result;
   result.image = ReportOf(image, digest ? sha256 : QByteArray());
@@ -292,6 +294,7 @@ CommandResult TransferCommands::Prepared(PreparedImage image, bool userModule,
     Outcome outcome = MakeOutcome(Ending::DigestMismatch);
     outcome.path = DisplayPath(image.path);
     outcome.systemText = QString::fromLatin1(sha256);
+    if (!expectedSha256Report.empty()) outcome.otherPath = DisplayPath(expectedSha256Report);
     Stop(outcome, Text(FormatText(Notice::DigestMismatch)));
     result.outcome = m_lastOutcome;
     return result;
@@ -345,7 +348,7 @@ CommandResult TransferCommands::DownloadUserModule(const ModuleRequest& request)
   std::optional<PreparedImage> image = PrepareUserModule(request);
   if (!image) return {{}, {}, m_lastOutcome};
   return Prepared(std::move(*image), true, request.baseAddress, request.imageDigest,
-                  request.expectedSha256);
+                  request.expectedSha256, request.expectedSha256Report);
 }
 
 std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareUserModule(

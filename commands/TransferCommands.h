@@ -39,6 +39,9 @@ struct DownloadRequest {
   // When given (lower-case hex): nothing is sent unless the bytes to send
   // have this SHA-256 (a release's published digest).
   std::optional<QByteArray> expectedSha256;
+  // The report of the run whose image `expectedSha256` is (a rerun); empty
+  // when the operator gave the digest.
+  std::string expectedSha256Report;
 };
 
 // What User Module Download works from: the window's module and address
@@ -50,6 +53,7 @@ struct ModuleRequest {
   QString baseAddress;     // hexadecimal text
   bool imageDigest = false;
   std::optional<QByteArray> expectedSha256;  // as for a download
+  std::string expectedSha256Report;
 
   // Both are needed; without them the command does nothing at all.
   bool IsComplete() const { return !moduleName.empty() && !baseAddress.isEmpty(); }
@@ -139,7 +143,8 @@ class TransferCommands {
   // stops with the reason when the file cannot be read or changed meanwhile.
   bool TakePrivateCopy(PreparedImage& image);
   CommandResult Prepared(PreparedImage image, bool userModule, const QString& userBaseAddress,
-                         bool digest, const std::optional<QByteArray>& expectedSha256);
+                         bool digest, const std::optional<QByteArray>& expectedSha256,
+                         const std::string& expectedSha256Report);
   // Ends the command before any transfer: the failure box with its cause,
   // or the cause alone when the stop shows no box; then the Download button
   // comes back.

@@ -106,8 +106,8 @@ TextPair TextsOf(CauseText text) {
       return {"not started: %1 of the canary routers did not finish",
               "開始していません: カナリアのルーターのうち %1 台が完了しませんでした"};
     case CauseText::FailureLimit:
-      return {"not started: %1 routers had already failed (--max-failures)",
-              "開始していません: すでに %1 台のルーターが失敗しました (--max-failures)"};
+      return {"not started: the limit of failed routers was reached (--max-failures %1)",
+              "開始していません: 失敗したルーターが上限に達しました (--max-failures %1)"};
     case CauseText::ModuleAddressMismatch:
       return {"the module starts at %1, but the address given is %2",
               "モジュールの先頭アドレスは %1 ですが、指定されたアドレスは %2 です"};
@@ -267,6 +267,9 @@ TextPair TextsOf(CauseText text) {
     case CauseText::HintReleasedImage:
       return {"check that the image is the released one, and the SHA-256 its release names",
               "イメージがリリースされたものか、リリースの SHA-256 と合っているか確認してください"};
+    case CauseText::HintRerunImage:
+      return {"rerun with the image the run of %1 sent, converted as that run converted it",
+              "%1 の実行が送ったイメージを、その実行と同じ変換で指定してください"};
     case CauseText::HintReportFault:
       return {"this is a fault of the program: please report it with the image",
               "プログラムの不具合です。イメージを添えて報告してください"};

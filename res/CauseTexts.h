@@ -54,7 +54,7 @@ enum class CauseText {
   ModuleAddressMismatch,  // %1 the module's lowest address, %2 the address given
   DigestMismatch,         // %1 the file, %2 its SHA-256
   CanaryFailed,           // %1 how many canary routers did not finish
-  FailureLimit,           // %1 how many routers had failed
+  FailureLimit,           // %1 the --max-failures limit that was reached
 
   // Why a connection was not made, or broke: the %1 of ConnectFailed,
   // ReconnectFailed, SocketUnavailable and ReadFailed, from the socket's
@@ -129,6 +129,7 @@ enum class CauseText {
   HintStartReader,
   HintSeparateOutput,
   HintReleasedImage,
+  HintRerunImage,  // %1 the report of the run being finished
   HintReportFault,
   HintModuleAddress,  // %1 the module's lowest address
   HintFewerAtOnce,

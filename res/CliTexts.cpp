@@ -61,6 +61,9 @@ TextPair TextsOf(CliText text) {
           "all of them finished",
           "zentrova-cli: カナリア: 最初の %1 台だけを先に実行します。残りの %2 台は、その"
           "すべてが完了してから開始します"};
+    case CliText::CanaryAll:
+      return {"zentrova-cli: canary: all %1 router(s) are canaries; none is held back",
+              "zentrova-cli: カナリア: %1 台すべてがカナリアです。後に控えるルーターはありません"};
     case CliText::CanaryPassed:
       return {"zentrova-cli: canary: all %1 router(s) finished; starting the other %2",
               "zentrova-cli: カナリア: %1 台すべてが完了しました。残りの %2 台を開始します"};
@@ -69,9 +72,9 @@ TextPair TextsOf(CliText text) {
               "zentrova-cli: カナリア: %1 台が完了しませんでした。残りの %2 台はスキップします"};
     case CliText::FailureLimitReached:
       return {
-          "zentrova-cli: %1 routers failed (--max-failures): no further router is started; "
-          "%2 skipped",
-          "zentrova-cli: %1 台のルーターが失敗しました (--max-failures)。これ以上ルーターを"
+          "zentrova-cli: the limit of failed routers is reached (--max-failures %1): no further "
+          "router is started; %2 skipped",
+          "zentrova-cli: 失敗したルーターが上限に達しました (--max-failures %1)。これ以上ルーターを"
           "開始しません。%2 台をスキップします"};
     case CliText::ColumnRouter:
       return {"ROUTER", "ルーター"};

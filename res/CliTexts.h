@@ -36,9 +36,10 @@ enum class CliText {
   FleetTotals,          // %1 routers finished of %2, %3 failed, %4 cancelled, %5 skipped
   SummaryHint,          // %1 how many routers, %2 the hint
   CanaryFirst,          // %1 canary routers, %2 the others
+  CanaryAll,            // %1 routers, every one of them a canary
   CanaryPassed,         // %1 canary routers, %2 the others
   CanaryHeldBack,       // %1 canaries that did not finish, %2 routers skipped
-  FailureLimitReached,  // %1 routers failed, %2 routers skipped
+  FailureLimitReached,  // %1 the limit of failed routers, %2 routers skipped
   ColumnRouter,         // the summary table's column headings
   ColumnResult,
   ColumnSeconds,

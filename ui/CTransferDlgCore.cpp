@@ -30,7 +30,7 @@ void CTransferDlg::CloseConnection() {
 void CTransferDlg::OnDownload() {
   if (!m_core || !UpdateData(true)) return;
   CommandResult result = m_core->commands.Download(DownloadRequest{
-      m_values.m_strHost, m_values.m_nPort, m_values.m_bCompress, false, false, std::nullopt});
+      m_values.m_strHost, m_values.m_nPort, m_values.m_bCompress, false, false, std::nullopt, {}});
   if (!result.transfer) return;
   StartPreparedTransfer(m_core->transfer, *this, std::move(*result.transfer), m_values.m_strHost,
                         m_values.m_nPort);
@@ -65,7 +65,8 @@ void CTransferDlg::DownloadUserModule() {
                          m_values.m_strUserModuleName,
                          m_values.m_strUserBaseAddress,
                          false,
-                         std::nullopt};
+                         std::nullopt,
+                         {}};
   };
   // Without a module and its address the command does nothing, not even the exchange.
   if (!request().IsComplete() || !UpdateData(true)) return;

@@ -34,8 +34,7 @@ TEST_F(CliDownloadTest, BinaryImageIsFlashedWithTheWindowsLogLines) {
                                        "147KBytes downloaded\n"
                                        "Download finished\n")
                             .arg(path));
-  ASSERT_TRUE(m_router.waitForFinished(10000));
-  EXPECT_EQ(m_router.exitCode(), 0);
+  EXPECT_EQ(Finish(m_router, 10000).exitCode, 0);
   EXPECT_EQ(Read("received.img"), image);
 }
 
@@ -57,7 +56,7 @@ TEST_F(CliDownloadTest, CompressedSRecordImageSendsInterImg) {
   EXPECT_TRUE(result.out.startsWith(
       QStringLiteral("Normal mode - compression active\nDownloading Inter.img \n")));
   EXPECT_EQ(Read("fw.img"), image);
-  ASSERT_TRUE(m_router.waitForFinished(10000));
+  Finish(m_router, 10000);
   EXPECT_EQ(Read("received.img"), Read("Inter.img"));
   EXPECT_TRUE(Read("Inter.img").endsWith("VUXO"));
 }
@@ -170,9 +169,24 @@ TEST_F(CliDownloadTest, ModuleIsWrittenIntoTheSpecialSector) {
       Cli({"module", "--host", "127.0.0.1", "--port", port, "--address", "8000", "--yes", path});
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
   EXPECT_TRUE(result.out.contains(QStringLiteral("Specifying special sector for user module\n")));
-  ASSERT_TRUE(m_router.waitForFinished(10000));
-  EXPECT_EQ(m_router.exitCode(), 0);
+  EXPECT_EQ(Finish(m_router, 10000).exitCode, 0);
   EXPECT_EQ(Read("received.img"), module);
+}
+
+}  // namespace
+}  // namespace zentrova::test
+
+namespace zentrova::test {
+namespace {
+
+TEST_F(CliDownloadTest, AControlCharacterInANameIsShownEscapedAndSplitsNoLine) {
+  const QString path = Write(QStringLiteral("fw\nnew\x1b.img"), TaggedImage(3000));
+  const Result result = Cli({"download", "--dry-run", path});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  const QString shown = m_dir.filePath(QStringLiteral("fw\\x0anew\\x1b.img"));
+  EXPECT_TRUE(result.out.split(u'\n').contains(QStringLiteral("Downloading %1 ").arg(shown)))
+      << result.out.toStdString();
+  EXPECT_FALSE((result.out + result.err).contains(QChar(0x1b)));
 }
 
 }  // namespace

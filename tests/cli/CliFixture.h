@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ class CapturedStream {
 
 class CliTest : public ::testing::Test {
  protected:
+  // The folder goes whatever its files are called: QTemporaryDir cannot
+  // remove a name that is not text in the locale (a Latin-1 name under
+  // UTF-8), so the bytes are removed as they are.
+  ~CliTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(m_dir.path()).toStdString(), ignored);
+  }
   void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
   void TearDown() override {

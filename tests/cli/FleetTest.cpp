@@ -331,7 +331,8 @@ TEST_F(FleetTest, NoRouterStartsOnceTheMostFailuresAllowedHappened) {
                              "--max-failures", "2", "--yes", "--json", "fw.img"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_TRUE(result.err.contains(
-      QStringLiteral("2 routers failed (--max-failures): no further router is started; 3 skipped")))
+      QStringLiteral("the limit of failed routers is reached (--max-failures 2): no further "
+                     "router is started; 3 skipped")))
       << result.err.toStdString();
   QStringList results;
   QJsonObject summary;
@@ -344,9 +345,23 @@ TEST_F(FleetTest, NoRouterStartsOnceTheMostFailuresAllowedHappened) {
   EXPECT_EQ(summary["skipped"].toInt(), 3);
   sim.kill();
   sim.waitForFinished();
+
+  // Every router a canary: nothing is said of others that do not exist.
+  Write("small.img", TaggedImage(3000));
+  QProcess canaries;
+  const QStringList two = StartFleetIn(canaries, 2, {"ready"});
+  const Result all = Cli({"download", "--host", "127.0.0.1:" + two[0], "--host",
+                          "127.0.0.1:" + two[1], "--canary", "5", "--yes", "small.img"});
+  EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+  EXPECT_TRUE(all.err.contains(QStringLiteral("canary: all 2 router(s) are canaries")))
+      << all.err.toStdString();
+  EXPECT_FALSE(all.err.contains(QStringLiteral("the other 0"))) << all.err.toStdString();
+  canaries.kill();
+  sim.waitForFinished();
   for (const QString& port : ports.mid(2)) {
     EXPECT_FALSE(QFile::exists(m_dir.filePath(port + ".img"))) << "never connected to";
   }
+  canaries.waitForFinished();
 }
 
 TEST(RerunReport, OnlyAReportOfTheSameCommandWithItsImageDigestAndUsableRoutersIsRerun) {

@@ -125,6 +125,28 @@ TEST_F(TerminalTest, TheBarFitsTheTerminalAndLeavesNothingBehind) {
   }
 }
 
+TEST_F(TerminalTest, AFleetsStatusLineLeavesTheLastColumnFree) {
+  Write("fw.img", TaggedImage(3000000));
+  const quint16 first = StartRouterProgram(m_router, {"--routers", "2", "--scenario", "ready"});
+  ASSERT_NE(first, 0);
+  ASSERT_TRUE(m_router.canReadLine() || m_router.waitForReadyRead(5000));
+  const QString second = QString::fromUtf8(m_router.readLine()).trimmed().section(u':', -1);
+  const int columns = 40;
+  const Result run = OnTerminal({"download", "--host", QStringLiteral("127.0.0.1:%1").arg(first),
+                                 "--host", "127.0.0.1:" + second, "--yes", "fw.img"},
+                                "xterm", columns);
+  ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+  int drawn = 0;
+  for (const QString& piece : run.out.split(u'\r')) {
+    if (!piece.contains(QStringLiteral("\x1b[K"))) continue;
+    const QString status = piece.section(QStringLiteral("\x1b[K"), 0, 0);
+    if (status.isEmpty()) continue;
+    ++drawn;
+    EXPECT_LT(DisplayWidth(status), columns) << status.toStdString();
+  }
+  EXPECT_GT(drawn, 0) << "the fleet's status line was drawn";
+}
+
 TEST_F(TerminalTest, ASignalAtTheQuestionCancelsAtOnceAndNothingIsSent) {
   Write("fw.img", TaggedImage(100000));
   const struct {
@@ -174,6 +196,21 @@ TEST(ProgressBar, NarrowerTerminalsDropTheRateThenTheTimeLeftThenShortenTheBar) 
   for (int columns = 1; columns <= 120; ++columns) {
     EXPECT_LE(DisplayWidth(bar(columns)), columns) << columns;
   }
+  // A number is shown whole or not at all, at every width.
+  static const QRegularExpression number(QStringLiteral("\\d+"));
+  const auto numbers = [](const QString& text) {
+    QStringList found;
+    for (auto it = number.globalMatch(text); it.hasNext();) found << it.next().captured();
+    return found;
+  };
+  const QString widest = QString::fromStdString(ProgressBar(10240, 314572, 1000, 200));
+  for (int columns = 1; columns <= 120; ++columns) {
+    const QString narrow = QString::fromStdString(ProgressBar(10240, 314572, 1000, columns));
+    for (const QString& shown : numbers(narrow)) {
+      EXPECT_TRUE(numbers(widest).contains(shown)) << columns << ": " << narrow.toStdString();
+    }
+  }
+  EXPECT_EQ(FitWidth(QStringLiteral("12 of 345 routers"), 8), QStringLiteral("12 of"));
   // Kana and kanji take two columns each.
   EXPECT_EQ(DisplayWidth(QStringLiteral("残り 0:03")), 9);
   EXPECT_EQ(FitWidth(QStringLiteral("バイト送信"), 5), QStringLiteral("バイ"));

@@ -30,7 +30,7 @@ void CommandsTest::WindowDriver::OnDownload() {
   if (!m_test.m_readControlsAnswer) return;
   const Values& v = m_test.m_values;
   Start(m_test.m_core.Download(
-      DownloadRequest{v.m_strHost, v.m_nPort, v.m_bCompress, m_dryRun, false, std::nullopt}));
+      DownloadRequest{v.m_strHost, v.m_nPort, v.m_bCompress, m_dryRun, false, std::nullopt, {}}));
 }
 
 void CommandsTest::WindowDriver::OnUserModuleCommand(int id) {
@@ -50,8 +50,8 @@ void CommandsTest::WindowDriver::OnUserModuleCommand(int id) {
     case ID_USER_MODULE_DOWNLOAD: {
       m_result = {};
       const ModuleRequest request{
-          v.m_strHost, v.m_nPort,   v.m_strUserModuleName, v.m_strUserBaseAddress,
-          false,       std::nullopt};
+          v.m_strHost,  v.m_nPort, v.m_strUserModuleName, v.m_strUserBaseAddress, false,
+          std::nullopt, {}};
       if (!request.IsComplete() || !m_test.m_readControlsAnswer) return;
       Start(m_test.m_core.DownloadUserModule(request));
       return;

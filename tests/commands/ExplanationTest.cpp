@@ -25,6 +25,39 @@ Outcome With(Ending ending, const std::function<void(Outcome&)>& fill = {}) {
   return outcome;
 }
 
+TEST(Explanation, WordsFitWhereTheEndingCameFrom) {
+  struct Case {
+    const char* name;
+    Outcome outcome;
+    const char* cause;  // part of the English cause
+    const char* hint;   // part of the English hint
+  };
+  const auto mismatch = [](const char* report) {
+    return With(Ending::DigestMismatch, [report](Outcome& o) {
+      o.path = QStringLiteral("fw.img");
+      o.systemText = QStringLiteral("d296ba76");
+      o.otherPath = QString::fromLatin1(report);
+    });
+  };
+  const Case cases[] = {
+      {"a digest the operator gave", mismatch(""), "d296ba76", "the SHA-256 its release names"},
+      {"a digest from a rerun's report", mismatch("first.json"), "d296ba76",
+       "the image the run of first.json sent"},
+      {"a name with a line feed and an escape",
+       With(Ending::ImageTooLarge,
+            [](Outcome& o) { o.path = QStringLiteral("fw\n\x1b[2Jnew.img"); }),
+       "fw\\x0a\\x1b[2Jnew.img", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Explanation explanation = Explain(c.outcome, Language::English);
+    EXPECT_TRUE(explanation.cause.contains(QString::fromUtf8(c.cause)))
+        << explanation.cause.toStdString();
+    EXPECT_TRUE(explanation.hint.contains(QString::fromUtf8(c.hint)))
+        << explanation.hint.toStdString();
+  }
+}
+
 TEST(Explanation, EachEndingNamesItsCauseInBothLanguages) {
   struct Case {
     const char* name;
