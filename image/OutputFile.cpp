@@ -33,7 +33,7 @@ struct RegistrySlot {
 std::array<RegistrySlot, kRegistrySlots> g_registry;
 
 int Register(int folder, const std::string& name) {
-  if (name.size() > NAME_MAX) return -1;
+  if (name.size() > static_cast<std::size_t>(NAME_MAX)) return -1;
   for (std::size_t i = 0; i < g_registry.size(); ++i) {
     RegistrySlot& slot = g_registry[i];
     if (slot.used.load()) continue;
@@ -96,7 +96,7 @@ std::string FolderOf(const std::string& path) {
 // the whole fits NAME_MAX whatever the target's length.
 std::string TemporaryName(const std::string& name) {
   constexpr std::size_t kExtra = 8;  // the dot before, the dot and six characters after
-  std::string kept = name.substr(0, NAME_MAX - kExtra);
+  std::string kept = name.substr(0, static_cast<std::size_t>(NAME_MAX) - kExtra);
   std::array<unsigned char, 6> random{};
   if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) != static_cast<ssize_t>(random.size())) {
     static std::atomic<unsigned> counter{0};
