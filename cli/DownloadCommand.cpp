@@ -30,29 +30,31 @@ namespace zentrova {
 namespace {
 
 // Every file a download reads or writes besides its report: the image, the
-// hosts file, the image converted beside an S-record file and, when a
-// converted image is compressed, Inter.img.
-RunFiles DownloadFiles(const std::string& image, const TransferOptions& options,
+// hosts file and the rerun report it reads; the image converted beside an
+// S-record file and, when a converted image is compressed, Inter.img, which
+// it writes.
+RunFiles DownloadFiles(const std::string& image, const DownloadOptions& options,
                        bool compressesConverted) {
   RunFiles files;
   files.AddInput(image);
   if (options.hostsFile) files.AddInput(*options.hostsFile);
   if (options.rerunReport) files.AddInput(*options.rerunReport);
-  if (IsSRecordFirmwareName(image)) {
-    files.AddInput(ConvertedImagePath(image));
-    if (compressesConverted) files.AddInput(kCompressedImageName);
+  // A dry run converts and compresses into a scratch folder of its own.
+  if (IsSRecordFirmwareName(image) && !options.dryRun) {
+    files.AddOutput(ConvertedImagePath(image));
+    if (compressesConverted) files.AddOutput(kCompressedImageName);
   }
   return files;
 }
 
-// The same for a user module: the module, the hosts file and inter.img,
-// into which an S-record module is converted.
-RunFiles ModuleFiles(const std::string& module, const TransferOptions& options) {
+// The same for a user module: the module, the hosts file, the rerun report
+// and inter.img, into which an S-record module is converted.
+RunFiles ModuleFiles(const std::string& module, const TransferOptions& options, bool converted) {
   RunFiles files;
   if (!module.empty()) files.AddInput(module);
   if (options.hostsFile) files.AddInput(*options.hostsFile);
   if (options.rerunReport) files.AddInput(*options.rerunReport);
-  files.AddInput(kModuleImageName);
+  if (converted) files.AddOutput(kModuleImageName);
   return files;
 }
 
@@ -229,7 +231,9 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
           : files.front();
   MachineOutput machine(options, "module", console, CommandLine(argc, argv));
   if (const std::optional<int> status =
-          machine.OpenReport(options, args, ModuleFiles(request.moduleName, options))) {
+          machine.OpenReport(options, args,
+                             ModuleFiles(request.moduleName, options,
+                                         ModuleIsConverted(request.moduleName)))) {
     return *status;
   }
   request.imageDigest = machine.WantsImageDigest();

@@ -22,10 +22,27 @@ std::optional<int> MachineOutput::OpenReport(const TransferOptions& options,
       {options.reportPath, m_report}, {options.recordPath, m_record}};
   const char* const names[] = {"--report", "--record"};
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    if (outputs[i].first) files.AddOutput(*outputs[i].first, names[i]);
+  }
+  // Every output of the run against every input and every other output,
+  // before anything is read or sent: the report and capture, and the files
+  // the command writes of its own (Inter.img, inter.img, a converted image).
+  if (const auto collision = files.FirstCollision()) {
+    Outcome outcome = MakeOutcome(Ending::OutputIsInput);
+    outcome.path = DisplayPath(collision->output);
+    outcome.otherPath = DisplayPath(collision->other);
+    const int status =
+        collision->option.empty()
+            ? args.Wrong(FormatText(UsageText::RunFileUnwritable, {collision->output}))
+            : args.Wrong(
+                  FormatText(UsageText::OutputUnwritable, {collision->option, collision->output}));
+    PrintExplanation(m_err, Explain(outcome));
+    return status;
+  }
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
     const auto& [path, file] = outputs[i];
     if (!path) continue;
-    files.AddOutput(*path);
-    if (const std::optional<Outcome> refused = Open(*path, files, file)) {
+    if (const std::optional<Outcome> refused = Open(*path, file)) {
       const int status = args.Wrong(FormatText(UsageText::OutputUnwritable, {names[i], *path}));
       PrintExplanation(m_err, Explain(*refused));
       return status;
@@ -34,19 +51,13 @@ std::optional<int> MachineOutput::OpenReport(const TransferOptions& options,
   return std::nullopt;
 }
 
-std::optional<Outcome> MachineOutput::Open(const std::string& path, const RunFiles& files,
+std::optional<Outcome> MachineOutput::Open(const std::string& path,
                                            std::unique_ptr<OutputFile>& file) {
-  Outcome outcome;
-  if (const auto collision = files.FirstCollision()) {
-    outcome = MakeOutcome(Ending::OutputIsInput);
-    outcome.otherPath = DisplayPath(collision->other);
-  } else {
-    file = std::make_unique<OutputFile>(path);
-    if (file->IsOpen()) return std::nullopt;
-    outcome = MakeOutcome(Ending::OutputUnwritable);
-    outcome.error = file->Error();
-    file.reset();
-  }
+  file = std::make_unique<OutputFile>(path);
+  if (file->IsOpen()) return std::nullopt;
+  Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
+  outcome.error = file->Error();
+  file.reset();
   outcome.path = DisplayPath(path);
   return outcome;
 }

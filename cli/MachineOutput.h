@@ -31,9 +31,10 @@ class MachineOutput {
   MachineOutput(const TransferOptions& options, std::string command, const Console& console,
                 const QStringList& arguments = {});
 
-  // Opens the outputs of --report and --record when there are: one that names
-  // a file the run reads or writes (`files`, its other files), or that cannot
-  // be written, stops the run here as a wrong usage. Gives the exit status
+  // Opens the outputs of --report and --record when there are: an output of
+  // the run (these, or those `files` lists) that names another file the run
+  // reads or writes, or one that cannot be written, stops the run here as a
+  // wrong usage. Gives the exit status
   // when the run stops.
   std::optional<int> OpenReport(const TransferOptions& options, const CommandArguments& args,
                                 RunFiles files);
@@ -54,10 +55,8 @@ class MachineOutput {
               bool endsGiven);
 
  private:
-  // Opens `path` for `file`, unless it names another file of the run; the
-  // refusal when it does or cannot be written.
-  static std::optional<Outcome> Open(const std::string& path, const RunFiles& files,
-                                     std::unique_ptr<OutputFile>& file);
+  // Opens `path` for `file`; the refusal when it cannot be written.
+  static std::optional<Outcome> Open(const std::string& path, std::unique_ptr<OutputFile>& file);
   // Writes `document` into `file`; says on the error stream why it could not.
   bool WriteJson(OutputFile& file, const QJsonDocument& document, CliText failure);
 

@@ -65,6 +65,8 @@ Words OutputWords(const std::string& path, int error, Language language) {
       return {CauseText::OutputUnwritable, {path, why}, CauseText::HintNameAFile, {}};
     case kErrorOutputNoReader:
       return {CauseText::OutputUnwritable, {path, why}, CauseText::HintStartReader, {}};
+    case EPIPE:
+      return {CauseText::OutputUnwritable, {path, why}, CauseText::HintReaderStopped, {}};
     default:
       return {CauseText::OutputUnwritable, {path, why}, CauseText::HintCheckFolder, {}};
   }
@@ -87,6 +89,8 @@ QString OutputErrorWords(int error, Language language) {
       return own(CauseText::OutputNoReader,
                  {std::to_string(
                      std::chrono::duration_cast<std::chrono::seconds>(kFifoReaderWait).count())});
+    case EPIPE:
+      return own(CauseText::OutputReaderStopped);
     default:
       return QString::fromStdString(ErrorNumberText(error, language));
   }

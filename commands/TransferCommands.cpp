@@ -12,6 +12,7 @@
 #include "image/FileErrorCause.h"
 #include "image/HexToUInt.h"
 #include "image/OutputFile.h"
+#include "image/RunFiles.h"
 #include "lzh/CompressImage.h"
 #include "res/Texts.h"
 
@@ -159,7 +160,7 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
         return std::nullopt;
       }
       if (!merquonMode) {
-        std::optional<ImageFile> compressed = CompressConverted(uncompressed, image.verified);
+        std::optional<ImageFile> compressed = CompressConverted(uncompressed, image.verified, *chosen, OutputPath(image.path));
         if (!compressed) return std::nullopt;
         image.path = kCompressedImageName;
         image.file = std::move(*compressed);
@@ -212,7 +213,22 @@ std::optional<TransferCommands::ConvertedImage> TransferCommands::ConvertFirmwar
 // back through the descriptor that will be sent, decodes it and compares it
 // with the converted image. Gives the held file, or nothing after a stop.
 std::optional<ImageFile> TransferCommands::CompressConverted(std::span<const std::uint8_t> image,
-                                                             bool& verified) {
+                                                             bool& verified,
+                                                             const std::string& chosen,
+                                                             const std::string& converted) {
+  // Inter.img may be neither the chosen S-record file nor the image just
+  // converted from it, through whatever link (DESIGN 18).
+  RunFiles files;
+  files.AddInput(chosen);
+  files.AddInput(converted);
+  files.AddOutput(OutputPath(kCompressedImageName));
+  if (const auto collision = files.FirstCollision()) {
+    Outcome outcome = MakeOutcome(Ending::OutputIsInput);
+    outcome.path = QString::fromLatin1(kCompressedImageName);
+    outcome.otherPath = DisplayPath(collision->other);
+    Stop(outcome);
+    return std::nullopt;
+  }
   // The compression step stops without a box of its own, except where the
   // image could not be checked.
   const std::optional<std::vector<std::uint8_t>> compressed = CompressImageBytes(image);

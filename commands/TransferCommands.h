@@ -135,7 +135,10 @@ class TransferCommands {
   bool CheckHostAndPort(const QString& host, int port);
   std::optional<PreparedImage> PrepareFirmware(bool merquonMode, bool compress);
   std::optional<ConvertedImage> ConvertFirmware(const std::string& chosenPath);
-  std::optional<ImageFile> CompressConverted(std::span<const std::uint8_t> image, bool& verified);
+  // `chosen` and `converted` are the files Inter.img may not be.
+  std::optional<ImageFile> CompressConverted(std::span<const std::uint8_t> image, bool& verified,
+                                             const std::string& chosen,
+                                             const std::string& converted);
   // Takes the length of the opened image; stops with the reason when the
   // file could not be opened or is too large to announce.
   bool ProbePreparedImage(PreparedImage& image);

@@ -12,7 +12,20 @@
 //   bytes are written into it directly; it is never replaced. A FIFO that no
 //   process opens for reading within a few seconds is given up on;
 // - a folder, a socket, a block device or a symbolic link that leads nowhere:
-//   refused before anything is written, and left as it was.
+//   refused before anything is written, and left as it was;
+// - a name that leads to a descriptor this process already holds
+//   (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, also through a
+//   link): the bytes are written into a duplicate of that descriptor, so a
+//   shell's ">>" appends and "|" pipes; nothing is replaced.
+//
+// The rule holds while another program changes the names: the target's
+// folder is opened once and everything after is done relative to it; a
+// symbolic link is read (readlinkat) and resolved hop by hop, never by name
+// again; a device or FIFO is written only through a descriptor whose fstat
+// says it is one; the temporary is renamed over the final name relative to
+// the folder's descriptor.
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
@@ -31,6 +44,29 @@ inline constexpr int kErrorOutputNoReader = 0x10004;     // a FIFO that nobody r
 
 // How long a FIFO output may wait for its reader to open it.
 inline constexpr std::chrono::milliseconds kFifoReaderWait{5000};
+
+// Where an output name leads, resolved on descriptors: the folder that holds
+// the final name (open), the final name, and what is there now. Used by
+// OutputFile and to compare the files of a run (RunFiles).
+struct OutputName {
+  FileDescriptor folder;  // O_PATH descriptor of the final name's folder
+  std::string name;       // the final name in that folder
+  std::string path;       // for messages: the name as given, links followed
+  int held = -1;          // a descriptor of this process the name leads to
+  bool exists = false;    // `status` is what is there (never a link)
+  bool throughLink = false;
+  int error = 0;  // why the name leads nowhere usable (errno or kErrorOutput...)
+  struct stat status {};
+};
+OutputName ResolveOutputName(const std::string& path);
+
+// For tests: the system calls that commit a replaced file, in the order
+// Commit makes them. Tests may wrap them to see the steps.
+struct CommitCalls {
+  int (*fsync)(int fd);
+  int (*renameat)(int fromFolder, const char* from, int toFolder, const char* to);
+};
+CommitCalls& CommitCallsForTests();
 
 class OutputFile {
  public:
@@ -76,13 +112,16 @@ class OutputFile {
   FileDescriptor TakeDescriptor() { return std::move(m_fd); }
 
  private:
-  void OpenReplaced();
+  void OpenReplaced(mode_t mode);
   void OpenDirect(bool fifo, std::chrono::milliseconds readerWait);
+  void OpenHeld(int held);
   void Refuse(int error);
   void RemoveTemporary();
 
   std::string m_target;
-  std::string m_temporary;
+  FileDescriptor m_folder;  // of the target's final name (Replaced)
+  std::string m_name;       // the final name in m_folder
+  std::string m_temporary;  // the temporary's name in m_folder
   FileDescriptor m_fd;
   Kind m_kind = Kind::Refused;
   int m_error = 0;
@@ -92,7 +131,7 @@ class OutputFile {
 };
 
 // Temporary files still being written are listed in a fixed registry, so an
-// interrupting signal can remove them. Async-signal-safe: only unlink(2).
+// interrupting signal can remove them. Async-signal-safe: only unlinkat(2).
 void RemoveTemporaryFilesOnSignal();
 
 }  // namespace zentrova

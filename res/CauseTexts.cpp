@@ -88,6 +88,9 @@ TextPair TextsOf(CauseText text) {
     case CauseText::OutputNoReader:
       return {"no program opened the FIFO for reading within %1 seconds",
               "%1 秒以内に FIFO を読み込むプログラムがありませんでした"};
+    case CauseText::OutputReaderStopped:
+      return {"the program reading it stopped before everything was written",
+              "読み込んでいたプログラムが、すべて書き込まれる前に終了しました"};
     case CauseText::OutputIsInput:
       return {"%1 is the same file as %2, which this run also reads or writes",
               "%1 は %2 と同じファイルで、この実行が読み込むか書き込むファイルです"};
@@ -261,6 +264,9 @@ TextPair TextsOf(CauseText text) {
     case CauseText::HintStartReader:
       return {"start the program that reads the FIFO first, or name a regular file",
               "先に FIFO を読み込むプログラムを起動するか、通常のファイルを指定してください"};
+    case CauseText::HintReaderStopped:
+      return {"keep the program that reads the output running until the command ends, then try again",
+              "コマンドが終わるまで出力を読み込むプログラムを動かしたまま、もう一度試してください"};
     case CauseText::HintSeparateOutput:
       return {"name an output of its own, apart from every file the run reads or writes",
               "この実行が読み書きするファイルとは別の出力ファイルを指定してください"};

@@ -47,6 +47,7 @@ enum class CauseText {
   OutputDanglingLink,
   OutputUnsupported,  // a socket or a block device
   OutputNoReader,     // a FIFO: %1 seconds waited
+  OutputReaderStopped,  // a pipe or FIFO whose reader went away (EPIPE)
   OutputIsInput,      // %1 the output, %2 the other file of the run
   CompressionFailed,
   VerifyFailed,           // %1 the file
@@ -127,6 +128,7 @@ enum class CauseText {
   HintCheckFolder,
   HintNameAFile,
   HintStartReader,
+  HintReaderStopped,
   HintSeparateOutput,
   HintReleasedImage,
   HintRerunImage,  // %1 the report of the run being finished

@@ -86,6 +86,8 @@ TextPair TextsOf(UsageText text) {
               "%1 の末尾が \".mot\" ではありません。--output でイメージの名前を指定してください"};
     case UsageText::OutputUnwritable:
       return {"%1 %2 cannot be written", "%1 %2 に書き込めません"};
+    case UsageText::RunFileUnwritable:
+      return {"%1 cannot be written", "%1 に書き込めません"};
 
     case UsageText::Ipv6Address:
       return {"%1 is an IPv6 address; the router is reached over IPv4 only",

@@ -51,6 +51,7 @@ enum class UsageText {
   NameAConversion,
   NotAnSRecordName,  // %1 the source
   OutputUnwritable,  // %1 the option (--report), %2 the file it names
+  RunFileUnwritable,  // %1 a file the command writes of its own (Inter.img)
 
   // A router's address (a --host value, a hosts file line, a report entry).
   Ipv6Address,     // %1 the text, quoted

@@ -2,8 +2,12 @@
 // onto devices, FIFOs, folders and links; reports onto the run's own files;
 // an image changed while a download waits; the dry run's scratch folder.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,6 +26,7 @@ namespace zentrova::test {
 namespace {
 
 using FileSafetyTest = CliTest;
+using namespace std::chrono_literals;
 
 // The cause and hint lines of a failure, trimmed.
 QStringList Explained(const QString& err) {
@@ -114,6 +119,8 @@ TEST_F(FileSafetyTest, AReportOntoAFileOfTheRunOrThatCannotBeMadeStopsBeforeAnyR
                    QFile::encodeName(m_dir.filePath("hard.img")).constData()),
             0);
   ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+  Write("x.mot", Read("fw.mot"));  // x.img, its conversion, is not there yet
+  Write("first.json", "{}");
   const QStringList download{"download", "--host", "127.0.0.1", "--port", port, "--yes"};
   struct Case {
     const char* name;
@@ -141,6 +148,19 @@ TEST_F(FileSafetyTest, AReportOntoAFileOfTheRunOrThatCannotBeMadeStopsBeforeAnyR
       {"a capture onto the report",
        download + QStringList{"--report", "r.json", "--record", "r.json", "fw.img"},
        "cause: r.json is the same file as r.json, which this run also reads or writes"},
+      {"the image not yet converted from the S-record file",
+       download + QStringList{"--base-address", "0", "--report", "./x.img", "x.mot"},
+       "cause: ./x.img is the same file as x.img, which this run also reads or writes"},
+      {"Inter.img not yet written",
+       download + QStringList{"--base-address", "0", "--compress", "--report", "./Inter.img",
+                              "x.mot"},
+       "cause: ./Inter.img is the same file as Inter.img, which this run also reads or writes"},
+      {"a capture onto a report not yet written",
+       download + QStringList{"--report", "./same.json", "--record", "same.json", "fw.img"},
+       "cause: same.json is the same file as ./same.json, which this run also reads or writes"},
+      {"the report a rerun reads",
+       download + QStringList{"--rerun", "first.json", "--report", "first.json", "fw.img"},
+       "cause: first.json is the same file as first.json, which this run also reads or writes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +177,10 @@ TEST_F(FileSafetyTest, AReportOntoAFileOfTheRunOrThatCannotBeMadeStopsBeforeAnyR
   }
   EXPECT_EQ(Read("fw.img"), image);
   EXPECT_EQ(Read("hosts.txt"), hosts);
+  EXPECT_EQ(Read("first.json"), QByteArray("{}"));
+  for (const char* name : {"x.img", "Inter.img", "same.json"}) {
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QString::fromLatin1(name)))) << name;
+  }
 
   // The router saw none of them: its first connection is this download's.
   const Result good = Cli(download + QStringList{"--report", "good.json", "fw.img"});
@@ -164,6 +188,157 @@ TEST_F(FileSafetyTest, AReportOntoAFileOfTheRunOrThatCannotBeMadeStopsBeforeAnyR
   const Result router = Finish(m_router);
   EXPECT_EQ(router.out.count(QStringLiteral("connection from")), 1) << router.out.toStdString();
   EXPECT_EQ(Read("received.img"), image);
+}
+
+// The files the commands write of their own (Inter.img, inter.img, the
+// converted image) are outputs too: a link from one of them to a file the
+// run reads is refused before anything is read or sent.
+TEST_F(FileSafetyTest, AFileTheCommandWritesThatIsALinkToAnInputIsRefused) {
+  const QByteArray image = TaggedImage(3000);
+  const QByteArray mot = QByteArray::fromStdString(DataRecordLine(
+                             1, 0, std::vector<std::uint8_t>(image.begin(), image.begin() + 200))) +
+                         "\n";
+  const QByteArray module =
+      QByteArray::fromStdString(DataRecordLine(1, 0x8000, {'R', 'E', 'V'})) + "\n";
+  const QByteArray hosts = "127.0.0.1:1\n";
+  const QStringList download{"download", "--hosts", "hosts.txt", "--base-address", "0", "--yes"};
+  struct Case {
+    const char* name;
+    const char* link;    // made a link to...
+    const char* target;  // ...this input of the run
+    QStringList arguments;
+  };
+  const Case cases[] = {
+      {"Inter.img onto the hosts file", "Inter.img", "hosts.txt",
+       download + QStringList{"--compress", "x.mot"}},
+      {"Inter.img onto the S-record source", "Inter.img", "x.mot",
+       download + QStringList{"--compress", "x.mot"}},
+      {"the converted image onto the hosts file", "x.img", "hosts.txt",
+       download + QStringList{"--no-compress", "x.mot"}},
+      {"inter.img onto the hosts file", "inter.img", "hosts.txt",
+       QStringList{"module", "--hosts", "hosts.txt", "--address", "8000", "--yes", "m.mot"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("x.mot", mot);
+    Write("m.mot", module);
+    Write("hosts.txt", hosts);
+    const QString link = m_dir.filePath(QString::fromLatin1(c.link));
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(QString::fromLatin1(c.target), link));
+    const Result result = Cli(c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("zentrova-cli %1: %2 cannot be written\n")
+                                          .arg(c.arguments.front(), QString::fromLatin1(c.link))))
+        << result.err.toStdString();
+    EXPECT_EQ(Explained(result.err).value(0),
+              QStringLiteral("cause: %1 is the same file as %2, which this run also reads or writes")
+                  .arg(QString::fromLatin1(c.link), QString::fromLatin1(c.target)));
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    EXPECT_EQ(Read("x.mot"), mot);
+    EXPECT_EQ(Read("m.mot"), module);
+    EXPECT_EQ(Read("hosts.txt"), hosts);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile::remove(link);
+  }
+}
+
+// /dev/stdout is the descriptor the shell gave: ">>" appends to it, and the
+// same device named twice is no conflict.
+TEST_F(FileSafetyTest, StandardOutputIsWrittenIntoAndTheSameDeviceMayBeNamedTwice) {
+  const QByteArray image = TaggedImage(3000);
+  Write("fw.img", image);
+  QProcess first, second, third;
+  const QString ports[] = {StartRouterIn(first, "ready"), StartRouterIn(second, "ready"),
+                           StartRouterIn(third, "ready")};
+  const Result result = Shell(
+      QStringLiteral("download() { \"$CLI\" download --host 127.0.0.1 --yes --port \"$@\"; }\n"
+                     "echo previous >out.txt\n"
+                     "download %1 --report /dev/stdout fw.img >>out.txt || echo report failed\n"
+                     "download %2 --json --record /dev/stdout fw.img >>out.txt || echo record failed\n"
+                     "download %3 --report /dev/null --record /dev/null fw.img >/dev/null"
+                     " || echo null failed\n")
+          .arg(ports[0], ports[1], ports[2]));
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(result.out, QString()) << result.err.toStdString();
+  for (QProcess* router : {&first, &second, &third}) Finish(*router);
+  const QByteArray out = Read("out.txt");
+  // What was there stays, and both the report and the capture follow it.
+  EXPECT_TRUE(out.startsWith("previous\n")) << out.toStdString();
+  EXPECT_GE(out.count("\"command\""), 2) << out.toStdString();
+}
+
+// A link that another program keeps pointing at a regular file and then at
+// a FIFO: every run writes the regular file, never replaces the FIFO.
+TEST_F(FileSafetyTest, ALinkSwappedDuringTheWriteNeverLetsAFifoBeReplaced) {
+  Write("fw.img", TaggedImage(2000));
+  const std::string dir = QFile::encodeName(m_dir.path()).toStdString();
+  const std::string fifo = dir + "/fifo", out = dir + "/out", next = dir + "/out.next";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Write("regular", "old");
+  // A reader that always holds the FIFO open and drains it.
+  const int reader = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::atomic<bool> stop{false};
+  std::thread drain([&] {
+    char chunk[4096];
+    while (!stop) {
+      if (::read(reader, chunk, sizeof chunk) <= 0) std::this_thread::sleep_for(1ms);
+    }
+  });
+  std::thread swapper([&] {
+    for (bool toFifo = false; !stop; toFifo = !toFifo) {
+      ::unlink(next.c_str());
+      if (::symlink(toFifo ? "fifo" : "regular", next.c_str()) == 0) ::rename(next.c_str(), out.c_str());
+    }
+  });
+  int failures = 0;
+  for (int run = 0; run < 300 && failures == 0; ++run) {
+    Cli({"compress", "fw.img", "--output", "out"});
+    struct stat status {};
+    if (::lstat(fifo.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode)) {
+      ADD_FAILURE() << "the FIFO was replaced in run " << run;
+      ++failures;
+    }
+  }
+  stop = true;
+  swapper.join();
+  drain.join();
+  ::close(reader);
+  struct stat status {};
+  ASSERT_EQ(::lstat(out.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+// A valid name of 248 to 255 bytes gets its temporary beside it; a reader
+// of a FIFO that goes away is said to have stopped, in both languages.
+TEST_F(FileSafetyTest, ALongNameIsWrittenAndAReaderThatStopsIsNamedAsSuch) {
+  Write("fw.img", TaggedImage(3000));
+  for (const int length : {248, 255}) {
+    const QString name(length, u'n');
+    const Result result = Cli({"compress", "fw.img", "--output", name});
+    EXPECT_EQ(result.exitCode, 0) << length << result.err.toStdString();
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(name))) << length;
+  }
+  Write("big.img", TaggedImage(1 << 20, {}, 5));
+  const QString run = QStringLiteral(
+      "rm -f pipe; mkfifo pipe; head -c 1 pipe >/dev/null &"
+      " \"$CLI\" decompress packed.img --output pipe; wait\n");
+  const Result english = Shell(
+      QStringLiteral("\"$CLI\" compress big.img --output packed.img\n"
+                     "export LC_ALL=C.UTF-8 LANG=C.UTF-8\n") + run);
+  EXPECT_EQ(Explained(english.err),
+            (QStringList{"cause: cannot write pipe: the program reading it stopped before "
+                         "everything was written",
+                         "hint: keep the program that reads the output running until the command "
+                         "ends, then try again"}))
+      << english.err.toStdString();
+  const Result japanese =
+      Shell(QStringLiteral("unset LC_ALL LC_MESSAGES LANGUAGE; export LANG=ja_JP.UTF-8\n") + run);
+  const QString err = japanese.err;
+  EXPECT_TRUE(err.contains(QStringLiteral("読み込んでいたプログラムが、すべて書き込まれる前に終了しました")))
+      << err.toStdString();
+  EXPECT_FALSE(err.contains(QStringLiteral("Broken pipe"))) << err.toStdString();
 }
 
 TEST_F(FileSafetyTest, TheRouterGetsTheBytesHashedThoughTheFileIsRewrittenDuringThePause) {

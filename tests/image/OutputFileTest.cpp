@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "image/OutputFile.h"
 #include "image/RunFiles.h"
@@ -218,6 +219,151 @@ TEST_F(OutputFileTest, AnOutputMayBeNoFileTheRunReadsOrWrites) {
     ASSERT_TRUE(collision.has_value());
     EXPECT_EQ(collision->output, c.output);
     EXPECT_EQ(collision->other, PathOf(c.collidesWith));
+  }
+}
+
+// Outputs and inputs meet only when device and inode both agree: on two
+// file systems the same inode number is two files.
+TEST(RunFilesKeyTest, FilesMeetOnlyWhenDeviceAndInodeBothAgree) {
+  using Kind = RunFileKey::Kind;
+  struct Case {
+    const char* name;
+    RunFileKey input;
+    RunFileKey output;
+    bool meets;
+  };
+  const Case cases[] = {
+      {"one file", {Kind::File, {1, 5}, ""}, {Kind::File, {1, 5}, ""}, true},
+      {"the same inode on two file systems", {Kind::File, {1, 5}, ""}, {Kind::File, {2, 5}, ""},
+       false},
+      {"two inodes of one file system", {Kind::File, {1, 5}, ""}, {Kind::File, {1, 6}, ""}, false},
+      {"a new name in one folder", {Kind::NewName, {1, 5}, "r.json"},
+       {Kind::NewName, {1, 5}, "r.json"}, true},
+      {"a new name in folders of two file systems", {Kind::NewName, {1, 5}, "r.json"},
+       {Kind::NewName, {2, 5}, "r.json"}, false},
+      {"two new names in one folder", {Kind::NewName, {1, 5}, "r.json"},
+       {Kind::NewName, {1, 5}, "s.json"}, false},
+      {"one device named twice", {Kind::Stream, {1, 5}, ""}, {Kind::Stream, {1, 5}, ""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles files;
+    files.AddInput("input", c.input);
+    files.AddOutput("output", c.output);
+    EXPECT_EQ(files.FirstCollision().has_value(), c.meets);
+  }
+}
+
+TEST_F(OutputFileTest, NamesNotThereYetMeetByTheirFolderAndFinalName) {
+  std::filesystem::create_directory(m_dir / "sub");
+  std::filesystem::create_symlink("sub", m_dir / "alias");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(m_dir);
+  struct Case {
+    const char* first;
+    const char* second;
+    bool meets;
+  };
+  const Case cases[] = {
+      {"x.img", "./x.img", true},
+      {"x.img", "sub/../x.img", true},
+      {"sub/x.img", "alias/x.img", true},
+      {"x.img", "sub/x.img", false},
+      {"x.img", "X.img", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " and " + c.second);
+    RunFiles files;
+    files.AddOutput(c.first);
+    files.AddOutput(c.second);
+    EXPECT_EQ(files.FirstCollision().has_value(), c.meets);
+  }
+  std::filesystem::current_path(previous);
+}
+
+// A FIFO that nobody reads yet is replaced by a regular file while the
+// output waits for its reader: the descriptor the wait then opens is no
+// FIFO, and the file is left as it was.
+TEST_F(OutputFileTest, AFifoReplacedByAFileWhileWaitingIsNotWrittenInto) {
+  const std::string fifo = PathOf("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string precious = Write("precious", "precious contents");
+  std::thread swapper([&] {
+    std::this_thread::sleep_for(200ms);
+    std::filesystem::rename(precious, fifo);
+  });
+  {
+    OutputFile file(fifo, 3000ms);
+    swapper.join();
+    EXPECT_EQ(file.GetKind(), OutputFile::Kind::Refused);
+    EXPECT_EQ(file.Error(), kErrorOutputUnsupported);
+    file.Write("bytes"sv);
+    file.Commit();
+  }
+  EXPECT_EQ(Text(fifo), "precious contents");
+}
+
+// The steps that commit a replaced file: its data is synced before the name
+// is given to it.
+std::vector<std::string> g_commitSteps;
+int g_syncedInode = 0;
+
+TEST_F(OutputFileTest, TheDataIsSyncedBeforeTheRename) {
+  CommitCalls& calls = CommitCallsForTests();
+  const CommitCalls real = calls;
+  g_commitSteps.clear();
+  calls.fsync = [](int fd) {
+    struct stat status {};
+    ::fstat(fd, &status);
+    g_syncedInode = static_cast<int>(status.st_ino);
+    g_commitSteps.push_back("fsync");
+    return ::fsync(fd);
+  };
+  calls.renameat = [](int fromFolder, const char* from, int toFolder, const char* to) {
+    g_commitSteps.push_back("rename");
+    return ::renameat(fromFolder, from, toFolder, to);
+  };
+  {
+    OutputFile file(Write("out.img", "old"));
+    EXPECT_TRUE(file.Write("new"sv));
+    EXPECT_TRUE(file.Commit());
+  }
+  calls = real;
+  EXPECT_EQ(g_commitSteps, (std::vector<std::string>{"fsync", "rename"}));
+  struct stat status {};
+  ASSERT_EQ(::stat(PathOf("out.img").c_str(), &status), 0);
+  EXPECT_EQ(static_cast<int>(status.st_ino), g_syncedInode) << "the file synced is the one named";
+}
+
+TEST_F(OutputFileTest, ADescriptorTheProcessHoldsIsWrittenIntoAndNeverReplaced) {
+  const std::string appended = Write("appended.txt", "previous\n");
+  const int fd = ::open(appended.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::filesystem::create_symlink("/dev/fd/" + std::to_string(fd), m_dir / "link");
+  for (const std::string& name : {"/dev/fd/" + std::to_string(fd),
+                                  "/proc/self/fd/" + std::to_string(fd), PathOf("link")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(OutputFile::Check(name), 0);
+    OutputFile file(name);
+    EXPECT_EQ(file.GetKind(), OutputFile::Kind::Direct);
+    EXPECT_TRUE(file.Write("line\n"sv));
+    EXPECT_TRUE(file.Commit());
+  }
+  ::close(fd);
+  EXPECT_EQ(Text(appended), "previous\nline\nline\nline\n");
+  EXPECT_EQ(Entries(), 2u);
+}
+
+TEST_F(OutputFileTest, ALongNameStillGetsATemporaryBesideIt) {
+  for (const std::size_t length : {240u, 248u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    OutputFile file(PathOf(name));
+    ASSERT_TRUE(file.IsOpen()) << std::strerror(file.Error());
+    EXPECT_TRUE(file.Write("long"sv));
+    EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(Text(PathOf(name)), "long");
+    EXPECT_EQ(OutputFile::Check(PathOf(name)), 0);
   }
 }
 
