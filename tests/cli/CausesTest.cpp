@@ -119,6 +119,12 @@ TEST_F(CausesTest, RouterFailuresNameTheirCause) {
     const QStringList causes = LinesStartingWith(result.err, QStringLiteral("cause: "));
     ASSERT_EQ(causes.size(), 1) << result.err.toStdString();
     EXPECT_TRUE(causes.front().contains(QString::fromLatin1(c.cause))) << result.err.toStdString();
+    // The simulator saves only what a download delivered: a broken-off image,
+    // but no file for a conversation that never reached the start frame.
+    Finish(m_router, 10000);
+    EXPECT_EQ(QFile::exists(m_dir.filePath("received.img")),
+              QByteArray(c.scenario) == "close-mid-image");
+    QFile::remove(m_dir.filePath("received.img"));
     TearDown();
   }
 }
