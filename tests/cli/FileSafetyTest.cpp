@@ -217,6 +217,8 @@ TEST_F(FileSafetyTest, AFileTheCommandWritesThatIsALinkToAnInputIsRefused) {
        download + QStringList{"--no-compress", "x.mot"}},
       {"inter.img onto the hosts file", "inter.img", "hosts.txt",
        QStringList{"module", "--hosts", "hosts.txt", "--address", "8000", "--yes", "m.mot"}},
+      {"inter.img onto the module itself", "inter.img", "m.mot",
+       QStringList{"module", "--hosts", "hosts.txt", "--address", "8000", "--yes", "m.mot"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,7 +230,7 @@ TEST_F(FileSafetyTest, AFileTheCommandWritesThatIsALinkToAnInputIsRefused) {
     ASSERT_TRUE(QFile::link(QString::fromLatin1(c.target), link));
     const Result result = Cli(c.arguments);
     EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
-    EXPECT_TRUE(result.err.startsWith(QStringLiteral("zentrova-cli %1: %2 cannot be written\n")
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("zentrova-cli %1: %2 cannot be written ")
                                           .arg(c.arguments.front(), QString::fromLatin1(c.link))))
         << result.err.toStdString();
     EXPECT_EQ(Explained(result.err).value(0),
