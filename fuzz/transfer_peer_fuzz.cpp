@@ -6,7 +6,7 @@
 //
 // The input is a script: a first byte of choices, then records of
 //   [flags|length] [delay] [length bytes]
-// Each record is the peer's answer to the next thing the tool sends; it goes
+// Each record is the peer's answer to the next read of what the tool sends; it goes
 // out `delay % 4` milliseconds later, and the peer closes the connection
 // after it when the flag 0x80 is set.
 
@@ -16,7 +16,10 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -74,36 +77,77 @@ std::vector<Record> ParseScript(const std::uint8_t* data, std::size_t size) {
 }
 
 // The peer: every read of the tool's bytes is answered with the next record.
+// It lives in a thread of its own, so that it still answers (and closes)
+// while the tool blocks, as a router on the network would.
 class ScriptedPeer : public QObject {
  public:
-  explicit ScriptedPeer(std::vector<Record> script) : m_script(std::move(script)) {
-    Require(m_server.listen(QHostAddress::LocalHost, 0));
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+  explicit ScriptedPeer(std::vector<Record> script) : m_script(std::move(script)) {}
+  // In the peer's thread.
+  void Listen() {
+    auto* server = new QTcpServer(this);
+    Require(server->listen(QHostAddress::LocalHost, 0));
+    m_port = server->serverPort();
+    connect(server, &QTcpServer::newConnection, this, [this, server] {
+      while (QTcpSocket* socket = server->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Answer(socket); });
       }
     });
   }
-  quint16 Port() const { return m_server.serverPort(); }
-  bool Done() const { return m_next >= m_script.size(); }
+  quint16 Port() const { return m_port.load(); }
+  // Nothing read or written for `milliseconds`.
+  bool IdleFor(int milliseconds) const {
+    return Now() - m_lastActivity.load() > std::int64_t{milliseconds} * 1'000'000;
+  }
 
  private:
+  static std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
   void Answer(QTcpSocket* socket) {
     socket->readAll();
-    if (Done()) return;
+    m_lastActivity = Now();
+    if (m_next >= m_script.size()) return;
     const Record record = m_script[m_next++];
     QPointer<QTcpSocket> alive(socket);
-    QTimer::singleShot(record.delayMs, this, [alive, record] {
+    QTimer::singleShot(record.delayMs, this, [this, alive, record] {
+      m_lastActivity = Now();
       if (alive == nullptr || alive->state() != QAbstractSocket::ConnectedState) return;
       alive->write(record.bytes);
       if (record.close) alive->disconnectFromHost();
     });
   }
 
-  QTcpServer m_server;
   std::vector<Record> m_script;
   std::size_t m_next = 0;
+  std::atomic<quint16> m_port{0};
+  std::atomic<std::int64_t> m_lastActivity{Now()};
+};
+
+// The peer and its thread, for one input.
+class PeerThread {
+ public:
+  explicit PeerThread(std::vector<Record> script) : m_peer(new ScriptedPeer(std::move(script))) {
+    m_thread.start();
+    m_peer->moveToThread(&m_thread);
+    QMetaObject::invokeMethod(
+        m_peer, [peer = m_peer] { peer->Listen(); }, Qt::BlockingQueuedConnection);
+  }
+  ~PeerThread() {
+    QMetaObject::invokeMethod(
+        m_peer, [peer = m_peer] { delete peer; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+  }
+  PeerThread(const PeerThread&) = delete;
+  PeerThread& operator=(const PeerThread&) = delete;
+  const ScriptedPeer& Peer() const { return *m_peer; }
+
+ private:
+  QThread m_thread;
+  ScriptedPeer* m_peer;
 };
 
 // The person at the screen: every box and question runs the event loop for
@@ -144,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   Application();
   const std::uint8_t choices = data[0];
-  ScriptedPeer peer(ParseScript(data + 1, size - 1));
+  const PeerThread thread(ParseScript(data + 1, size - 1));
+  const ScriptedPeer& peer = thread.Peer();
   CountingOperator op((choices & 1) != 0);
   int endings = 0;
   {
@@ -163,12 +208,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.userBaseAddress = QStringLiteral("8000");
     const bool started =
         transfer.Start(std::move(request), QStringLiteral("127.0.0.1"), peer.Port());
-    // The peer's script plays out; a transfer still waiting then is closed,
-    // as an interrupt closes it.
+    // The peer's script plays out; a transfer still waiting when the peer
+    // has been quiet for a while is closed, as an interrupt closes it.
     QElapsedTimer clock;
     clock.start();
-    while (started && endings == 0 && !(peer.Done() && clock.elapsed() > 20) &&
-           clock.elapsed() < 2000) {
+    while (started && endings == 0 && !peer.IdleFor(20) && clock.elapsed() < 2000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     if (started && endings == 0) transfer.CloseConnection();
