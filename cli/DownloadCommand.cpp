@@ -16,6 +16,7 @@
 #include "cli/RouterList.h"
 #include "cli/RouterSession.h"
 #include "cli/TransferOptions.h"
+#include "commands/StepOutcomes.h"
 #include "image/RunFiles.h"
 #include "image/SRecordConverter.h"
 #include "lzh/CompressedImageFile.h"
@@ -90,7 +91,7 @@ std::variant<std::vector<RouterAddress>, std::string> RoutersOf(
 // The command's arguments after its name, as a capture keeps them.
 QStringList CommandLine(int argc, char* argv[]) {
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  for (int i = 1; i < argc; ++i) arguments << RecordedPath(argv[i]);
   return arguments;
 }
 

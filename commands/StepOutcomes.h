@@ -15,6 +15,11 @@ namespace zentrova {
 
 // The text shown for a file name: the system's bytes decoded for display.
 QString DisplayPath(const std::string& path);
+// A file name (or any argument) as reports and captures keep it, from which
+// its bytes can be had back: UTF-8 as it is, but each byte that is no part
+// of UTF-8 written as \xHH (two upper-case hex digits) and each backslash
+// doubled.
+QString RecordedPath(const std::string& path);
 
 // Why the last conversion of `converter` from `source` into `output` failed.
 Outcome ConversionOutcome(const SRecordConverter& converter, const std::string& source,
