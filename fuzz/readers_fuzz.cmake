@@ -9,7 +9,8 @@ set(readers_address_sources ${CMAKE_SOURCE_DIR}/transfer/RouterAddress.cpp
     ${CMAKE_SOURCE_DIR}/transfer/NumberField.cpp)
 
 add_executable(fuzz_capture ${CMAKE_CURRENT_LIST_DIR}/capture_fuzz.cpp
-               ${CMAKE_SOURCE_DIR}/sim/CaptureReader.cpp ${CMAKE_SOURCE_DIR}/transfer/Capture.cpp)
+               ${CMAKE_SOURCE_DIR}/sim/CaptureReader.cpp ${CMAKE_SOURCE_DIR}/sim/JsonSpans.cpp
+               ${CMAKE_SOURCE_DIR}/transfer/Capture.cpp)
 add_executable(fuzz_rerun_report ${CMAKE_CURRENT_LIST_DIR}/rerun_report_fuzz.cpp
                ${CMAKE_SOURCE_DIR}/cli/RerunReport.cpp ${readers_address_sources})
 add_executable(fuzz_hosts ${CMAKE_CURRENT_LIST_DIR}/hosts_fuzz.cpp
