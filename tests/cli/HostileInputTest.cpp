@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <QCryptographicHash>
 #include <QTcpSocket>
 
 #include "tests/cli/CliFixture.h"
@@ -161,23 +162,33 @@ TEST_F(HostileInputTest, ASilenceLongerThanATimerHoldsIsWaitedFor) {
       << ended.out.toStdString();
 }
 
-TEST_F(HostileInputTest, AHostsFileOrAReportThatIsNoRegularFileIsRefusedAtOnce) {
+TEST_F(HostileInputTest, AHostsFileOrAReportThatIsNoRegularFileOrBreaksItsSchemaIsRefusedAtOnce) {
   Write("fw.img", TaggedImage(3000));
+  const QByteArray sha256 =
+      QCryptographicHash::hash(TaggedImage(3000), QCryptographicHash::Sha256).toHex();
+  const QByteArray report = R"({"format": "zentrova-report", "command": "download", "image": )"
+                            R"({"sha256": ")" +
+                            sha256 + R"("}, )";
   const struct {
     const char* name;
     const char* option;
     const char* kind;
+    QByteArray text;
     const char* message;
   } cases[] = {
-      {"a hosts FIFO without a writer", "--hosts", "fifo", "is not a regular file"},
-      {"an endless hosts device", "--hosts", "device", "/dev/zero is not a regular file"},
-      {"a report FIFO without a writer", "--rerun", "fifo", "is not a regular file"},
-      {"a report past 64 MiB", "--rerun", "huge", "is larger than 64 MiB, which no report is"},
+      {"a hosts FIFO without a writer", "--hosts", "fifo", {}, "is not a regular file"},
+      {"an endless hosts device", "--hosts", "device", {}, "/dev/zero is not a regular file"},
+      {"a report FIFO without a writer", "--rerun", "fifo", {}, "is not a regular file"},
+      {"a report past 64 MiB", "--rerun", "huge", {}, "is larger than 64 MiB, which no report is"},
+      {"a report whose routers are an object", "--rerun", "text",
+       report + R"("version": 2, "routers": {}})", "\"routers\" must be an array"},
+      {"a report of version 1.5", "--rerun", "text", report + R"("version": 1.5, "routers": []})",
+       "\"version\" must be a whole number"},
   };
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString file = Hostile(QStringLiteral("file%1").arg(++n), c.kind);
+    const QString file = Hostile(QStringLiteral("file%1").arg(++n), c.kind, c.text);
     const Result cli = Run("zentrova-cli", {"download", c.option, file, "--yes", "fw.img"});
     EXPECT_EQ(cli.exitCode, 2);
     EXPECT_TRUE(cli.err.contains(QString::fromUtf8(c.message))) << cli.err.toStdString();
