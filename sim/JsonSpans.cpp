@@ -25,12 +25,40 @@ int HexValue(char c) {
   return -1;
 }
 
-// The end of the string that starts at `p` (its opening quote), or nullptr.
+// The length of the well-formed UTF-8 sequence of two bytes or more at `p`,
+// or 0.
+std::size_t Utf8SequenceAt(const char* p, const char* end) {
+  const auto byte = [p](std::size_t i) { return static_cast<unsigned char>(p[i]); };
+  const unsigned char lead = byte(0);
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0 || static_cast<std::size_t>(end - p) < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  // No overlong form, no surrogate, nothing past U+10FFFF.
+  if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F) ||
+      (lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) > 0x8F)) {
+    return 0;
+  }
+  return length;
+}
+
+// The end of the string that starts at `p` (its opening quote), or nullptr
+// (a string is UTF-8, without control characters).
 const char* SkipString(const char* p, const char* end) {
   for (++p; p < end; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     if (c == '"') return p + 1;
     if (c < 0x20) return nullptr;
+    if (c >= 0x80) {
+      const std::size_t length = Utf8SequenceAt(p, end);
+      if (length == 0) return nullptr;
+      p += length - 1;
+      continue;
+    }
     if (c != '\\') continue;
     if (++p == end) return nullptr;
     switch (*p) {
