@@ -93,7 +93,7 @@ std::variant<std::vector<RouterAddress>, std::string> RoutersOf(
 // The command's arguments after its name, as a capture keeps them.
 QStringList CommandLine(int argc, char* argv[]) {
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  for (int i = 1; i < argc; ++i) arguments << RecordedPath(argv[i]);
   return arguments;
 }
 

@@ -8,7 +8,7 @@ void ExchangeRecorder::ConnectionMade() {
   m_section.connections.emplace_back();
   m_sinceConnected.start();
   m_open = true;
-  m_batch.reset();
+  m_sent.reset();
   m_batchLength = 0;
 }
 
@@ -26,7 +26,7 @@ void ExchangeRecorder::FrameSent(const QByteArray& frame) {
 }
 
 void ExchangeRecorder::ImageSent(const char* data, std::int64_t size) {
-  m_batch.addData(QByteArrayView(data, static_cast<qsizetype>(size)));
+  m_sent.addData(QByteArrayView(data, static_cast<qsizetype>(size)));
   m_batchLength += static_cast<std::uint64_t>(size);
 }
 
@@ -34,8 +34,9 @@ void ExchangeRecorder::BatchSent() {
   CaptureEvent event;
   event.kind = CaptureEvent::Kind::Batch;
   event.length = m_batchLength;
-  event.sha256 = m_batch.result().toHex();
-  m_batch.reset();
+  // Every byte up to here, not the batch alone: a short batch is never
+  // given away by its digest. The hash goes on after its result.
+  event.sha256 = m_sent.result().toHex();
   m_batchLength = 0;
   Add(std::move(event));
 }
@@ -74,7 +75,7 @@ Capture RunRecording::Finish(const std::optional<ImageReport>& image) const {
   capture.command = m_command;
   capture.options = CaptureOptions(m_arguments);
   if (image) {
-    capture.imageName = QFileInfo(image->path).fileName();
+    capture.imageName = QFileInfo(image->recordedPath).fileName();
     capture.imageLength = image->length;
     capture.imageSha256 = image->sha256;
   }

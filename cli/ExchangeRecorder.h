@@ -40,7 +40,7 @@ class ExchangeRecorder final : public ExchangeObserver {
   CaptureRouter m_section;
   QElapsedTimer m_sinceConnected;
   bool m_open = false;
-  QCryptographicHash m_batch{QCryptographicHash::Sha256};
+  QCryptographicHash m_sent{QCryptographicHash::Sha256};  // the connection's image bytes so far
   std::uint64_t m_batchLength = 0;
 };
 

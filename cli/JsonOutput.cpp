@@ -96,7 +96,7 @@ QJsonDocument RunReport(const std::string& command, const std::optional<ImageRep
                      {"version", kReportFormatVersion},
                      {"command", QString::fromStdString(command)}};
   if (image) {
-    report.insert("image", QJsonObject{{"path", image->path},
+    report.insert("image", QJsonObject{{"path", image->recordedPath},
                                        {"length", static_cast<qint64>(image->length)},
                                        {"version", image->versionNumbers},
                                        {"compressed", image->compressed},

@@ -22,10 +22,17 @@ struct RerunPlan {
 };
 
 // Reads the report of an earlier `command` run ("download" or "module").
-// Gives what is wrong, naming the report, when it cannot be read, is no
-// report of that command, or names no image digest or an unusable router.
+// Gives what is wrong, naming the report, when it cannot be read (only a
+// regular file of at most 64 MiB is), is no report of that command, has a
+// field of the wrong type (named), or names no image digest or an unusable
+// router.
 std::variant<RerunPlan, std::string> ReadRerunReport(const std::string& path,
                                                      const std::string& command);
+
+// The same for the report's bytes, `json`, read from the file `path`.
+std::variant<RerunPlan, std::string> RerunPlanFromJson(const QByteArray& json,
+                                                       const std::string& path,
+                                                       const std::string& command);
 
 // What is wrong when `file` is sent as it is (no S-record to convert) and
 // its SHA-256 is not `sha256`: a rerun writes the image of the earlier run,

@@ -1,9 +1,9 @@
 #include "cli/RouterList.h"
 
 #include <QHash>
-#include <cerrno>
-#include <fstream>
 
+#include "image/ImageFile.h"
+#include "image/SmallFile.h"
 #include "res/CauseTexts.h"
 #include "res/UsageTexts.h"
 
@@ -26,18 +26,18 @@ constexpr std::size_t kLargestFile = std::size_t{16} << 20;
 
 enum class LineRead { Line, TooLong, End };
 
-// The next line without its LF, at most kLongestLine bytes of it.
-LineRead ReadLine(std::istream& in, std::string& line, std::size_t& bytesRead) {
+// The next line of `text` from `bytesRead` on, without its LF, at most
+// kLongestLine bytes of it.
+LineRead ReadLine(std::string_view text, std::string& line, std::size_t& bytesRead) {
   line.clear();
-  bool any = false;
-  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
-    any = true;
-    ++bytesRead;
+  if (bytesRead >= text.size()) return LineRead::End;
+  while (bytesRead < text.size()) {
+    const char c = text[bytesRead++];
     if (c == '\n') return LineRead::Line;
     if (line.size() == kLongestLine) return LineRead::TooLong;
-    line.push_back(static_cast<char>(c));
+    line.push_back(c);
   }
-  return any ? LineRead::Line : LineRead::End;
+  return LineRead::Line;
 }
 
 std::string CannotRead(const std::string& path, int error) {
@@ -48,13 +48,21 @@ std::string CannotRead(const std::string& path, int error) {
 
 std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(
     const std::string& path, int defaultPort, std::vector<std::string>* origins) {
-  std::ifstream file(path);
-  if (!file) return CannotRead(path, errno);
+  // A file past the bound is read one byte past it: the lines say where.
+  const SmallFile file = ReadSmallFile(path, kLargestFile);
+  if (file.error == kErrorNotRegularFile) return FormatText(UsageText::NotARegularFile, {path});
+  if (file.error != 0) return CannotRead(path, file.error);
+  return RoutersFromText(file.bytes, path, defaultPort, origins);
+}
+
+std::variant<std::vector<RouterAddress>, std::string> RoutersFromText(
+    std::string_view text, const std::string& path, int defaultPort,
+    std::vector<std::string>* origins) {
   std::vector<RouterAddress> routers;
   std::string line;
   std::size_t bytesRead = 0;
   for (int number = 1;; ++number) {
-    const LineRead read = ReadLine(file, line, bytesRead);
+    const LineRead read = ReadLine(text, line, bytesRead);
     if (read == LineRead::End) break;
     const std::string lineNumber = std::to_string(number);
     if (read == LineRead::TooLong) {
@@ -64,16 +72,15 @@ std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(
       return FormatText(UsageText::FileTooLong,
                         {path, lineNumber, std::to_string(kLargestFile >> 20)});
     }
-    const std::string text = Trimmed(line.substr(0, line.find('#')));
-    if (text.empty()) continue;
-    auto parsed = ParseRouterAddress(text, defaultPort);
+    const std::string entry = Trimmed(line.substr(0, line.find('#')));
+    if (entry.empty()) continue;
+    auto parsed = ParseRouterAddress(entry, defaultPort);
     if (auto* problem = std::get_if<std::string>(&parsed)) {
       return FormatText(UsageText::LineProblem, {path, lineNumber, *problem});
     }
     routers.push_back(std::get<RouterAddress>(parsed));
     if (origins != nullptr) origins->push_back(std::string(path).append(":").append(lineNumber));
   }
-  if (file.bad()) return CannotRead(path, errno);
   if (routers.empty()) return FormatText(UsageText::NamesNoRouter, {path});
   return routers;
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -15,10 +16,16 @@ namespace zentrova {
 // Reads a --hosts file: one HOST[:PORT] per line; blank lines and lines
 // starting with '#' (after blanks) are skipped, as is anything after a '#'.
 // Gives what is wrong, naming the file and line, when a line or the file
-// cannot be read, or when the file names no router.
+// cannot be read (a FIFO or a device is refused at once: only a regular file
+// is read), or when the file names no router.
 // `origins`, when given, receives "FILE:LINE" for each router.
 std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(
     const std::string& path, int defaultPort, std::vector<std::string>* origins = nullptr);
+
+// The same for the file's bytes, `text`, read from the file `path`.
+std::variant<std::vector<RouterAddress>, std::string> RoutersFromText(
+    std::string_view text, const std::string& path, int defaultPort,
+    std::vector<std::string>* origins = nullptr);
 
 // What is wrong when one router (the same HOST:PORT) is named twice: the
 // router and both places, from `origins` ("--host ...", "FILE:LINE").

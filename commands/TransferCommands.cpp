@@ -296,7 +296,7 @@ ImageReport TransferCommands::ReportOf(const PreparedImage& image, QByteArray sh
   return ImageReport{DisplayPath(image.path), image.length,
                      image.versionText,       image.compressed,
                      image.verified,          QString::fromStdString(m_header.VersionNumbers()),
-                     std::move(sha256)};
+                     std::move(sha256),       RecordedPath(image.path)};
 }
 
 CommandResult TransferCommands::Prepared(PreparedImage image, bool userModule,

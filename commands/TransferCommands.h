@@ -69,6 +69,7 @@ struct ImageReport {
   bool verified = false;   // a compressed image decoded back to the converted one
   QString versionNumbers;  // "3.0.1"
   QByteArray sha256;       // of the bytes to send; only when the request asked for it
+  QString recordedPath;    // `path` as reports and captures keep it (RecordedPath)
 };
 
 // How a command ended: the image ready to be sent, or the stop. Every stop

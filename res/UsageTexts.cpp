@@ -143,6 +143,24 @@ TextPair TextsOf(UsageText text) {
       return {"no host and port", "ホストとポートがありません"};
     case UsageText::EntryPortRange:
       return {"no port from 1 to %1", "1 から %1 までのポートがありません"};
+    case UsageText::EntryHostWithPort:
+      return {"the host %1 holds a port: a report names the port in \"port\" only",
+              "ホスト %1 にポートが含まれています。レポートではポートは \"port\" にだけ書きます"};
+    case UsageText::ReportField:
+      return {"%1: \"%2\" must be %3", "%1: \"%2\" は%3でなければなりません"};
+    case UsageText::FieldWholeNumber:
+      return {"a whole number", "整数"};
+    case UsageText::FieldText:
+      return {"a string", "文字列"};
+    case UsageText::FieldList:
+      return {"an array", "配列"};
+    case UsageText::FieldObject:
+      return {"an object", "オブジェクト"};
+    case UsageText::FieldObjectOrNull:
+      return {"an object or null", "オブジェクトか null"};
+    case UsageText::FieldResult:
+      return {"finished, failed, cancelled or skipped",
+              "finished、failed、cancelled、skipped のいずれか"};
     case UsageText::RerunOtherImage:
       return {"--rerun: %1 has the SHA-256 %2, not the image the report's run sent (%3)",
               "--rerun: %1 の SHA-256 は %2 で、レポートの実行が送ったイメージ (%3) "

@@ -77,6 +77,14 @@ enum class UsageText {
   EntryProblem,        // %1 the report, %2 the entry's index, %3 what is wrong
   EntryNoHostAndPort,  //
   EntryPortRange,      // %1 the highest port
+  EntryHostWithPort,   // %1 the host, quoted
+  ReportField,         // %1 the report, %2 the field ("routers[3].port"), %3 what it must be
+  FieldWholeNumber,    // what ReportField's field must be: a whole number
+  FieldText,           //   a string
+  FieldList,           //   an array
+  FieldObject,         //   an object
+  FieldObjectOrNull,   //   an object or null
+  FieldResult,         //   one of the results a report gives
   RerunOtherImage,     // %1 the image, %2 its SHA-256, %3 the report's
 };
 

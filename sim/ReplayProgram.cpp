@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "image/ImageFile.h"
+#include "image/SmallFile.h"
 #include "sim/CaptureReader.h"
 #include "sim/ReplayRouter.h"
 
@@ -13,8 +16,9 @@ namespace zentrova {
 
 namespace {
 
-// A capture of 100,000 routers' exchanges stays far below this.
-constexpr qint64 kLargestCapture = qint64{256} << 20;
+// A capture of 10,000 routers' exchanges stays below this; what is read is
+// held in memory a few times over while it is parsed.
+constexpr std::size_t kLargestCapture = std::size_t{64} << 20;
 
 void Refuse(const QString& why) {
   std::fprintf(stderr, "zentrova-router-sim: %s\n", qPrintable(why));
@@ -24,14 +28,20 @@ void Refuse(const QString& why) {
 
 int RunReplay(const QString& path, double speed, const QHostAddress& address, quint16 port,
               const std::function<void(const QString&)>& printLine) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestCapture) {
+  // Only a regular file: a FIFO or a device would block the program or feed
+  // it without end.
+  const SmallFile file = ReadSmallFile(QFile::encodeName(path).toStdString(), kLargestCapture);
+  if (!file.Ok()) {
     Refuse(QStringLiteral("cannot read the capture %1: %2")
-               .arg(path, file.error() != QFile::NoError ? file.errorString()
-                                                         : QStringLiteral("too large")));
+               .arg(path, file.error == kErrorNotRegularFile ? QStringLiteral("not a regular file")
+                          : file.error != 0
+                              ? QString::fromLocal8Bit(std::strerror(file.error))
+                              : QStringLiteral("larger than %1 MiB, which no capture is")
+                                    .arg(kLargestCapture >> 20)));
     return 2;
   }
-  auto read = CaptureFromJson(file.readAll());
+  auto read = CaptureFromJson(  // the bytes read, not a copy
+      QByteArray::fromRawData(file.bytes.data(), static_cast<qsizetype>(file.bytes.size())));
   if (const auto* problem = std::get_if<std::string>(&read)) {
     Refuse(QStringLiteral("%1: %2").arg(path, QString::fromStdString(*problem)));
     return 2;
@@ -41,7 +51,7 @@ int RunReplay(const QString& path, double speed, const QHostAddress& address, qu
   int over = 0;
   bool allFollowed = true;
   for (std::size_t i = 0; i < capture.routers.size(); ++i) {
-    auto router = std::make_unique<ReplayRouter>(capture.routers[i], speed);
+    auto router = std::make_unique<ReplayRouter>(capture.routers[i], speed, capture.version >= 2);
     const QString prefix =
         capture.routers.size() > 1 ? router->Name() + QStringLiteral(": ") : QString();
     QObject::connect(router.get(), &ReplayRouter::stage,

@@ -10,6 +10,9 @@ namespace zentrova {
 
 namespace {
 
+// A timer runs at most a day at a time; a longer pause is several runs.
+constexpr double kLongestTimerMs = 24.0 * 3600 * 1000;
+
 QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 
 QString Describe(const CaptureEvent& event) {
@@ -26,13 +29,15 @@ QString Describe(const CaptureEvent& event) {
 
 }  // namespace
 
-ReplayRouter::ReplayRouter(CaptureRouter recording, double speed, QObject* parent)
+ReplayRouter::ReplayRouter(CaptureRouter recording, double speed, bool chained, QObject* parent)
     : QObject(parent),
       m_recording(std::move(recording)),
       m_speed(speed > 0 ? speed : 1.0),
+      m_chained(chained),
       m_server(new QTcpServer(this)) {
   m_timer.setSingleShot(true);
   m_timer.setTimerType(Qt::PreciseTimer);
+  connect(&m_timer, &QTimer::timeout, this, &ReplayRouter::OnTimer);
   connect(m_server, &QTcpServer::newConnection, this, &ReplayRouter::OnNewConnection);
 }
 
@@ -71,6 +76,7 @@ void ReplayRouter::OnNewConnection() {
     m_event = 0;
     m_lastSeconds = 0;
     m_buffer.clear();
+    m_sent.reset();
     emit stage(QStringLiteral("[%1] connection from the tool").arg(m_connection + 1));
     Advance();
   }
@@ -89,10 +95,7 @@ void ReplayRouter::Advance() {
   while (m_event < events.size()) {
     const CaptureEvent& event = events[m_event];
     if (event.kind == CaptureEvent::Kind::Received) {
-      const double pause = std::max(0.0, event.seconds - m_lastSeconds) / m_speed;
-      m_timer.disconnect();
-      connect(&m_timer, &QTimer::timeout, this, &ReplayRouter::PlayReply);
-      m_timer.start(static_cast<int>(std::lround(pause * 1000.0)));
+      Pause(event.seconds - m_lastSeconds, &ReplayRouter::PlayReply);
       return;
     }
     const qsizetype needed = event.kind == CaptureEvent::Kind::Sent
@@ -106,8 +109,7 @@ void ReplayRouter::Advance() {
                  .arg(Place(), Hex(taken), Hex(event.bytes)));
       return;
     }
-    if (event.kind == CaptureEvent::Kind::Batch &&
-        QCryptographicHash::hash(taken, QCryptographicHash::Sha256).toHex() != event.sha256) {
+    if (event.kind == CaptureEvent::Kind::Batch && !BatchMatches(taken, event.sha256)) {
       Depart(QStringLiteral("%1: the tool sent another image batch of %2 bytes (its SHA-256 "
                             "differs from the recording's)")
                  .arg(Place())
@@ -141,19 +143,47 @@ void ReplayRouter::EndConnection() {
     return;
   }
   if (Connection().end != CaptureConnection::End::Router) return;  // OnClosed ends it
-  const double pause = std::max(0.0, Connection().endSeconds - m_lastSeconds) / m_speed;
-  m_timer.disconnect();
-  connect(&m_timer, &QTimer::timeout, this, [this] {
-    if (m_socket == nullptr) return;
-    emit stage(QStringLiteral("[%1] closed by the router, as recorded").arg(m_connection + 1));
-    QTcpSocket* socket = std::exchange(m_socket, nullptr);
-    socket->disconnect(this);
-    socket->disconnectFromHost();
-    socket->deleteLater();
-    ++m_connection;
-    if (m_connection == m_recording.connections.size()) Finish(true);
-  });
-  m_timer.start(static_cast<int>(std::lround(pause * 1000.0)));
+  Pause(Connection().endSeconds - m_lastSeconds, &ReplayRouter::CloseAsRecorded);
+}
+
+void ReplayRouter::CloseAsRecorded() {
+  if (m_socket == nullptr) return;
+  emit stage(QStringLiteral("[%1] closed by the router, as recorded").arg(m_connection + 1));
+  QTcpSocket* socket = std::exchange(m_socket, nullptr);
+  socket->disconnect(this);
+  socket->disconnectFromHost();
+  socket->deleteLater();
+  ++m_connection;
+  if (m_connection == m_recording.connections.size()) Finish(true);
+}
+
+bool ReplayRouter::BatchMatches(const QByteArray& taken, const QByteArray& sha256) {
+  if (!m_chained)
+    return QCryptographicHash::hash(taken, QCryptographicHash::Sha256).toHex() == sha256;
+  m_sent.addData(taken);  // the hash goes on after its result
+  return m_sent.result().toHex() == sha256;
+}
+
+// The recorded pause divided by the speed; in milliseconds it may pass what
+// one run of a timer holds, so it is waited for a day at a time.
+void ReplayRouter::Pause(double recordedSeconds, void (ReplayRouter::*then)()) {
+  m_pauseLeftMs = std::max(0.0, recordedSeconds) / m_speed * 1000.0;
+  m_afterPause = then;
+  StartTimer();  // even for no pause: the step comes from the event loop, never from here
+}
+
+void ReplayRouter::StartTimer() {
+  const double run = std::min(m_pauseLeftMs, kLongestTimerMs);
+  m_pauseLeftMs -= run;
+  m_timer.start(static_cast<int>(std::lround(run)));
+}
+
+void ReplayRouter::OnTimer() {
+  if (m_pauseLeftMs > 0) {
+    StartTimer();
+    return;
+  }
+  if (m_afterPause != nullptr) (this->*std::exchange(m_afterPause, nullptr))();
 }
 
 void ReplayRouter::OnClosed() {

@@ -51,6 +51,10 @@ bool ParseListen(const QString& text, Options* options) {
   return true;
 }
 
+// --replay-speed X divides the recorded pauses by X.
+constexpr double kSlowestReplay = 0.001;
+constexpr double kFastestReplay = 1e6;
+
 // One address has no more ports; the open-files limit usually ends a fleet
 // well before (see OpenFilesFor).
 constexpr int kMostRouters = 65535;
@@ -94,8 +98,10 @@ std::optional<Options> ParseArguments(const QStringList& args) {
     } else if (arg == QLatin1String("--replay-speed") && hasValue) {
       bool ok = false;
       options.replaySpeed = args[++i].toDouble(&ok);
-      if (!ok || !(options.replaySpeed > 0) || options.replaySpeed > 1e6) {
-        error = QStringLiteral("--replay-speed needs a number above 0");
+      if (!ok || !(options.replaySpeed >= kSlowestReplay) || options.replaySpeed > kFastestReplay) {
+        error = QStringLiteral("--replay-speed needs a number from %1 to %2")
+                    .arg(kSlowestReplay)
+                    .arg(kFastestReplay, 0, 'f', 0);
       }
     } else {
       error = QStringLiteral("unknown or incomplete option \"%1\"").arg(arg);

@@ -60,12 +60,26 @@ QJsonDocument CaptureToJson(const Capture& capture) {
                   {"routers", routers}});
 }
 
+namespace {
+
+// A file's name without its folder; anything else as it is.
+QString BaseNameOf(const QString& value) {
+  const bool names = value.contains(u'/') || (!value.isEmpty() && QFileInfo::exists(value));
+  return names ? QFileInfo(value).fileName() : value;
+}
+
+}  // namespace
+
 QStringList CaptureOptions(const QStringList& arguments) {
   QStringList kept;
   for (const QString& argument : arguments) {
-    const bool names =
-        !argument.startsWith(u'-') && (argument.contains(u'/') || QFileInfo::exists(argument));
-    kept << (names ? QFileInfo(argument).fileName() : argument);
+    if (!argument.startsWith(u'-')) {
+      kept << BaseNameOf(argument);
+    } else if (const qsizetype equals = argument.indexOf(u'='); equals > 0) {
+      kept << argument.left(equals + 1) + BaseNameOf(argument.mid(equals + 1));  // --opt=PATH
+    } else {
+      kept << argument;
+    }
   }
   return kept;
 }

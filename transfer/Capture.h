@@ -18,13 +18,21 @@
 
 namespace zentrova {
 
-inline constexpr int kCaptureFormatVersion = 1;
+// 2: a batch's `sha256` is the digest of every image byte the connection
+// sent up to the end of that batch (1: of the batch's bytes alone, which a
+// short batch gives away).
+inline constexpr int kCaptureFormatVersion = 2;
+
+// The times of a capture (seconds since a connection was made) go up to 30
+// days: a replay waits as long as recorded, a capture of longer times is
+// refused.
+inline constexpr double kLongestCaptureSeconds = 30.0 * 24 * 3600;
 
 struct CaptureEvent {
   enum class Kind {
     Sent,      // a frame the tool sent: `bytes`
     Received,  // a reply the tool read: `bytes`
-    Batch,     // a batch of the image the tool sent: `length`, `sha256`
+    Batch,     // a batch of the image the tool sent: `length`, `sha256` (see the version)
   };
   Kind kind = Kind::Sent;
   double seconds = 0;  // since the connection was made
@@ -48,10 +56,11 @@ struct CaptureRouter {
 };
 
 struct Capture {
-  QString tool;         // "zentrova-cli VERSION"
-  QString command;      // download or module
-  QStringList options;  // the command's arguments, files by their base names only
-  QString imageName;    // base name
+  int version = kCaptureFormatVersion;  // as read; always the latest when written
+  QString tool;                         // "zentrova-cli VERSION"
+  QString command;                      // download or module
+  QStringList options;                  // the command's arguments, files by their base names only
+  QString imageName;                    // base name
   std::uint64_t imageLength = 0;
   QByteArray imageSha256;
   std::vector<CaptureRouter> routers;
@@ -59,8 +68,9 @@ struct Capture {
 
 QJsonDocument CaptureToJson(const Capture& capture);
 
-// The arguments as a capture keeps them: any argument that names an existing
-// file or folder, or has a folder in it, is cut to its base name.
+// The arguments as a capture keeps them: any argument, or value after an
+// option's '=', that names an existing file or folder, or has a folder in it,
+// is cut to its base name.
 QStringList CaptureOptions(const QStringList& arguments);
 
 }  // namespace zentrova

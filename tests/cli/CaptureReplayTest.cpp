@@ -3,6 +3,7 @@
 // capture, and the tool meets the same router again: the same ending, the
 // same lines, the same frames.
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -120,6 +121,91 @@ TEST_F(CaptureReplayTest, AnotherImageLeavesTheRecordingAndTheReplaySaysWhere) {
     EXPECT_TRUE(player.out.contains(QString::fromUtf8(c.where))) << player.out.toStdString();
     EXPECT_EQ(run.exitCode, 1);
   }
+}
+
+QString Sha256(const QByteArray& bytes) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The batches of a capture's routers, each as "LENGTH SHA256".
+QStringList Batches(const QJsonObject& capture) {
+  QStringList batches;
+  for (const QJsonValue router : capture["routers"].toArray()) {
+    for (const QJsonValue connection : router["connections"].toArray()) {
+      for (const QJsonValue event : connection["events"].toArray()) {
+        if (event.toObject().contains("batch")) {
+          batches << QStringLiteral("%1 %2")
+                         .arg(event["batch"].toInt())
+                         .arg(event["sha256"].toString());
+        }
+      }
+    }
+  }
+  return batches;
+}
+
+TEST_F(CaptureReplayTest,
+       EachBatchIsRecordedByTheDigestOfEveryByteUpToItsEndAndBothVersionsReplay) {
+  // A last batch of 3 bytes would be found from its own digest in 2^24 tries.
+  const QByteArray image = TaggedImage(131075);
+  Write("fw.img", image);
+  Download(StartRouter("normal"), "fw.img", "field.json");
+  Finish(m_router, 10000);
+  QJsonObject capture = QJsonDocument::fromJson(Read("field.json")).object();
+  EXPECT_EQ(capture["version"].toInt(), 2);
+  EXPECT_EQ(Batches(capture),
+            (QStringList{"65536 " + Sha256(image.left(65536)),
+                         "65536 " + Sha256(image.left(131072)), "3 " + Sha256(image)}));
+  EXPECT_FALSE(Read("field.json").contains(Sha256(image.right(3)).toLatin1()));
+
+  // The same exchange as version 1 wrote it, each batch by its own digest.
+  const QString own[] = {Sha256(image.left(65536)), Sha256(image.mid(65536, 65536)),
+                         Sha256(image.right(3))};
+  QByteArray older = QJsonDocument(capture).toJson().replace("\"version\": 2", "\"version\": 1");
+  for (int i = 1; i < 3; ++i) {
+    older.replace(Batches(capture)[i].section(u' ', 1).toLatin1(), own[i].toLatin1());
+  }
+  for (const auto& [name, text] :
+       {std::pair{"version 1", older}, {"version 2", Read("field.json")}}) {
+    SCOPED_TRACE(name);
+    Write("recorded.json", text);
+    QProcess replay;
+    const Result run = Download(StartReplay(replay, "recorded.json"), "fw.img", "desk.json");
+    const Result player = Finish(replay, 10000);
+    EXPECT_EQ(player.exitCode, 0) << player.out.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  }
+}
+
+TEST_F(CaptureReplayTest, FileNamesLoseTheirFoldersAndKeepTheirBytesEscaped) {
+  ASSERT_TRUE(QDir(m_dir.path()).mkdir("secret"));
+  const std::string secret = QFile::encodeName(m_dir.filePath("secret")).toStdString();
+  // A byte that is no UTF-8, and a backslash, which the escaping doubles.
+  const std::string image = secret + "/fw-\xff\\.img";
+  {
+    QFile file;
+    ASSERT_TRUE(file.open(std::fopen(image.c_str(), "wb"), QIODevice::WriteOnly,
+                          QFileDevice::AutoCloseHandle));
+    file.write(TaggedImage(3000));
+  }
+  const QString port = StartRouter("normal");
+  Write("secret/hosts.txt", "127.0.0.1:" + port.toLatin1() + "\n");
+  const Result run =
+      CliBytes({"download", "--hosts=" + secret + "/hosts.txt", "--yes",
+                "--record=" + secret + "/field.json", "--report", secret + "/report.json", image});
+  Finish(m_router, 10000);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+  const QByteArray text = Read("secret/field.json");
+  EXPECT_FALSE(text.contains(QFile::encodeName(m_dir.path()))) << text.toStdString();
+  const QJsonObject capture = QJsonDocument::fromJson(text).object();
+  EXPECT_EQ(capture["options"].toVariant().toStringList(),
+            (QStringList{"--hosts=hosts.txt", "--yes", "--record=field.json", "--report",
+                         "report.json", "fw-\\xFF\\\\.img"}));
+  EXPECT_EQ(capture["image"]["name"].toString(), QStringLiteral("fw-\\xFF\\\\.img"));
+  const QJsonObject report = QJsonDocument::fromJson(Read("secret/report.json")).object();
+  EXPECT_EQ(report["image"]["path"].toString(),
+            QString::fromStdString(secret) + QStringLiteral("/fw-\\xFF\\\\.img"));
 }
 
 TEST_F(CaptureReplayTest, ACaptureThatCannotBeReadIsRefusedWithItsReason) {

@@ -183,7 +183,7 @@ TEST_F(CliDownloadTest, AControlCharacterInANameIsShownEscapedAndSplitsNoLine) {
   const QString path = Write(QStringLiteral("fw\nnew\x1b.img"), TaggedImage(3000));
   const Result result = Cli({"download", "--dry-run", path});
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-  const QString shown = m_dir.filePath(QStringLiteral("fw\\x0anew\\x1b.img"));
+  const QString shown = m_dir.filePath(QStringLiteral("fw\\x0Anew\\x1B.img"));
   EXPECT_TRUE(result.out.split(u'\n').contains(QStringLiteral("Downloading %1 ").arg(shown)))
       << result.out.toStdString();
   EXPECT_FALSE((result.out + result.err).contains(QChar(0x1b)));

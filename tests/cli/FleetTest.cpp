@@ -377,7 +377,7 @@ TEST(RerunReport, OnlyAReportOfTheSameCommandWithItsImageDigestAndUsableRoutersI
     return QJsonObject{{"host", host}, {"port", port}, {"result", result}};
   };
   const auto document = [&](const QString& command, const QJsonValue& image,
-                            const QJsonArray& routers, int version = 2) {
+                            const QJsonValue& routers, const QJsonValue& version = 2) {
     return QJsonDocument(QJsonObject{{"format", "zentrova-report"},
                                      {"version", version},
                                      {"command", command},
@@ -388,10 +388,11 @@ TEST(RerunReport, OnlyAReportOfTheSameCommandWithItsImageDigestAndUsableRoutersI
   const QJsonObject image{{"sha256", digest}};
 
   const auto plan = ReadRerunReport(
-      report(document("download", image,
-                      {entry("10.0.0.1", 2222, "finished"), entry("10.0.0.2", 2300, "failed"),
-                       entry("10.0.0.3", 2222, "skipped"), entry("10.0.0.4", 2222, "cancelled")},
-                      1)),
+      report(document(
+          "download", image,
+          QJsonArray{entry("10.0.0.1", 2222, "finished"), entry("10.0.0.2", 2300, "failed"),
+                     entry("10.0.0.3", 2222, "skipped"), entry("10.0.0.4", 2222, "cancelled")},
+          1)),
       "download");
   ASSERT_TRUE(std::holds_alternative<RerunPlan>(plan)) << std::get<std::string>(plan);
   const RerunPlan& rerun = std::get<RerunPlan>(plan);
@@ -407,12 +408,46 @@ TEST(RerunReport, OnlyAReportOfTheSameCommandWithItsImageDigestAndUsableRoutersI
   };
   const Case cases[] = {
       {"not JSON", "routers: 10.0.0.1", "is no zentrova-cli report"},
-      {"another command's", document("module", image, {}), "report of a module run"},
-      {"a later version", document("download", image, {}, 3), "version 3"},
-      {"no image prepared", document("download", QJsonValue::Null, {}), "names no image digest"},
-      {"an IPv6 router", document("download", image, {entry("::1", 2222, "failed")}),
-       "routers[0]: "},
-      {"a port out of range", document("download", image, {entry("10.0.0.1", 70000, "failed")}),
+      {"another command's", document("module", image, QJsonArray{}), "report of a module run"},
+      {"a later version", document("download", image, QJsonArray{}, 3), "version 3"},
+      {"version 0", document("download", image, QJsonArray{}, 0), "a report of version 0,"},
+      {"a version between two", document("download", image, QJsonArray{}, 1.5),
+       "report.json: \"version\" must be a whole number"},
+      {"a version as text", document("download", image, QJsonArray{}, "2"),
+       "report.json: \"version\" must be a whole number"},
+      {"no image prepared", document("download", QJsonValue::Null, QJsonArray{}),
+       "names no image digest"},
+      {"an image that is a number", document("download", 7, QJsonArray{}),
+       "\"image\" must be an object or null"},
+      {"routers that are an object", document("download", image, QJsonObject{}),
+       "\"routers\" must be an array"},
+      {"an entry that is no object", document("download", image, QJsonArray{7}),
+       "\"routers[0]\" must be an object"},
+      {"an entry without its result",
+       document("download", image, QJsonArray{QJsonObject{{"host", "10.0.0.1"}, {"port", 1}}}),
+       "\"routers[0].result\" must be a string"},
+      {"an unknown result",
+       document("download", image, QJsonArray{entry("10.0.0.1", 2222, "done")}),
+       "\"routers[0].result\" must be finished, failed, cancelled or skipped"},
+      {"a port as text",
+       document(
+           "download", image,
+           QJsonArray{QJsonObject{{"host", "10.0.0.1"}, {"port", "2222"}, {"result", "failed"}}}),
+       "\"routers[0].port\" must be a whole number"},
+      {"a host that is a number",
+       document("download", image,
+                QJsonArray{QJsonObject{{"host", 10}, {"port", 2222}, {"result", "failed"}}}),
+       "\"routers[0].host\" must be a string"},
+      {"a host with its port",
+       document("download", image, QJsonArray{entry("127.0.0.1:36813", 2222, "failed")}),
+       "routers[0]: the host '127.0.0.1:36813' holds a port"},
+      {"an IPv6 router", document("download", image, QJsonArray{entry("::1", 2222, "failed")}),
+       "routers[0]: '::1:2222' is an IPv6 address"},
+      {"a port out of range",
+       document("download", image, QJsonArray{entry("10.0.0.1", 70000, "failed")}),
+       "routers[0]: no port from 1 to 65535"},
+      {"a port between two",
+       document("download", image, QJsonArray{entry("10.0.0.1", 0, "failed")}),
        "routers[0]: no port from 1 to 65535"},
   };
   for (const Case& c : cases) {
@@ -438,6 +473,13 @@ TEST(RouterList, HostsFileLinesAndTheirFaults) {
   ASSERT_TRUE(std::holds_alternative<std::vector<RouterAddress>>(read));
   EXPECT_EQ(std::get<std::vector<RouterAddress>>(read),
             (std::vector<RouterAddress>{{"10.0.0.1", 2222}, {"router-b", 2300}, {"10.0.0.3", 1}}));
+  // The longest line a hosts file holds: 1,024 bytes before its LF.
+  const QByteArray longest = "10.0.0.1 # " + QByteArray(1024 - 11, 'x');
+  ASSERT_EQ(longest.size(), 1024);
+  const auto atTheLimit = ReadRouterFile(write(longest + "\n"), 2222);
+  ASSERT_TRUE(std::holds_alternative<std::vector<RouterAddress>>(atTheLimit))
+      << std::get<std::string>(atTheLimit);
+  EXPECT_EQ(std::get<std::vector<RouterAddress>>(atTheLimit).size(), 1u);
 
   struct Case {
     QByteArray text;
@@ -447,6 +489,7 @@ TEST(RouterList, HostsFileLinesAndTheirFaults) {
   while (huge.size() <= (16 << 20)) huge += "10.0.0.1\n";
   const Case faults[] = {
       {QByteArray(2000, 'a') + "\n", ":1: a line longer than 1024 bytes"},
+      {"10.0.0.1 # " + QByteArray(1025 - 11, 'x') + "\n", ":1: a line longer than 1024 bytes"},
       {huge, ":1864136: the file goes on past 16 MiB"},
       {"10.0.0.1\n\x1b]0;title\x07:1\n", ":2: '\\x1B]0;title\\x07:1' is no HOST"},
       {QByteArray("\x7f"

@@ -46,7 +46,7 @@ TEST(Explanation, WordsFitWhereTheEndingCameFrom) {
       {"a name with a line feed and an escape",
        With(Ending::ImageTooLarge,
             [](Outcome& o) { o.path = QStringLiteral("fw\n\x1b[2Jnew.img"); }),
-       "fw\\x0a\\x1b[2Jnew.img", ""},
+       "fw\\x0A\\x1B[2Jnew.img", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
