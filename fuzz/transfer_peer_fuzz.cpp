@@ -192,8 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ScriptedPeer& peer = thread.Peer();
   CountingOperator op((choices & 1) != 0);
   int endings = 0;
+  bool running = false;  // the query went out: from here on an ending is owed
   {
     CTransfer transfer(op);
+    QObject::connect(&transfer, &CTransfer::transferStarted, [&running] { running = true; });
     QObject::connect(&transfer, &CTransfer::transferEnded, [&endings] { ++endings; });
     transfer.SetWaiting((choices & 2) != 0 ? CTransfer::Waiting::InEventLoop
                                            : CTransfer::Waiting::Blocking);
@@ -217,7 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (started && endings == 0) transfer.CloseConnection();
     RunEventsFor(2);  // whatever the peer still sends reaches nobody
-    Require(endings == (started ? 1 : 0));
+    // One ending at most, and exactly one for a transfer that ran. (Closing
+    // one still connecting ends nothing: its caller reports it.)
+    Require(endings <= 1 && (!running || endings == 1));
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return 0;
