@@ -59,7 +59,7 @@ void CliOperator::PrintCause() {
   }
 }
 
-bool CliOperator::AskOnTerminal(const QString& text, const std::string& choices, char yes) {
+bool CliOperator::AskOnTerminal(const QString& text, const std::string& choices) {
   m_screen.Raw(text + QLatin1Char(' ') + QString::fromStdString(choices) + QLatin1Char(' '));
   if (!WaitForInputUnlessInterrupted(::fileno(m_in))) {
     m_screen.Raw(QStringLiteral("\n"));  // the question's line ends where ^C was echoed
@@ -67,7 +67,16 @@ bool CliOperator::AskOnTerminal(const QString& text, const std::string& choices,
   }
   char answer[32] = {};
   if (!std::fgets(answer, sizeof answer, m_in)) return false;
-  return answer[0] == yes || answer[0] == (yes - 'a' + 'A');
+  return IsOk(answer);
+}
+
+bool CliOperator::IsOk(const char* answer) {
+  // The choice's own letter and word, and "y" or "yes", which people type at
+  // any such question; case and surrounding blanks aside. Anything else,
+  // "oops" or "nope" too, is Cancel.
+  const QString word = QString::fromLocal8Bit(answer).trimmed().toLower();
+  return word == QLatin1String("o") || word == QLatin1String("ok") || word == QLatin1String("y") ||
+         word == QLatin1String("yes");
 }
 
 // A box of the window runs a nested event loop, in which a router reply that
@@ -92,7 +101,7 @@ bool CliOperator::AnswerOkCancel(const QString& text) {
     m_screen.Line(Screen::Kind::Message, Answered(text, CliText::AnsweredCancel));
     return false;
   }
-  return AskOnTerminal(text, FormatText(CliText::OkCancelChoices), 'o');
+  return AskOnTerminal(text, FormatText(CliText::OkCancelChoices));
 }
 
 bool CliOperator::AskYesNo(const QString& text) {

@@ -60,11 +60,15 @@ class CliOperator final : public Operator {
   void OnFrame(bool sent, const QByteArray& frame, int state) override;
   void OnStep(TransferStep step, std::uint64_t bytes) override;
 
+  // Whether a line typed at "Permanent write! Continue?" means OK: "o",
+  // "ok", "y" or "yes" in any case.
+  static bool IsOk(const char* answer);
+
  private:
   void RunNestedLoop();
   bool AnswerOkCancel(const QString& text);
   void PrintCause();
-  bool AskOnTerminal(const QString& text, const std::string& choices, char yes);
+  bool AskOnTerminal(const QString& text, const std::string& choices);
 
   CliAnswers m_answers;
   Screen m_screen;

@@ -15,6 +15,7 @@
 #include "cli/RerunReport.h"
 #include "cli/RouterList.h"
 #include "cli/RouterSession.h"
+#include "cli/Screen.h"
 #include "cli/TransferOptions.h"
 #include "commands/StepOutcomes.h"
 #include "image/RunFiles.h"
@@ -88,6 +89,13 @@ std::variant<std::vector<RouterAddress>, std::string> RoutersOf(
   }
   if (auto twice = RouterNamedTwice(routers, origins)) return *std::move(twice);
   return routers;
+}
+
+// A write into a router's flash is confirmed by --yes or at the terminal.
+// With neither, the run is refused before any router is touched: asking
+// afterwards would leave the router switched into download mode.
+bool NoOneCanConfirm(const TransferOptions& options, const Console& console) {
+  return !options.yes && !IsTerminal(console.in);
 }
 
 // The command's arguments after its name, as a capture keeps them.
@@ -185,6 +193,9 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
   const auto routers = RoutersOf(options, request.port, rerun);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
+  if (!options.dryRun && NoOneCanConfirm(options, console)) {
+    return args.Wrong(FormatText(UsageText::NoOneToConfirm));
+  }
   if (!routerList.empty()) {
     request.host = routerList.front().host;
     request.port = routerList.front().port;
@@ -230,10 +241,9 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
                 .toStdString()
           : files.front();
   MachineOutput machine(options, "module", console, CommandLine(argc, argv));
-  if (const std::optional<int> status =
-          machine.OpenReport(options, args,
-                             ModuleFiles(request.moduleName, options,
-                                         ModuleIsConverted(request.moduleName)))) {
+  if (const std::optional<int> status = machine.OpenReport(
+          options, args,
+          ModuleFiles(request.moduleName, options, ModuleIsConverted(request.moduleName)))) {
     return *status;
   }
   request.imageDigest = machine.WantsImageDigest();
@@ -252,6 +262,7 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
   const auto routers = RoutersOf(options, port, rerun);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
+  if (NoOneCanConfirm(options, console)) return args.Wrong(FormatText(UsageText::NoOneToConfirm));
   request.host = routerList.front().host;
   request.port = routerList.front().port;
   request.baseAddress = options.address

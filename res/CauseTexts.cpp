@@ -265,8 +265,9 @@ TextPair TextsOf(CauseText text) {
       return {"start the program that reads the FIFO first, or name a regular file",
               "先に FIFO を読み込むプログラムを起動するか、通常のファイルを指定してください"};
     case CauseText::HintReaderStopped:
-      return {"keep the program that reads the output running until the command ends, then try again",
-              "コマンドが終わるまで出力を読み込むプログラムを動かしたまま、もう一度試してください"};
+      return {
+          "keep the program that reads the output running until the command ends, then try again",
+          "コマンドが終わるまで出力を読み込むプログラムを動かしたまま、もう一度試してください"};
     case CauseText::HintSeparateOutput:
       return {"name an output of its own, apart from every file the run reads or writes",
               "この実行が読み書きするファイルとは別の出力ファイルを指定してください"};

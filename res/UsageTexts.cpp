@@ -68,6 +68,13 @@ TextPair TextsOf(UsageText text) {
               "--compress と --no-compress は一緒に使えません"};
     case UsageText::HostNeededOrDryRun:
       return {"--host HOST is needed (or --dry-run)", "--host HOST が必要です (または --dry-run)"};
+    case UsageText::NoOneToConfirm:
+      return {
+          "nothing can answer \"Permanent write! Continue?\": standard input is not a "
+          "terminal; give --yes to write without asking",
+          "\"ファームウェアを更新します。よろしいですか?\" に答えられません: 標準入力が端末では"
+          "ありません。"
+          "確認なしで書き込むには --yes を指定してください"};
     case UsageText::HostNeeded:
       return {"--host HOST is needed", "--host HOST が必要です"};
     case UsageText::HostProblem:

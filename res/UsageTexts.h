@@ -44,6 +44,7 @@ enum class UsageText {
   Sha256NotRerun,  // %1 the report
   CompressOrNot,
   HostNeededOrDryRun,
+  NoOneToConfirm,  // no --yes, and no terminal to ask "Permanent write! Continue?" on
   HostNeeded,
   HostProblem,   // %1 what is wrong with a --host value
   HostsProblem,  // %1 what is wrong with the --hosts file

@@ -19,6 +19,10 @@ namespace {
 
 using ArgumentsTest = CliTest;
 
+const QString kNoOneToConfirm = QStringLiteral(
+    "nothing can answer \"Permanent write! Continue?\": standard input is not a terminal; give "
+    "--yes to write without asking");
+
 // The one line of a wrong usage; `command` empty before a command is chosen.
 QString UsageLine(const QString& command, const QString& what) {
   const QString program = command.isEmpty() ? QStringLiteral("zentrova-cli")
@@ -146,6 +150,17 @@ TEST_F(ArgumentsTest, EveryWrongUsageIsOneLineAndExitStatus2) {
        "name --base-address HEX (firmware) or --module (user module)"},
       {"download without host", {"download", "fw.img"}, "--host HOST is needed (or --dry-run)"},
       {"module without host", {"module", "--address", "0", "fw.img"}, "--host HOST is needed"},
+      // A permanent write that nothing can confirm: refused before any router
+      // is touched (standard input here is no terminal).
+      {"download with no --yes and no terminal",
+       {"download", "--host", "127.0.0.1:1", "fw.img"},
+       kNoOneToConfirm},
+      {"a fleet with no --yes and no terminal",
+       {"download", "--host", "127.0.0.1:1", "--host", "127.0.0.1:2", "fw.img"},
+       kNoOneToConfirm},
+      {"module with no --yes and no terminal",
+       {"module", "--host", "127.0.0.1:1", "--address", "0", "fw.img"},
+       kNoOneToConfirm},
   };
   const QStringList commands = {"info", "convert", "compress", "decompress", "download", "module"};
   for (const Case& c : cases) {

@@ -71,12 +71,12 @@ TEST_F(CliDownloadTest, EndingsGiveTheirExitStatusAndExplainTheCause) {
     const char* lastOut;
   };
   const Case cases[] = {
-      {"no terminal, no --yes: cancelled",
+      {"no terminal, no --yes: refused before the router is touched",
        "ready",
        {},
-       1,
-       {"Permanent write! Continue? Cancel"},
-       "Download cancelled"},
+       2,
+       {"nothing can answer \"Permanent write! Continue?\"", "give --yes"},
+       ""},
       {"invalid firmware NAK",
        "nak:start:0x0040",
        {"--yes"},
@@ -107,8 +107,15 @@ TEST_F(CliDownloadTest, EndingsGiveTheirExitStatusAndExplainTheCause) {
     for (const QString& text : c.errContains) {
       EXPECT_TRUE(result.err.contains(text)) << result.err.toStdString();
     }
-    EXPECT_TRUE(result.out.endsWith(QString::fromLatin1(c.lastOut) + u'\n'))
-        << result.out.toStdString();
+    if (*c.lastOut) {
+      EXPECT_TRUE(result.out.endsWith(QString::fromLatin1(c.lastOut) + u'\n'))
+          << result.out.toStdString();
+    } else {
+      EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+      EXPECT_TRUE(m_router.state() == QProcess::NotRunning || !m_router.waitForReadyRead(300) ||
+                  !m_router.readAll().contains("connection from"))
+          << "a connection was made";
+    }
     TearDown();
   }
 }
@@ -123,14 +130,14 @@ TEST_F(CliDownloadTest, StopsAndWrongUsage) {
   const QString image = Write("fw.img", TaggedImage(3000));
   const Case cases[] = {
       {"missing image file",
-       {"download", "--host", "127.0.0.1", m_dir.filePath("no.img")},
+       {"download", "--host", "127.0.0.1", "--yes", m_dir.filePath("no.img")},
        1,
        "File not found"},
       {"image without tag",
-       {"download", "--host", "h", Write("x.img", "plain")},
+       {"download", "--host", "h", "--yes", Write("x.img", "plain")},
        1,
        "Error in file format"},
-      {"port 0", {"download", "--host", "h", "--port", "0", image}, 1, "Bad port number"},
+      {"port 0", {"download", "--host", "h", "--port", "0", "--yes", image}, 1, "Bad port number"},
       {"no image", {"download", "--host", "h"}, 2, "IMAGE"},
       {"port not a number",
        {"download", "--host", "h", "--port", "abc", image},
@@ -139,7 +146,7 @@ TEST_F(CliDownloadTest, StopsAndWrongUsage) {
       {"no host", {"download", image}, 2, "--host HOST is needed"},
       {"unknown option", {"download", "--host", "h", "--fast", image}, 2, "--fast"},
       {"module without module",
-       {"module", "--host", "h", "--address", "8000"},
+       {"module", "--host", "h", "--address", "8000", "--yes"},
        1,
        "no user module"},
   };

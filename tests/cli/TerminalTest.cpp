@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <csignal>
 
+#include "cli/CliOperator.h"
 #include "cli/Screen.h"
 #include "tests/cli/CliFixture.h"
 
@@ -214,6 +215,19 @@ TEST(ProgressBar, NarrowerTerminalsDropTheRateThenTheTimeLeftThenShortenTheBar) 
   // Kana and kanji take two columns each.
   EXPECT_EQ(DisplayWidth(QStringLiteral("残り 0:03")), 9);
   EXPECT_EQ(FitWidth(QStringLiteral("バイト送信"), 5), QStringLiteral("バイ"));
+}
+
+TEST(PermanentWriteQuestion, OkAndYesInTheirUsualSpellingsAreOkAndAnythingElseIsCancel) {
+  const struct {
+    const char* typed;
+    bool ok;
+  } answers[] = {{"o\n", true},      {"OK\n", true},   {" ok \n", true},  {"y\n", true},
+                 {"Yes\n", true},    {"YES", true},    {"\n", false},     {"c\n", false},
+                 {"n\n", false},     {"no\n", false},  {"oops\n", false}, {"yesterday\n", false},
+                 {"okay?\n", false}, {"はい\n", false}};
+  for (const auto& answer : answers) {
+    EXPECT_EQ(CliOperator::IsOk(answer.typed), answer.ok) << answer.typed;
+  }
 }
 
 TEST_F(TerminalTest, ADumbTerminalGetsNoBarAndNoControlCharacters) {
