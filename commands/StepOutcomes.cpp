@@ -56,7 +56,7 @@ bool IsControl(const std::string& text, std::size_t at, std::size_t length) {
 }
 
 struct Escaping {
-  bool controls = false;    // control characters as \xHH too
+  bool controls = false;     // control characters as \xHH too
   bool backslashes = false;  // a backslash doubled, so that every \xHH is one
 };
 

@@ -160,7 +160,8 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
         return std::nullopt;
       }
       if (!merquonMode) {
-        std::optional<ImageFile> compressed = CompressConverted(uncompressed, image.verified, *chosen, OutputPath(image.path));
+        std::optional<ImageFile> compressed =
+            CompressConverted(uncompressed, image.verified, *chosen, OutputPath(image.path));
         if (!compressed) return std::nullopt;
         image.path = kCompressedImageName;
         image.file = std::move(*compressed);

@@ -71,7 +71,8 @@ std::optional<int> HeldDescriptorNamed(const std::string& path) {
   if (normal == "/dev/stdout") return 1;
   if (normal == "/dev/stderr") return 2;
   for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
-    if (normal.starts_with(folder)) return DescriptorNumber(std::string_view(normal).substr(folder.size()));
+    if (normal.starts_with(folder))
+      return DescriptorNumber(std::string_view(normal).substr(folder.size()));
   }
   return std::nullopt;
 }
@@ -98,11 +99,14 @@ std::string TemporaryName(const std::string& name) {
   constexpr std::size_t kExtra = 8;  // the dot before, the dot and six characters after
   std::string kept = name.substr(0, static_cast<std::size_t>(NAME_MAX) - kExtra);
   std::array<unsigned char, 6> random{};
-  if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) != static_cast<ssize_t>(random.size())) {
+  if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) !=
+      static_cast<ssize_t>(random.size())) {
     static std::atomic<unsigned> counter{0};
-    const unsigned value = counter++ ^ static_cast<unsigned>(::getpid()) ^
-                           static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<unsigned char>(value >> (i * 5));
+    const unsigned value =
+        counter++ ^ static_cast<unsigned>(::getpid()) ^
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (std::size_t i = 0; i < random.size(); ++i)
+      random[i] = static_cast<unsigned char>(value >> (i * 5));
   }
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -171,8 +175,9 @@ OutputName ResolveOutputName(const std::string& given) {
       return result;
     }
     const std::size_t slash = current.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : current.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : current.substr(0, slash);
     const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") {
       // A name that can only be a folder ("dir/", "..").
@@ -222,7 +227,7 @@ OutputName ResolveOutputName(const std::string& given) {
     } else {
       // Relative to the link's folder.
       base = std::move(result.folder);
-      shown = FolderOf(shown) + current;
+      shown = FolderOf(shown).append(current);
     }
     result.folder = FileDescriptor();
     result.name.clear();

@@ -45,10 +45,10 @@ enum class CauseText {
   // Why an output was refused, the %2 of OutputUnwritable.
   OutputIsFolder,
   OutputDanglingLink,
-  OutputUnsupported,  // a socket or a block device
-  OutputNoReader,     // a FIFO: %1 seconds waited
+  OutputUnsupported,    // a socket or a block device
+  OutputNoReader,       // a FIFO: %1 seconds waited
   OutputReaderStopped,  // a pipe or FIFO whose reader went away (EPIPE)
-  OutputIsInput,      // %1 the output, %2 the other file of the run
+  OutputIsInput,        // %1 the output, %2 the other file of the run
   CompressionFailed,
   VerifyFailed,           // %1 the file
   StreamDamaged,          // %1 the file, %2 what is wrong (one of the Stream... below), %3 the bit

@@ -50,8 +50,8 @@ enum class UsageText {
   HostsProblem,  // %1 what is wrong with the --hosts file
   ModuleOrBaseAddress,
   NameAConversion,
-  NotAnSRecordName,  // %1 the source
-  OutputUnwritable,  // %1 the option (--report), %2 the file it names
+  NotAnSRecordName,   // %1 the source
+  OutputUnwritable,   // %1 the option (--report), %2 the file it names
   RunFileUnwritable,  // %1 a file the command writes of its own (Inter.img)
 
   // A router's address (a --host value, a hosts file line, a report entry).

@@ -6,15 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <thread>
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <atomic>
+#include <thread>
 
 #include "lzh/CompressedImageFile.h"
 #include "lzh/Decoder.h"
@@ -152,8 +151,8 @@ TEST_F(FileSafetyTest, AReportOntoAFileOfTheRunOrThatCannotBeMadeStopsBeforeAnyR
        download + QStringList{"--base-address", "0", "--report", "./x.img", "x.mot"},
        "cause: ./x.img is the same file as x.img, which this run also reads or writes"},
       {"Inter.img not yet written",
-       download + QStringList{"--base-address", "0", "--compress", "--report", "./Inter.img",
-                              "x.mot"},
+       download +
+           QStringList{"--base-address", "0", "--compress", "--report", "./Inter.img", "x.mot"},
        "cause: ./Inter.img is the same file as Inter.img, which this run also reads or writes"},
       {"a capture onto a report not yet written",
        download + QStringList{"--report", "./same.json", "--record", "same.json", "fw.img"},
@@ -233,9 +232,10 @@ TEST_F(FileSafetyTest, AFileTheCommandWritesThatIsALinkToAnInputIsRefused) {
     EXPECT_TRUE(result.err.startsWith(QStringLiteral("zentrova-cli %1: %2 cannot be written ")
                                           .arg(c.arguments.front(), QString::fromLatin1(c.link))))
         << result.err.toStdString();
-    EXPECT_EQ(Explained(result.err).value(0),
-              QStringLiteral("cause: %1 is the same file as %2, which this run also reads or writes")
-                  .arg(QString::fromLatin1(c.link), QString::fromLatin1(c.target)));
+    EXPECT_EQ(
+        Explained(result.err).value(0),
+        QStringLiteral("cause: %1 is the same file as %2, which this run also reads or writes")
+            .arg(QString::fromLatin1(c.link), QString::fromLatin1(c.target)));
     EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
     EXPECT_EQ(Read("x.mot"), mot);
     EXPECT_EQ(Read("m.mot"), module);
@@ -253,14 +253,15 @@ TEST_F(FileSafetyTest, StandardOutputIsWrittenIntoAndTheSameDeviceMayBeNamedTwic
   QProcess first, second, third;
   const QString ports[] = {StartRouterIn(first, "ready"), StartRouterIn(second, "ready"),
                            StartRouterIn(third, "ready")};
-  const Result result = Shell(
-      QStringLiteral("download() { \"$CLI\" download --host 127.0.0.1 --yes --port \"$@\"; }\n"
-                     "echo previous >out.txt\n"
-                     "download %1 --report /dev/stdout fw.img >>out.txt || echo report failed\n"
-                     "download %2 --json --record /dev/stdout fw.img >>out.txt || echo record failed\n"
-                     "download %3 --report /dev/null --record /dev/null fw.img >/dev/null"
-                     " || echo null failed\n")
-          .arg(ports[0], ports[1], ports[2]));
+  const Result result =
+      Shell(QStringLiteral(
+                "download() { \"$CLI\" download --host 127.0.0.1 --yes --port \"$@\"; }\n"
+                "echo previous >out.txt\n"
+                "download %1 --report /dev/stdout fw.img >>out.txt || echo report failed\n"
+                "download %2 --json --record /dev/stdout fw.img >>out.txt || echo record failed\n"
+                "download %3 --report /dev/null --record /dev/null fw.img >/dev/null"
+                " || echo null failed\n")
+                .arg(ports[0], ports[1], ports[2]));
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
   EXPECT_EQ(result.out, QString()) << result.err.toStdString();
   for (QProcess* router : {&first, &second, &third}) Finish(*router);
@@ -291,7 +292,8 @@ TEST_F(FileSafetyTest, ALinkSwappedDuringTheWriteNeverLetsAFifoBeReplaced) {
   std::thread swapper([&] {
     for (bool toFifo = false; !stop; toFifo = !toFifo) {
       ::unlink(next.c_str());
-      if (::symlink(toFifo ? "fifo" : "regular", next.c_str()) == 0) ::rename(next.c_str(), out.c_str());
+      if (::symlink(toFifo ? "fifo" : "regular", next.c_str()) == 0)
+        ::rename(next.c_str(), out.c_str());
     }
   });
   int failures = 0;
@@ -326,9 +328,9 @@ TEST_F(FileSafetyTest, ALongNameIsWrittenAndAReaderThatStopsIsNamedAsSuch) {
   const QString run = QStringLiteral(
       "rm -f pipe; mkfifo pipe; head -c 1 pipe >/dev/null &"
       " \"$CLI\" decompress packed.img --output pipe; wait\n");
-  const Result english = Shell(
-      QStringLiteral("\"$CLI\" compress big.img --output packed.img\n"
-                     "export LC_ALL=C.UTF-8 LANG=C.UTF-8\n") + run);
+  const Result english = Shell(QStringLiteral("\"$CLI\" compress big.img --output packed.img\n"
+                                              "export LC_ALL=C.UTF-8 LANG=C.UTF-8\n") +
+                               run);
   EXPECT_EQ(Explained(english.err),
             (QStringList{"cause: cannot write pipe: the program reading it stopped before "
                          "everything was written",
@@ -338,7 +340,8 @@ TEST_F(FileSafetyTest, ALongNameIsWrittenAndAReaderThatStopsIsNamedAsSuch) {
   const Result japanese =
       Shell(QStringLiteral("unset LC_ALL LC_MESSAGES LANGUAGE; export LANG=ja_JP.UTF-8\n") + run);
   const QString err = japanese.err;
-  EXPECT_TRUE(err.contains(QStringLiteral("読み込んでいたプログラムが、すべて書き込まれる前に終了しました")))
+  EXPECT_TRUE(err.contains(
+      QStringLiteral("読み込んでいたプログラムが、すべて書き込まれる前に終了しました")))
       << err.toStdString();
   EXPECT_FALSE(err.contains(QStringLiteral("Broken pipe"))) << err.toStdString();
 }

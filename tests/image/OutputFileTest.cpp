@@ -234,15 +234,23 @@ TEST(RunFilesKeyTest, FilesMeetOnlyWhenDeviceAndInodeBothAgree) {
   };
   const Case cases[] = {
       {"one file", {Kind::File, {1, 5}, ""}, {Kind::File, {1, 5}, ""}, true},
-      {"the same inode on two file systems", {Kind::File, {1, 5}, ""}, {Kind::File, {2, 5}, ""},
+      {"the same inode on two file systems",
+       {Kind::File, {1, 5}, ""},
+       {Kind::File, {2, 5}, ""},
        false},
       {"two inodes of one file system", {Kind::File, {1, 5}, ""}, {Kind::File, {1, 6}, ""}, false},
-      {"a new name in one folder", {Kind::NewName, {1, 5}, "r.json"},
-       {Kind::NewName, {1, 5}, "r.json"}, true},
-      {"a new name in folders of two file systems", {Kind::NewName, {1, 5}, "r.json"},
-       {Kind::NewName, {2, 5}, "r.json"}, false},
-      {"two new names in one folder", {Kind::NewName, {1, 5}, "r.json"},
-       {Kind::NewName, {1, 5}, "s.json"}, false},
+      {"a new name in one folder",
+       {Kind::NewName, {1, 5}, "r.json"},
+       {Kind::NewName, {1, 5}, "r.json"},
+       true},
+      {"a new name in folders of two file systems",
+       {Kind::NewName, {1, 5}, "r.json"},
+       {Kind::NewName, {2, 5}, "r.json"},
+       false},
+      {"two new names in one folder",
+       {Kind::NewName, {1, 5}, "r.json"},
+       {Kind::NewName, {1, 5}, "s.json"},
+       false},
       {"one device named twice", {Kind::Stream, {1, 5}, ""}, {Kind::Stream, {1, 5}, ""}, false},
   };
   for (const Case& c : cases) {
@@ -265,10 +273,8 @@ TEST_F(OutputFileTest, NamesNotThereYetMeetByTheirFolderAndFinalName) {
     bool meets;
   };
   const Case cases[] = {
-      {"x.img", "./x.img", true},
-      {"x.img", "sub/../x.img", true},
-      {"sub/x.img", "alias/x.img", true},
-      {"x.img", "sub/x.img", false},
+      {"x.img", "./x.img", true},         {"x.img", "sub/../x.img", true},
+      {"sub/x.img", "alias/x.img", true}, {"x.img", "sub/x.img", false},
       {"x.img", "X.img", false},
   };
   for (const Case& c : cases) {
@@ -340,8 +346,8 @@ TEST_F(OutputFileTest, ADescriptorTheProcessHoldsIsWrittenIntoAndNeverReplaced) 
   const int fd = ::open(appended.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   std::filesystem::create_symlink("/dev/fd/" + std::to_string(fd), m_dir / "link");
-  for (const std::string& name : {"/dev/fd/" + std::to_string(fd),
-                                  "/proc/self/fd/" + std::to_string(fd), PathOf("link")}) {
+  for (const std::string& name :
+       {"/dev/fd/" + std::to_string(fd), "/proc/self/fd/" + std::to_string(fd), PathOf("link")}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(OutputFile::Check(name), 0);
     OutputFile file(name);
