@@ -49,11 +49,28 @@ std::optional<int> AnswerOptions(int argc, char* argv[]) {
   return 0;
 }
 
+// Qt ends the program with an abort when its platform finds no display; the
+// person who started it learns where to go instead. A platform named in
+// QT_QPA_PLATFORM (offscreen, vnc, ...) is left to Qt.
+bool NoDisplay() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 // Without arguments the window program runs its one window and ends.
 int main(int argc, char* argv[]) {
   if (const std::optional<int> status = AnswerOptions(argc, argv)) return *status;
+  if (NoDisplay()) {
+    std::fprintf(stderr, "%s\n",
+                 zentrova::FormatText(zentrova::UsageText::WindowNoDisplay).c_str());
+    return 1;
+  }
   QApplication application(argc, argv);
   zentrova::CTransferApp app(QCoreApplication::applicationFilePath());
   app.InitInstance();

@@ -365,17 +365,18 @@ FleetTotals FleetTotals::Of(const std::vector<RouterResult>& results) {
 }
 
 std::string FleetSummary(const std::vector<RouterResult>& results) {
-  qsizetype routerWidth = Column(CliText::ColumnRouter).size();
-  qsizetype resultWidth = Column(CliText::ColumnResult).size();
+  // Columns are as wide as the terminal shows them: kana and kanji take two.
+  int routerWidth = DisplayWidth(Column(CliText::ColumnRouter));
+  int resultWidth = DisplayWidth(Column(CliText::ColumnResult));
   for (const RouterResult& result : results) {
-    routerWidth = std::max(routerWidth, result.router.Name().size());
-    resultWidth = std::max(resultWidth, ResultWord(result.result).size());
+    routerWidth = std::max(routerWidth, DisplayWidth(result.router.Name()));
+    resultWidth = std::max(resultWidth, DisplayWidth(ResultWord(result.result)));
   }
   const auto row = [&](const QString& router, const QString& outcome, const QString& seconds,
                        const QString& cause) {
-    return (router.leftJustified(routerWidth) + QStringLiteral("  ") +
-            outcome.leftJustified(resultWidth) + QStringLiteral("  ") + seconds.rightJustified(7) +
-            QStringLiteral("  ") + cause)
+    return (PadToWidth(router, routerWidth) + QStringLiteral("  ") +
+            PadToWidth(outcome, resultWidth) + QStringLiteral("  ") +
+            PadToWidth(seconds, 7, Align::Right) + QStringLiteral("  ") + cause)
                .trimmed() +
            QLatin1Char('\n');
   };

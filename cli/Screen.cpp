@@ -81,6 +81,11 @@ QString FitWidth(const QString& text, int columns) {
   return fitted;
 }
 
+QString PadToWidth(const QString& text, int columns, Align align) {
+  const QString blanks(std::max(0, columns - DisplayWidth(text)), QLatin1Char(' '));
+  return align == Align::Left ? text + blanks : blanks + text;
+}
+
 std::string ProgressBar(std::uint64_t sent, std::uint64_t total, qint64 elapsedMs, int columns) {
   constexpr int kFullBar = 30;
   constexpr int kShortestBar = 10;

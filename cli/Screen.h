@@ -65,6 +65,10 @@ int DisplayWidth(const QString& text);
 // The start of `text` that takes at most `columns` columns, never ending
 // inside a number.
 QString FitWidth(const QString& text, int columns);
+// `text` with blanks after it (Align::Left) or before it (Align::Right) up
+// to `columns` columns on a terminal; longer text is left as it is.
+enum class Align { Left, Right };
+QString PadToWidth(const QString& text, int columns, Align align = Align::Left);
 
 // The progress bar of one transfer: the bar, bytes of the total, per cent,
 // rate and the time left, `elapsedMs` after the first byte, in at most

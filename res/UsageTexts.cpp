@@ -10,6 +10,12 @@ TextPair TextsOf(UsageText text) {
     case UsageText::ProgramLine:
       return {"zentrova-cli: %1 (see 'zentrova-cli --help')",
               "zentrova-cli: %1 ('zentrova-cli --help' を参照してください)"};
+    case UsageText::WindowNoDisplay:
+      return {
+          "zentrova: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+          "set); zentrova-cli runs the same commands at a terminal",
+          "zentrova: ウィンドウを開くディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も"
+          "設定されていません)。端末では zentrova-cli が同じコマンドを実行します"};
     case UsageText::WindowUnknownOption:
       return {"zentrova: unknown option '%1' (see 'zentrova --help')",
               "zentrova: '%1' というオプションはありません ('zentrova --help' を参照してください)"};

@@ -15,6 +15,7 @@ enum class UsageText {
   // The one line of a wrong usage.
   CommandLine,               // %1 the command, %2 what is wrong
   ProgramLine,               // %1 what is wrong, before a command was chosen
+  WindowNoDisplay,           // the window program started where there is no display
   WindowUnknownOption,       // the window program: %1 the option
   WindowUnexpectedArgument,  // the window program: %1 the argument
 

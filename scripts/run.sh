@@ -15,25 +15,23 @@ port=${ZENTROVA_PORT:-2222}
 work=$(mktemp -d)
 received=$work/received.img
 
-# The simulator's own lines are marked so they stand apart from the tool's.
-"$bin"/zentrova-router-sim --listen "127.0.0.1:$port" --once --save "$received" \
-  > >(while IFS= read -r line; do
-         if [[ $line == listening* ]]; then echo "$line" >"$work/ready"; fi
-         echo "    router | $line"
-       done) 2>&1 &
+# The simulator's lines go to a log file of their own: on the terminal they
+# would land on the tool's progress bar.
+log=build/plain/router-sim.log
+"$bin"/zentrova-router-sim --listen "127.0.0.1:$port" --once --save "$received" >"$log" 2>&1 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true; rm -rf "$work"' EXIT
 # The simulator's first line says it listens; wait for it (at most 10 s).
-ready=$work/ready
 for _ in $(seq 100); do
-  [[ -s $ready ]] && break
+  grep -q '^listening' "$log" && break
   kill -0 "$sim" 2>/dev/null || break
   sleep 0.1
 done
-if [[ ! -s $ready ]]; then
-  echo "The router simulator did not start (is port $port taken? set ZENTROVA_PORT)." >&2
+if ! grep -q '^listening' "$log"; then
+  echo "The router simulator did not start (is port $port taken? set ZENTROVA_PORT; see $log)." >&2
   exit 1
 fi
+echo "The router simulator listens on 127.0.0.1:$port; its lines go to $log."
 
 if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
   echo "Opening the window. Type 127.0.0.1 as host name and $port as port number, press"

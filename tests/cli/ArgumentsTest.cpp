@@ -334,6 +334,12 @@ TEST_F(ArgumentsTest, EveryProgramTellsItsVersionWithoutADisplay) {
        2,
        "",
        "zentrova: unexpected argument 'fw.img' (see 'zentrova --help')\n"},
+      {"zentrova",
+       {},
+       1,
+       "",
+       "zentrova: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+       "zentrova-cli runs the same commands at a terminal\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + ' ' + c.arguments.join(u' ').toStdString());

@@ -14,6 +14,7 @@
 
 #include "cli/RerunReport.h"
 #include "cli/RouterList.h"
+#include "cli/Screen.h"
 #include "tests/cli/CliFixture.h"
 #include "tests/support/ScriptedOperator.h"
 
@@ -362,6 +363,30 @@ TEST_F(FleetTest, NoRouterStartsOnceTheMostFailuresAllowedHappened) {
     EXPECT_FALSE(QFile::exists(m_dir.filePath(port + ".img"))) << "never connected to";
   }
   canaries.waitForFinished();
+}
+
+TEST_F(FleetTest, TheJapaneseSummaryLinesUpItsColumnsAsTheTerminalShowsThem) {
+  Write("fw.img", TaggedImage(3000));
+  QProcess sim;
+  const QStringList ports = StartFleetIn(sim, 3, {"ready", "0=nak:query:0x0040"});
+  ASSERT_EQ(ports.size(), 3);
+  const Result result =
+      RunInJapanese("zentrova-cli", {"download", "--hosts", HostsFile(ports), "--parallel", "1",
+                                     "--max-failures", "1", "--yes", "fw.img"});
+  EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+  // The seconds column ends at the same terminal column in every row.
+  sim.kill();
+  sim.waitForFinished();
+  static const QRegularExpression row(
+      QStringLiteral("^(127\\.0\\.0\\.1:\\d+  +\\S+ +\\d+\\.\\d)(  |$)"));
+  QList<int> ends;
+  for (const QString& line : result.out.split(u'\n')) {
+    const QRegularExpressionMatch match = row.match(line);
+    if (match.hasMatch()) ends << DisplayWidth(match.captured(1));
+  }
+  ASSERT_EQ(ends.size(), 3) << result.out.toStdString();
+  EXPECT_EQ(ends.count(ends.first()), 3) << result.out.toStdString();
+  EXPECT_TRUE(result.out.contains(QStringLiteral("スキップ"))) << result.out.toStdString();
 }
 
 TEST(RerunReport, OnlyAReportOfTheSameCommandWithItsImageDigestAndUsableRoutersIsRerun) {
