@@ -1,6 +1,7 @@
 #include "cli/Fleet.h"
 
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -35,6 +36,8 @@ class RouterOperator final : public Operator {
 
   std::uint64_t Sent() const { return m_sent; }
   std::uint64_t Acknowledged() const { return m_acknowledged; }
+  // From the switch to download mode until the router is connected again.
+  bool WaitingForRestart() const { return m_waitingForRestart; }
 
   void AppendLog(const QString& line) override {
     if (m_events != nullptr) return;  // the events stand in for the log lines
@@ -78,7 +81,10 @@ class RouterOperator final : public Operator {
   }
   void OnStep(TransferStep step, std::uint64_t bytes) override {
     if (step == TransferStep::BatchAcknowledged) m_acknowledged = bytes;
+    if (step == TransferStep::SwitchRequested) m_waitingForRestart = true;
+    if (step == TransferStep::Connected) m_waitingForRestart = false;
     if (m_events != nullptr) m_events->Step(m_router, step, bytes);
+    m_onProgress();
   }
   void OnFrame(bool sent, const QByteArray& frame, int state) override {
     if (!m_verbose) return;
@@ -96,6 +102,7 @@ class RouterOperator final : public Operator {
   Explanation m_pendingCause;
   std::uint64_t m_sent = 0;
   std::uint64_t m_acknowledged = 0;
+  bool m_waitingForRestart = false;
 };
 
 struct Fleet::Member {
@@ -146,6 +153,7 @@ std::vector<RouterResult> Fleet::Run(const FleetImage& image) {
                                      {std::to_string(CanaryCount()), std::to_string(others)})));
   }
   StartWhatMayStart();
+  ShowProgress();
   if (m_ended < static_cast<int>(m_members.size())) m_loop.exec();
   m_screen->ClearStatus();
 
@@ -197,6 +205,7 @@ void Fleet::OnEnded(Member& member, const Outcome& outcome) {
   if (m_options.events != nullptr) m_options.events->Ended(member.result);
   if (member.started) --m_running;
   ++m_ended;
+  ++m_endedAs[static_cast<std::size_t>(member.result.result)];
   if (member.result.result == RouterResult::Result::Failed) ++m_failed;
   if (member.started && !m_closing) ApplyRolloutRules(member);
   ShowProgress();
@@ -256,21 +265,37 @@ void Fleet::CloseAll() {
 }
 
 void Fleet::ShowProgress() {
-  if (m_sinceProgress.isValid() && m_sinceProgress.elapsed() < 100 &&
-      m_ended < static_cast<int>(m_members.size())) {
+  // At most one drawing in kProgressIntervalMs; a change within it is drawn
+  // when it is over, so the line never stays behind what happened.
+  constexpr int kProgressIntervalMs = 100;
+  const bool allEnded = m_ended == static_cast<int>(m_members.size());
+  if (!allEnded && m_sinceProgress.isValid() && m_sinceProgress.elapsed() < kProgressIntervalMs) {
+    if (!m_progressPending) {
+      m_progressPending = true;
+      QTimer::singleShot(kProgressIntervalMs - static_cast<int>(m_sinceProgress.elapsed()), this,
+                         [this] {
+                           m_progressPending = false;
+                           ShowProgress();
+                         });
+    }
     return;
   }
   m_sinceProgress.start();
-  int failed = 0;
+  int waiting = 0;
   std::uint64_t sent = 0;
   for (const auto& member : m_members) {
-    if (member->ended && member->result.result != RouterResult::Result::Finished) ++failed;
     sent += member->op->Sent();
+    if (member->started && !member->ended && member->op->WaitingForRestart()) ++waiting;
   }
-  m_screen->SetStatus(
-      FormatText(CliText::FleetProgress,
-                 {std::to_string(m_ended), std::to_string(m_members.size()),
-                  std::to_string(m_running), std::to_string(failed), std::to_string(sent)}));
+  const auto count = [this](RouterResult::Result result) {
+    return std::to_string(m_endedAs[static_cast<std::size_t>(result)]);
+  };
+  m_screen->SetStatus(FormatText(
+      CliText::FleetProgress,
+      {std::to_string(m_ended), std::to_string(m_members.size()),
+       count(RouterResult::Result::Finished), count(RouterResult::Result::Failed),
+       count(RouterResult::Result::Skipped), count(RouterResult::Result::Cancelled),
+       std::to_string(m_running - waiting), std::to_string(waiting), std::to_string(sent)}));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -52,6 +53,7 @@ struct FleetOptions {
 struct RouterResult {
   // Skipped: never started, as a rollout's rule held the router back.
   enum class Result { Finished, Failed, Cancelled, Skipped };
+  static constexpr std::size_t kResults = 4;
 
   RouterAddress router;
   Result result = Result::Cancelled;
@@ -125,6 +127,9 @@ class Fleet : public QObject {
   QEventLoop m_loop;
   std::unique_ptr<Screen> m_screen;
   QElapsedTimer m_sinceProgress;
+  bool m_progressPending = false;  // a drawing is due at the end of the interval
+  // The routers ended, by result, as the summary counts them.
+  std::array<int, RouterResult::kResults> m_endedAs{};
 };
 
 // The summary table of a fleet run, for standard output.

@@ -48,8 +48,11 @@ TextPair TextsOf(CliText text) {
               "zentrova-cli: 同時に書き込むルーターは %1 台です。開けるファイル数の上限 (%2) "
               "ではこれ以上は開けません"};
     case CliText::FleetProgress:
-      return {"routers: %1 of %2 ended, %3 running, %4 failed; %5 bytes sent",
-              "ルーター: %2 台中 %1 台終了、%3 台実行中、%4 台失敗、%5 バイト送信"};
+      return {
+          "routers: %1 of %2 ended (%3 finished, %4 failed, %5 skipped, %6 cancelled), %7 "
+          "running, %8 waiting for the router's restart; %9 bytes sent",
+          "ルーター: %2 台中 %1 台終了 (完了 %3、失敗 %4、スキップ %5、キャンセル %6)、"
+          "%7 台実行中、%8 台が再起動待ち、%9 バイト送信"};
     case CliText::FleetTotals:
       return {"%1 of %2 routers finished, %3 failed, %4 cancelled, %5 skipped",
               "%2 台中 %1 台完了、%3 台失敗、%4 台キャンセル、%5 台スキップ"};

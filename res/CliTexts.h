@@ -31,7 +31,8 @@ enum class CliText {
   Progress,             // %1 bytes sent, %2 of the total, %3 per cent, %4 the rate, %5 time left
   ProgressWithoutRate,  // %1 bytes sent, %2 of the total, %3 per cent, %4 time left
   ProgressBytes,        // %1 bytes sent, %2 of the total, %3 per cent
-  FleetProgress,        // %1 routers ended of %2, %3 running, %4 failed, %5 bytes sent
+  FleetProgress,        // %1 routers ended of %2: %3 finished, %4 failed, %5 skipped, %6 cancelled;
+                        // %7 running, %8 waiting for a restart, %9 bytes sent
   ParallelLowered,      // %1 routers at a time, %2 the open-files limit
   FleetTotals,          // %1 routers finished of %2, %3 failed, %4 cancelled, %5 skipped
   SummaryHint,          // %1 how many routers, %2 the hint

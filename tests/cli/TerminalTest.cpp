@@ -148,6 +148,57 @@ TEST_F(TerminalTest, AFleetsStatusLineLeavesTheLastColumnFree) {
   EXPECT_GT(drawn, 0) << "the fleet's status line was drawn";
 }
 
+TEST_F(TerminalTest, TheFleetsStatusLineCountsAsTheSummaryDoesAndShowsThePause) {
+  Write("fw.img", TaggedImage(3000));
+  // Every status line the terminal was shown, in order.
+  const auto drawn = [](const QString& output) {
+    QStringList lines;
+    for (const QString& piece : output.split(u'\r')) {
+      const QString status = piece.section(QStringLiteral("\x1b[K"), 0, 0);
+      if (piece.contains(QStringLiteral("\x1b[K")) &&
+          status.startsWith(QStringLiteral("routers: "))) {
+        lines << status;
+      }
+    }
+    return lines;
+  };
+  const auto fleet = [this](const QStringList& scenarios, const QStringList& more) {
+    QStringList arguments{"--routers", "3"};
+    for (const QString& scenario : scenarios) arguments << "--scenario" << scenario;
+    QProcess sim;
+    const quint16 first = StartRouterProgram(sim, arguments);
+    QStringList hosts{"--host", QStringLiteral("127.0.0.1:%1").arg(first)};
+    while (hosts.size() < 6 && (sim.canReadLine() || sim.waitForReadyRead(5000))) {
+      hosts << "--host"
+            << "127.0.0.1:" + QString::fromUtf8(sim.readLine()).trimmed().section(u':', -1);
+    }
+    const Result run = OnTerminal(
+        QStringList{"download"} + hosts + more + QStringList{"--yes", "fw.img"}, "xterm", 250);
+    sim.kill();
+    sim.waitForFinished();
+    return run;
+  };
+
+  // A canary refused: the others are skipped, not failed, on the line as in the summary.
+  const Result canary = fleet({"ready", "0=nak:query:0x0040"}, {"--canary", "1"});
+  EXPECT_EQ(canary.exitCode, 1) << canary.out.toStdString();
+  const QStringList afterCanary = drawn(canary.out);
+  ASSERT_FALSE(afterCanary.isEmpty()) << canary.out.toStdString();
+  EXPECT_TRUE(afterCanary.last().startsWith(
+      QStringLiteral("routers: 3 of 3 ended (0 finished, 1 failed, 2 skipped, 0 cancelled)")))
+      << afterCanary.last().toStdString();
+
+  // Routers restarting after the switch are counted as waiting.
+  const Result restart = fleet({"normal"}, {});
+  EXPECT_EQ(restart.exitCode, 0) << restart.out.toStdString();
+  static const QRegularExpression waiting(QStringLiteral("[123] waiting for the router's restart"));
+  EXPECT_FALSE(drawn(restart.out).filter(waiting).isEmpty()) << restart.out.toStdString();
+  EXPECT_TRUE(drawn(restart.out)
+                  .last()
+                  .startsWith(QStringLiteral(
+                      "routers: 3 of 3 ended (3 finished, 0 failed, 0 skipped, 0 cancelled)")));
+}
+
 TEST_F(TerminalTest, ASignalAtTheQuestionCancelsAtOnceAndNothingIsSent) {
   Write("fw.img", TaggedImage(100000));
   const struct {
