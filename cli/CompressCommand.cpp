@@ -30,7 +30,8 @@ constexpr char kCompressUsage[] =
     "Compresses a converted image into the file the Download command sends with\n"
     "compression on: the \"-lh5-\" stream followed by the trailer \"VUXO\".\n"
     "\n"
-    "  --output FILE  where it goes (default Inter.img in the working directory)\n"
+    "  --output FILE  where it goes (default Inter.img in the working directory;\n"
+    "                 - for standard output)\n"
     "  --verbose      show the encoder's memory line and progress on standard error\n";
 
 struct CompressOptions {
@@ -55,7 +56,7 @@ int RunCompressCommand(int argc, char* argv[], const Console& console) {
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
   const CompressOptions options = ReadOptions(args, CompressOptionTable());
   const bool verbose = options.verbose;
-  const std::string output = options.output.value_or(kCompressedImageName);
+  const std::string output = OutputNamed(options.output.value_or(kCompressedImageName), console);
   const std::string& source = args.Positionals().front();
   // The memory line and the progress dots go to standard error, so that
   // standard output stays free for the log lines of other commands.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ostream>
 #include <streambuf>
+#include <string>
 
 namespace zentrova {
 
@@ -15,6 +16,14 @@ struct Console {
   std::FILE* err = stderr;  // messages, causes, progress, traces
   std::FILE* in = stdin;    // answers typed at a prompt
 };
+
+// An output option's value as the commands write it: "-" is the command's
+// standard output (written into, never replaced), any other value a file.
+inline std::string OutputNamed(const std::string& given, const Console& console) {
+  if (given != "-") return given;
+  std::fflush(console.out);
+  return "/dev/fd/" + std::to_string(::fileno(console.out));
+}
 
 // A std::ostream over a C stream, for the writers that take one.
 class FileOutStream : public std::ostream {

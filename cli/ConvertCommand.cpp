@@ -40,7 +40,7 @@ constexpr char kConvertUsage[] =
     "                      lowest address to the highest end, and the lowest address\n"
     "                      is printed. Without --output it goes to inter.img in the\n"
     "                      working directory.\n"
-    "  --output FILE       where the image goes.\n"
+    "  --output FILE       where the image goes (- for standard output).\n"
     "\n"
     "The output appears only when the conversion is complete: a failed conversion\n"
     "leaves an existing output as it was. An output that is SOURCE itself (by any\n"
@@ -92,7 +92,8 @@ int Fail(std::FILE* err, const SRecordConverter& converter, const std::string& s
 }
 
 int ConvertFirmware(const ConvertArguments& args, const Console& console) {
-  const std::string output = args.output ? *args.output : ConvertedImagePath(args.source);
+  const std::string output =
+      args.output ? OutputNamed(*args.output, console) : ConvertedImagePath(args.source);
   const std::uint32_t base = AddressTextToUInt(*args.baseAddress);
   SRecordConverter converter;
   FileDescriptor written;
@@ -104,7 +105,7 @@ int ConvertFirmware(const ConvertArguments& args, const Console& console) {
 }
 
 int ConvertModule(const ConvertArguments& args, const Console& console) {
-  const std::string output = args.output ? *args.output : kModuleImageName;
+  const std::string output = args.output ? OutputNamed(*args.output, console) : kModuleImageName;
   SRecordConverter converter;
   FileDescriptor written;
   const std::optional<std::uint32_t> lowAddress =

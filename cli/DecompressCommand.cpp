@@ -29,7 +29,7 @@ constexpr char kDecompressUsage[] =
     "checked and stripped; a damaged stream is refused with the reason.\n"
     "\n"
     "  --output OUTPUT  where the image goes (default: FILE with \".decoded.img\"\n"
-    "                   in place of \".img\")\n";
+    "                   in place of \".img\"; - for standard output)\n";
 
 struct DecompressOptions {
   std::optional<std::string> output;
@@ -62,8 +62,8 @@ int RunDecompressCommand(int argc, char* argv[], const Console& console) {
   DeclareOptions(args, DecompressOptionTable());
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
   const std::string& source = args.Positionals().front();
-  const std::string output =
-      ReadOptions(args, DecompressOptionTable()).output.value_or(DefaultOutput(source));
+  const std::string output = OutputNamed(
+      ReadOptions(args, DecompressOptionTable()).output.value_or(DefaultOutput(source)), console);
 
   ImageFile file(source, FileShare::Shared);
   if (!file.IsOpen()) return ReportOpenFailure(console.err, source, file.Error());

@@ -60,7 +60,7 @@ constexpr char kConvert[] =
     "                      最も低いアドレスから最も高い終わりまでで、最も低い\n"
     "                      アドレスを表示します。--output がなければ作業ディレクトリ\n"
     "                      の inter.img に書きます。\n"
-    "  --output FILE       イメージの書き込み先です。\n"
+    "  --output FILE       イメージの書き込み先です (- は標準出力)。\n"
     "\n"
     "出力は変換が完了したときにだけ現れます。変換に失敗したときは、既にある出力は\n"
     "そのまま残ります。SOURCE そのもの (名前は問いません) を指す出力は拒否します。\n"
@@ -72,7 +72,7 @@ constexpr char kCompress[] =
     "変換したイメージを、圧縮が有効なときにダウンロードのコマンドが送るファイルに\n"
     "圧縮します。\"-lh5-\" ストリームの後にトレーラー \"VUXO\" が続くファイルです。\n"
     "\n"
-    "  --output FILE  書き込み先 (既定は作業ディレクトリの Inter.img)\n"
+    "  --output FILE  書き込み先 (既定は作業ディレクトリの Inter.img。- は標準出力)\n"
     "  --verbose      エンコーダーのメモリの行と進み具合を標準エラー出力に表示します\n";
 
 constexpr char kDecompress[] =
@@ -83,7 +83,7 @@ constexpr char kDecompress[] =
     "壊れたストリームは理由を示して拒否します。\n"
     "\n"
     "  --output OUTPUT  イメージの書き込み先 (既定: FILE の \".img\" を\n"
-    "                   \".decoded.img\" に替えた名前)\n";
+    "                   \".decoded.img\" に替えた名前。- は標準出力)\n";
 
 constexpr char kDownload[] =
     "使い方: zentrova-cli download --host HOST... | --hosts FILE | --rerun REPORT\n"

@@ -2,6 +2,7 @@
 
 #include "lzh/CompressImage.h"
 #include "tests/cli/CliFixture.h"
+#include "tests/support/SRecordText.h"
 
 namespace zentrova::test {
 namespace {
@@ -60,6 +61,41 @@ TEST_F(CompressCommandTest, ReportsFailureAndWrongUsage) {
     EXPECT_NE(result.err, "");
   }
   EXPECT_FALSE(QFile::exists(m_dir.filePath("Inter.img")));
+}
+
+}  // namespace
+}  // namespace zentrova::test
+
+namespace zentrova::test {
+namespace {
+
+TEST_F(CompressCommandTest, ADashAsOutputIsStandardOutputForEveryCommandThatWrites) {
+  Write("fw.img", TaggedImage(20000));
+  const QByteArray converted = TaggedImage(3000);
+  QByteArray mot;
+  for (int offset = 0; offset < converted.size(); offset += 32) {
+    const QByteArray piece = converted.mid(offset, 32);
+    mot += QByteArray::fromStdString(
+               DataRecordLine(3, static_cast<unsigned>(offset),
+                              std::vector<std::uint8_t>(piece.begin(), piece.end()))) +
+           "\n";
+  }
+  Write("fw.mot", mot);
+  const Result result = Shell(QStringLiteral(
+      "set -e\n"
+      "\"$CLI\" compress fw.img --output c.img && \"$CLI\" compress fw.img --output - >c-dash.img\n"
+      "\"$CLI\" decompress c.img --output d.img && \"$CLI\" decompress c.img --output - "
+      ">d-dash.img\n"
+      "\"$CLI\" convert --base-address 0 fw.mot --output m.img\n"
+      "\"$CLI\" convert --base-address 0 fw.mot --output - >m-dash.img\n"
+      "test ! -e ./-\n"));
+  ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+  for (const char* name : {"c", "d", "m"}) {
+    SCOPED_TRACE(name);
+    const QString plain = QString::fromLatin1(name);
+    EXPECT_FALSE(Read(plain + ".img").isEmpty());
+    EXPECT_EQ(Read(plain + "-dash.img"), Read(plain + ".img"));
+  }
 }
 
 }  // namespace
