@@ -220,7 +220,7 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
                  {ShownName(result.image->path).toStdString(), std::to_string(result.image->length),
                   result.image->versionText.toStdString()});
   std::fprintf(console.out, "%s\n", line.c_str());
-  return 0;
+  return machine.FinishDryRun(result.image) ? 0 : 1;
 }
 
 int RunModuleCommand(int argc, char* argv[], const Console& console) {

@@ -1,5 +1,7 @@
 #include "cli/MachineOutput.h"
 
+#include <QJsonObject>
+
 #include "cli/Report.h"
 #include "commands/Explanation.h"
 #include "commands/StepOutcomes.h"
@@ -76,9 +78,13 @@ bool MachineOutput::Finish(const std::optional<ImageReport>& image,
                         CliText::CannotWriteCapture);
   }
   if (m_report) {
-    written = WriteJson(*m_report, RunReport(m_command, image, results, Seconds()),
-                        CliText::CannotWriteReport) &&
-              written;
+    QJsonDocument report = RunReport(m_command, image, results, Seconds());
+    if (m_dryRun) {
+      QJsonObject object = report.object();
+      object.insert("dryRun", true);
+      report.setObject(object);
+    }
+    written = WriteJson(*m_report, report, CliText::CannotWriteReport) && written;
   }
   return written;
 }
@@ -92,6 +98,11 @@ bool MachineOutput::WriteJson(OutputFile& file, const QJsonDocument& document, C
   outcome.error = file.Error();
   PrintExplanation(m_err, Explain(outcome));
   return false;
+}
+
+bool MachineOutput::FinishDryRun(const std::optional<ImageReport>& image) {
+  m_dryRun = true;
+  return Finish(image, {}, false);
 }
 
 }  // namespace zentrova

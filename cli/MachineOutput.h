@@ -53,6 +53,9 @@ class MachineOutput {
   // report could not be written, which is said on the error stream.
   bool Finish(const std::optional<ImageReport>& image, const std::vector<RouterResult>& results,
               bool endsGiven);
+  // The end of a dry run: the report of what would have been sent (the
+  // image, no router), marked as such.
+  bool FinishDryRun(const std::optional<ImageReport>& image);
 
  private:
   // Opens `path` for `file`; the refusal when it cannot be written.
@@ -67,6 +70,7 @@ class MachineOutput {
   std::optional<RunRecording> m_recording;
   std::unique_ptr<OutputFile> m_record;  // likewise
   QElapsedTimer m_clock;
+  bool m_dryRun = false;
 };
 
 }  // namespace zentrova

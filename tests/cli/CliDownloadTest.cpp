@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -161,11 +164,17 @@ TEST_F(CliDownloadTest, StopsAndWrongUsage) {
 
 TEST_F(CliDownloadTest, DryRunTellsWhatWouldBeSent) {
   const QString path = Write("fw.img", TaggedImage(3000));
-  const Result result = Cli({"download", "--dry-run", path});
+  const Result result = Cli({"download", "--dry-run", "--report", "dry.json", path});
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
   EXPECT_TRUE(result.out.contains(
       QStringLiteral("Would send %1: 3000 bytes, Firmware version 3.0.1 .").arg(path)))
       << result.out.toStdString();
+  // The report of what would have been sent: the image, no router.
+  const QJsonObject report = QJsonDocument::fromJson(Read("dry.json")).object();
+  EXPECT_TRUE(report["dryRun"].toBool());
+  EXPECT_EQ(report["image"].toObject()["length"].toInt(), 3000);
+  EXPECT_EQ(report["image"].toObject()["sha256"].toString().size(), 64);
+  EXPECT_TRUE(report["routers"].toArray().isEmpty());
 }
 
 TEST_F(CliDownloadTest, ModuleIsWrittenIntoTheSpecialSector) {
