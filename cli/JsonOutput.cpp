@@ -84,8 +84,9 @@ void JsonEvents::Ended(const RouterResult& result) {
   Write(event);
 }
 
-void JsonEvents::Summary(const std::vector<RouterResult>& results) {
+void JsonEvents::Summary(const std::vector<RouterResult>& results, const QJsonObject& more) {
   QJsonObject event = Totals(results);
+  for (auto it = more.begin(); it != more.end(); ++it) event.insert(it.key(), it.value());
   event.insert("event", "summary");
   Write(event);
 }

@@ -31,7 +31,8 @@ class JsonEvents {
   void Step(const RouterAddress& router, TransferStep step, std::uint64_t bytes);
   void Ended(const RouterResult& result);
   // The last line of a run: the totals.
-  void Summary(const std::vector<RouterResult>& results);
+  // The totals, with `more` (the run's audit fields) beside them.
+  void Summary(const std::vector<RouterResult>& results, const QJsonObject& more = {});
 
  private:
   void Write(QJsonObject event);

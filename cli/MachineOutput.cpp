@@ -1,6 +1,8 @@
 #include "cli/MachineOutput.h"
 
+#include <QDateTime>
 #include <QJsonObject>
+#include <QSysInfo>
 
 #include "cli/Report.h"
 #include "commands/Explanation.h"
@@ -16,6 +18,9 @@ MachineOutput::MachineOutput(const TransferOptions& options, std::string command
   if (options.json) m_events.emplace(console.out);
   if (options.recordPath) m_recording.emplace(QString::fromStdString(m_command), arguments);
   m_clock.start();
+  m_audit = QJsonObject{{"tool", QStringLiteral("zentrova-cli " ZENTROVA_VERSION)},
+                        {"host", QSysInfo::machineHostName()},
+                        {"started", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
 }
 
 std::optional<int> MachineOutput::OpenReport(const TransferOptions& options,
@@ -70,7 +75,7 @@ bool MachineOutput::Finish(const std::optional<ImageReport>& image,
     if (!endsGiven) {
       for (const RouterResult& result : results) m_events->Ended(result);
     }
-    m_events->Summary(results);
+    m_events->Summary(results, m_audit);
   }
   bool written = true;
   if (m_record) {
@@ -79,11 +84,10 @@ bool MachineOutput::Finish(const std::optional<ImageReport>& image,
   }
   if (m_report) {
     QJsonDocument report = RunReport(m_command, image, results, Seconds());
-    if (m_dryRun) {
-      QJsonObject object = report.object();
-      object.insert("dryRun", true);
-      report.setObject(object);
-    }
+    QJsonObject object = report.object();
+    for (auto it = m_audit.begin(); it != m_audit.end(); ++it) object.insert(it.key(), it.value());
+    if (m_dryRun) object.insert("dryRun", true);
+    report.setObject(object);
     written = WriteJson(*m_report, report, CliText::CannotWriteReport) && written;
   }
   return written;

@@ -6,6 +6,7 @@
 // before any router is touched.
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -71,6 +72,9 @@ class MachineOutput {
   std::unique_ptr<OutputFile> m_record;  // likewise
   QElapsedTimer m_clock;
   bool m_dryRun = false;
+  // What an audit needs of the run: the tool and its version, the machine,
+  // and when the run started (UTC, ISO 8601).
+  QJsonObject m_audit;
 };
 
 }  // namespace zentrova

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -175,6 +177,12 @@ TEST_F(CliDownloadTest, DryRunTellsWhatWouldBeSent) {
   EXPECT_EQ(report["image"].toObject()["length"].toInt(), 3000);
   EXPECT_EQ(report["image"].toObject()["sha256"].toString().size(), 64);
   EXPECT_TRUE(report["routers"].toArray().isEmpty());
+  // And what an audit needs.
+  EXPECT_EQ(report["tool"].toString(), QStringLiteral("zentrova-cli " ZENTROVA_VERSION));
+  EXPECT_EQ(report["host"].toString(), QSysInfo::machineHostName());
+  const QDateTime started = QDateTime::fromString(report["started"].toString(), Qt::ISODateWithMs);
+  EXPECT_TRUE(report["started"].toString().endsWith(u'Z')) << "UTC";
+  EXPECT_LE(qAbs(started.secsTo(QDateTime::currentDateTimeUtc())), 60);
 }
 
 TEST_F(CliDownloadTest, ModuleIsWrittenIntoTheSpecialSector) {
