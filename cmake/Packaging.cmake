@@ -79,6 +79,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries' own dependencies come from shlibdeps; the window also needs
+# Qt's platform plugins (xcb, offscreen), which the GUI library only recommends.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vantrosk.example/zentrova)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "write firmware images into Korvane routers over the network

@@ -20,6 +20,9 @@ fi
 desktop-file-validate res/zentrova.desktop
 appstreamcli validate --no-net res/zentrova.metainfo.xml
 package=$(scripts/package.sh | tail -n 1)
+# The window starts from what the package depends on: Qt's platform plugins too.
+dpkg-deb -f "$package" Depends | grep -q 'qt6-qpa-plugins' ||
+  { echo "the package does not depend on qt6-qpa-plugins"; exit 1; }
 echo "== installing $package"
 
 work=$(mktemp -d)
