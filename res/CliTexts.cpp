@@ -9,6 +9,12 @@ TextPair TextsOf(CliText text) {
     case CliText::WouldSendCompressed:
       return {"Would send %1: %2 bytes, %3, compressed and verified",
               "送信するイメージ %1: %2 バイト、%3、圧縮済みで検証済み"};
+    case CliText::SRecordInfo:
+      return {
+          "S-record file: %1 data records, %2 bytes from %3 to %4 (no image yet: zentrova-cli "
+          "convert makes one)",
+          "S レコードファイル: データレコード %1 個、%3 から %4 までの %2 バイト (イメージでは"
+          "ありません: zentrova-cli convert でイメージにします)"};
     case CliText::CompressedInfo:
       return {"Compressed (-lh5-): %1 bytes, %2 bytes decoded",
               "圧縮イメージ (-lh5-): %1 バイト、展開後 %2 バイト"};

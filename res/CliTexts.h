@@ -18,8 +18,9 @@ enum class CliText {
   WouldSend,            // %1 the image, %2 its length, %3 the version text
   WouldSendCompressed,  // as WouldSend, for a compressed and verified image
   CompressedInfo,       // %1 the file's bytes, %2 the decoded bytes
-  LowestAddress,        // %1 the address in hexadecimal
-  CannotCompress,       // %1 the source, %2 the output
+  SRecordInfo,     // %1 data records, %2 data bytes, %3 lowest address, %4 highest (hexadecimal)
+  LowestAddress,   // %1 the address in hexadecimal
+  CannotCompress,  // %1 the source, %2 the output
   NotACompressedImage,  // %1 the file
   CannotOpen,           // %1 the file, %2 the file error text
   NoUserModule,

@@ -20,6 +20,13 @@ QByteArray FromString(const std::string& text) {
 TEST_F(InfoConvertTest, InfoPrintsTheVersionOrRefusesTheFile) {
   Write("good.img", QByteArray("KORVANE\0REV-\x00\x0a\xff", 15));
   Write("untagged.img", QByteArray("KORVANE\0rev-\x00\x0a\xff", 15));
+  // Two data records between an S0 and an S9; and a file that only starts as one.
+  Write("fw.mot", "S00600004844521B\n" +
+                      FromString(DataRecordLine(2, 0x10000, std::vector<std::uint8_t>(16, 0xAA))) +
+                      "\n" +
+                      FromString(DataRecordLine(2, 0x10010, std::vector<std::uint8_t>(4, 0xBB))) +
+                      "\nS9030000FC\n");
+  Write("text.mot", "Some notes, not records\n");
   struct Case {
     const char* name;
     QStringList arguments;
@@ -31,6 +38,13 @@ TEST_F(InfoConvertTest, InfoPrintsTheVersionOrRefusesTheFile) {
       {"tagged image", {"info", "good.img"}, 0, "Firmware version 0.10.255 .\n", ""},
       {"no tag", {"info", "untagged.img"}, 1, "", "Error in file format\n"},
       {"missing file", {"info", "missing.img"}, 1, "", "missing.img: File not found"},
+      {"an S-record file says what it holds",
+       {"info", "fw.mot"},
+       0,
+       "S-record file: 2 data records, 20 bytes from 10000 to 10013 (no image yet: "
+       "zentrova-cli convert makes one)\n",
+       ""},
+      {"a text that is no S-record file", {"info", "text.mot"}, 1, "", "Error in file format\n"},
       {"no argument",
        {"info"},
        2,
