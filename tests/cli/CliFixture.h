@@ -109,12 +109,7 @@ class CliTest : public ::testing::Test {
   // LANG=ja_JP.UTF-8 chooses it.
   Result RunInJapanese(const char* name, const QStringList& arguments) {
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
-      environment.remove(QString::fromLatin1(variable));
-    }
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8"));
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(JapaneseEnvironment());
     StartProgram(program, name, arguments, m_dir.path());
     return Finish(program);
   }

@@ -26,12 +26,9 @@ class FleetTest : public CliTest {
   // Starts `zentrova-router-sim --routers COUNT --once` with the scenarios
   // given, each router saving into the folder's PORT.img; gives the ports.
   QStringList StartFleetIn(QProcess& sim, int count, const QStringList& scenarios) {
-    QStringList arguments{"--routers", QString::number(count), "--save", m_dir.path()};
+    QStringList arguments{"--save", m_dir.path()};
     for (const QString& scenario : scenarios) arguments << "--scenario" << scenario;
-    QStringList ports{QString::number(StartRouterProgram(sim, arguments, m_dir.path()))};
-    while (ports.size() < count && (sim.canReadLine() || sim.waitForReadyRead(5000))) {
-      ports << QString::fromUtf8(sim.readLine()).trimmed().section(u':', -1);
-    }
+    const QStringList ports = StartFleetProgram(sim, count, arguments, m_dir.path());
     EXPECT_EQ(ports.size(), count);
     return ports;
   }

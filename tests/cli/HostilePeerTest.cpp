@@ -27,11 +27,7 @@ class HostilePeerTest : public CliTest {
  protected:
   // The simulator program playing `count` routers of `scenario`; their ports.
   QStringList StartPeers(QProcess& sim, int count, const QString& scenario) {
-    QStringList ports{QString::number(StartRouterProgram(
-        sim, {"--routers", QString::number(count), "--scenario", scenario}, m_dir.path()))};
-    while (ports.size() < count && (sim.canReadLine() || sim.waitForReadyRead(5000))) {
-      ports << QString::fromUtf8(sim.readLine()).trimmed().section(u':', -1);
-    }
+    const QStringList ports = StartFleetProgram(sim, count, {"--scenario", scenario}, m_dir.path());
     EXPECT_EQ(ports.size(), count);
     return ports;
   }

@@ -128,13 +128,11 @@ TEST_F(TerminalTest, TheBarFitsTheTerminalAndLeavesNothingBehind) {
 
 TEST_F(TerminalTest, AFleetsStatusLineLeavesTheLastColumnFree) {
   Write("fw.img", TaggedImage(3000000));
-  const quint16 first = StartRouterProgram(m_router, {"--routers", "2", "--scenario", "ready"});
-  ASSERT_NE(first, 0);
-  ASSERT_TRUE(m_router.canReadLine() || m_router.waitForReadyRead(5000));
-  const QString second = QString::fromUtf8(m_router.readLine()).trimmed().section(u':', -1);
+  const QStringList ports = StartFleetProgram(m_router, 2, {"--scenario", "ready"});
+  ASSERT_EQ(ports.size(), 2);
   const int columns = 40;
-  const Result run = OnTerminal({"download", "--host", QStringLiteral("127.0.0.1:%1").arg(first),
-                                 "--host", "127.0.0.1:" + second, "--yes", "fw.img"},
+  const Result run = OnTerminal({"download", "--host", "127.0.0.1:" + ports[0], "--host",
+                                 "127.0.0.1:" + ports[1], "--yes", "fw.img"},
                                 "xterm", columns);
   ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
   int drawn = 0;
@@ -163,14 +161,13 @@ TEST_F(TerminalTest, TheFleetsStatusLineCountsAsTheSummaryDoesAndShowsThePause) 
     return lines;
   };
   const auto fleet = [this](const QStringList& scenarios, const QStringList& more) {
-    QStringList arguments{"--routers", "3"};
+    QStringList arguments;
     for (const QString& scenario : scenarios) arguments << "--scenario" << scenario;
     QProcess sim;
-    const quint16 first = StartRouterProgram(sim, arguments);
-    QStringList hosts{"--host", QStringLiteral("127.0.0.1:%1").arg(first)};
-    while (hosts.size() < 6 && (sim.canReadLine() || sim.waitForReadyRead(5000))) {
+    QStringList hosts;
+    for (const QString& port : StartFleetProgram(sim, 3, arguments)) {
       hosts << "--host"
-            << "127.0.0.1:" + QString::fromUtf8(sim.readLine()).trimmed().section(u':', -1);
+            << "127.0.0.1:" + port;
     }
     const Result run = OnTerminal(
         QStringList{"download"} + hosts + more + QStringList{"--yes", "fw.img"}, "xterm", 250);

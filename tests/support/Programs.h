@@ -71,4 +71,28 @@ inline quint16 StartRouterProgram(QProcess& router, const QStringList& arguments
   return static_cast<quint16>(first.mid(prefix.size()).toUInt());
 }
 
+// Starts `zentrova-router-sim --listen 127.0.0.1:0 --once --routers COUNT
+// ARGUMENTS` in `dir` and gives the ports of its routers in order (fewer when
+// it did not start them all; "0" first when it did not start at all).
+inline QStringList StartFleetProgram(QProcess& sim, int count, const QStringList& arguments,
+                                     const QString& dir = {}) {
+  QStringList ports{QString::number(StartRouterProgram(
+      sim, QStringList{QStringLiteral("--routers"), QString::number(count)} + arguments, dir))};
+  while (ports.size() < count && (sim.canReadLine() || sim.waitForReadyRead(5000))) {
+    ports << QString::fromUtf8(sim.readLine()).trimmed().section(u':', -1);
+  }
+  return ports;
+}
+
+// The environment of a program run under the Japanese language, as
+// LANG=ja_JP.UTF-8 chooses it.
+inline QProcessEnvironment JapaneseEnvironment() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+    environment.remove(QString::fromLatin1(variable));
+  }
+  environment.insert(QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8"));
+  return environment;
+}
+
 }  // namespace zentrova::test

@@ -197,12 +197,7 @@ TEST(SimProgram, HelpNamesEveryScenarioAndBadArgumentsFail) {
   }
   // The same help in Japanese, with the same options and scenarios.
   QProcess japanese;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
-    environment.remove(QString::fromLatin1(variable));
-  }
-  environment.insert(QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8"));
-  japanese.setProcessEnvironment(environment);
+  japanese.setProcessEnvironment(JapaneseEnvironment());
   japanese.start(program, {QStringLiteral("--help")});
   ASSERT_TRUE(japanese.waitForFinished(5000));
   const QString japaneseText = QString::fromUtf8(japanese.readAllStandardOutput());
