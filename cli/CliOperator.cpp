@@ -45,6 +45,12 @@ void CliOperator::ShowWarning(const QString& text) {
   RunNestedLoop();
 }
 
+void CliOperator::ShowNotice(const QString& text) {
+  m_screen.Line(Screen::Kind::Note, text);
+  PrintCause();
+  RunNestedLoop();
+}
+
 void CliOperator::ShowFileError(const QString& text) {
   // File error texts carry their own line feed.
   m_screen.Raw(text);
@@ -94,7 +100,7 @@ bool CliOperator::AskOkCancel(const QString& text) {
 
 bool CliOperator::AnswerOkCancel(const QString& text) {
   if (m_answers.confirmWrite) {
-    m_screen.Line(Screen::Kind::Message, Answered(text, CliText::AnsweredOk));
+    m_screen.Line(Screen::Kind::Note, Answered(text, CliText::AnsweredOk));
     return true;
   }
   if (!IsTerminal(m_in)) {

@@ -50,6 +50,7 @@ class CliOperator final : public Operator {
   void EnableDownload(bool enable) override { m_downloadEnabled = enable; }
   void SetCause(const Outcome& outcome) override;
   void ShowWarning(const QString& text) override;
+  void ShowNotice(const QString& text) override;
   void ShowFileError(const QString& text) override;
   bool AskOkCancel(const QString& text) override;
   bool AskYesNo(const QString& text) override;

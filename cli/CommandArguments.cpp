@@ -55,8 +55,9 @@ CommandArguments::CommandArguments(const Console& console, std::string command, 
 
 CommandArguments::~CommandArguments() = default;
 
-void CommandArguments::AddFlag(const std::string& name) {
-  m_declared.push_back({name, m_app->add_flag(name), false, {}});
+void CommandArguments::AddFlag(const std::string& name, const std::string& shortName) {
+  m_declared.push_back(
+      {name, m_app->add_flag(shortName.empty() ? name : shortName + "," + name), false, {}});
 }
 
 void CommandArguments::AddOption(const std::string& name, Check check) {
@@ -178,12 +179,12 @@ std::optional<std::string> CommandArguments::TakePositionals(
   }
   m_positionals.insert(m_positionals.end(), afterOptions.begin(), afterOptions.end());
   const std::size_t count = m_positionals.size();
-  if (count > 1) {
+  if (count > 1 && m_count != Count::AtLeastOne) {
     return FormatText(
         m_count == Count::ExactlyOne ? UsageText::TakesOne : UsageText::TakesAtMostOne,
         {m_command, m_positionalName, std::to_string(count)});
   }
-  if (count == 0 && m_count == Count::ExactlyOne) {
+  if (count == 0 && m_count != Count::AtMostOne) {
     return FormatText(UsageText::NameOne, {m_positionalName});
   }
   return std::nullopt;

@@ -35,6 +35,7 @@ class CommandArguments {
   enum class Count {
     ExactlyOne,
     AtMostOne,
+    AtLeastOne,
   };
 
   // What is wrong with an option's value, or nothing when it is fine.
@@ -48,8 +49,9 @@ class CommandArguments {
   CommandArguments(const CommandArguments&) = delete;
   CommandArguments& operator=(const CommandArguments&) = delete;
 
-  // Declarations, before Parse. Names are long options: "--yes".
-  void AddFlag(const std::string& name);
+  // Declarations, before Parse. Names are long options: "--yes". A flag may
+  // also have a short name ("-y"); short flags may be given together ("-yq").
+  void AddFlag(const std::string& name, const std::string& shortName = {});
   void AddOption(const std::string& name, Check check = {});
   // An option that may be given several times, each with a value.
   void AddRepeatedOption(const std::string& name, Check check = {});

@@ -25,14 +25,14 @@ namespace zentrova {
 namespace {
 
 constexpr char kCompressUsage[] =
-    "Usage: zentrova-cli compress SOURCE [--output FILE] [--verbose]\n"
+    "Usage: zentrova-cli compress SOURCE [--output FILE] [-v|--verbose]\n"
     "\n"
     "Compresses a converted image into the file the Download command sends with\n"
     "compression on: the \"-lh5-\" stream followed by the trailer \"VUXO\".\n"
     "\n"
     "  --output FILE  where it goes (default Inter.img in the working directory;\n"
     "                 - for standard output)\n"
-    "  --verbose      show the encoder's memory line and progress on standard error\n";
+    "  -v, --verbose  show the encoder's memory line and progress on standard error\n";
 
 struct CompressOptions {
   std::optional<std::string> output;
@@ -42,7 +42,7 @@ struct CompressOptions {
 std::span<const OptionRow<CompressOptions>> CompressOptionTable() {
   static const std::vector<OptionRow<CompressOptions>> rows{
       {"--output", &CompressOptions::output, Completion::File},
-      {"--verbose", &CompressOptions::verbose},
+      {.name = "--verbose", .target = &CompressOptions::verbose, .shortName = "-v"},
   };
   return rows;
 }

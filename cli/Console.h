@@ -15,7 +15,15 @@ struct Console {
   std::FILE* out = stdout;  // results and log lines
   std::FILE* err = stderr;  // messages, causes, progress, traces
   std::FILE* in = stdin;    // answers typed at a prompt
+  // --quiet: no log lines, no notes, no progress; failures and results stay.
+  bool quiet = false;
 };
+
+// `console` as --quiet leaves it.
+inline Console Quieted(Console console, bool quiet) {
+  console.quiet = quiet;
+  return console;
+}
 
 // An output option's value as the commands write it: "-" is the command's
 // standard output (written into, never replaced), any other value a file.

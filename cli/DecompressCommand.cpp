@@ -12,6 +12,7 @@
 #include "cli/CompressedFile.h"
 #include "cli/OptionTable.h"
 #include "cli/Report.h"
+#include "cli/StandardInput.h"
 #include "commands/StepOutcomes.h"
 #include "image/OutputFile.h"
 #include "res/CliTexts.h"
@@ -26,7 +27,8 @@ constexpr char kDecompressUsage[] =
     "\n"
     "Decodes a compressed image (the \"-lh5-\" stream followed by the trailer\n"
     "\"VUXO\", as Inter.img) back into the image it was made from. The trailer is\n"
-    "checked and stripped; a damaged stream is refused with the reason.\n"
+    "checked and stripped; a damaged stream is refused with the reason. FILE -\n"
+    "reads standard input (and writes standard output unless --output says).\n"
     "\n"
     "  --output OUTPUT  where the image goes (default: FILE with \".decoded.img\"\n"
     "                   in place of \".img\"; - for standard output)\n";
@@ -43,7 +45,9 @@ std::span<const OptionRow<DecompressOptions>> DecompressOptionTable() {
 }
 
 // "Inter.img" -> "Inter.decoded.img"; a name without ".img" gets the suffix.
+// What comes from standard input goes to standard output.
 std::string DefaultOutput(const std::string& source) {
+  if (NamesStandardInput(source)) return "-";
   constexpr std::string_view kImg = ".img";
   std::string stem = source;
   if (stem.size() > kImg.size()) {
@@ -65,17 +69,19 @@ int RunDecompressCommand(int argc, char* argv[], const Console& console) {
   const std::string output = OutputNamed(
       ReadOptions(args, DecompressOptionTable()).output.value_or(DefaultOutput(source)), console);
 
-  ImageFile file(source, FileShare::Shared);
-  if (!file.IsOpen()) return ReportOpenFailure(console.err, source, file.Error());
+  const std::string shown = InputShownName(source);
+  int error = 0;
+  ImageFile file = OpenInput(source, console, kLargestCompressedFile, error);
+  if (!file.IsOpen()) return ReportOpenFailure(console.err, shown, error);
   if (NamesSameFile(output, file.Descriptor())) {
     Outcome outcome = MakeOutcome(Ending::OutputIsSource);
     outcome.path = DisplayPath(output);
     return ReportFailure(console.err, FormatText(Notice::OutputIsSource, {output}), outcome);
   }
   Outcome why;
-  const std::optional<DecodedFile> decoded = DecodeCompressedFile(file, source, &why);
+  const std::optional<DecodedFile> decoded = DecodeCompressedFile(file, shown, &why);
   if (!decoded) {
-    return ReportFailure(console.err, FormatText(CliText::NotACompressedImage, {source}), why);
+    return ReportFailure(console.err, FormatText(CliText::NotACompressedImage, {shown}), why);
   }
   OutputFile written(output);
   if (!written.Write(decoded->bytes) || !written.Commit()) {

@@ -16,6 +16,7 @@
 #include "cli/RouterList.h"
 #include "cli/RouterSession.h"
 #include "cli/Screen.h"
+#include "cli/StandardInput.h"
 #include "cli/TransferOptions.h"
 #include "commands/StepOutcomes.h"
 #include "image/RunFiles.h"
@@ -35,10 +36,10 @@ namespace {
 // S-record file and, when a converted image is compressed, Inter.img, which
 // it writes.
 RunFiles DownloadFiles(const std::string& image, const DownloadOptions& options,
-                       bool compressesConverted) {
+                       bool compressesConverted, const Console& console) {
   RunFiles files;
   files.AddInput(image);
-  if (options.hostsFile) files.AddInput(*options.hostsFile);
+  if (options.hostsFile) files.AddInput(InputIdentityName(*options.hostsFile, console));
   if (options.rerunReport) files.AddInput(*options.rerunReport);
   // A dry run converts and compresses into a scratch folder of its own.
   if (IsSRecordFirmwareName(image) && !options.dryRun) {
@@ -50,10 +51,11 @@ RunFiles DownloadFiles(const std::string& image, const DownloadOptions& options,
 
 // The same for a user module: the module, the hosts file, the rerun report
 // and inter.img, into which an S-record module is converted.
-RunFiles ModuleFiles(const std::string& module, const TransferOptions& options, bool converted) {
+RunFiles ModuleFiles(const std::string& module, const TransferOptions& options, bool converted,
+                     const Console& console) {
   RunFiles files;
   if (!module.empty()) files.AddInput(module);
-  if (options.hostsFile) files.AddInput(*options.hostsFile);
+  if (options.hostsFile) files.AddInput(InputIdentityName(*options.hostsFile, console));
   if (options.rerunReport) files.AddInput(*options.rerunReport);
   if (converted) files.AddOutput(kModuleImageName);
   return files;
@@ -64,7 +66,8 @@ RunFiles ModuleFiles(const std::string& module, const TransferOptions& options, 
 // named twice (by --host, or on two lines) is a wrong usage that names both
 // places.
 std::variant<std::vector<RouterAddress>, std::string> RoutersOf(
-    const TransferOptions& options, int port, const std::optional<RerunPlan>& rerun) {
+    const TransferOptions& options, int port, const std::optional<RerunPlan>& rerun,
+    const Console& console) {
   std::vector<RouterAddress> routers;
   std::vector<std::string> origins;
   if (rerun) {
@@ -80,7 +83,9 @@ std::variant<std::vector<RouterAddress>, std::string> RoutersOf(
     origins.push_back("--host " + host);
   }
   if (options.hostsFile) {
-    auto listed = ReadRouterFile(*options.hostsFile, port, &origins);
+    const std::string& name = *options.hostsFile;
+    auto listed = RoutersFromFile(ReadSmallInput(name, console, kLargestRouterFile),
+                                  InputShownName(name), port, &origins);
     if (const auto* problem = std::get_if<std::string>(&listed)) {
       return FormatText(UsageText::HostsProblem, {*problem});
     }
@@ -150,12 +155,13 @@ std::optional<int> ReadRerun(const TransferOptions& options, const CommandArgume
 
 }  // namespace
 
-int RunDownloadCommand(int argc, char* argv[], const Console& console) {
-  CommandArguments args(console, "download", HelpPair(kDownloadUsage, HelpText::Download), "IMAGE",
+int RunDownloadCommand(int argc, char* argv[], const Console& given) {
+  CommandArguments args(given, "download", HelpPair(kDownloadUsage, HelpText::Download), "IMAGE",
                         CommandArguments::Count::ExactlyOne);
   DeclareOptions(args, DownloadOptionTable());
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
   const DownloadOptions options = ReadOptions(args, DownloadOptionTable());
+  const Console console = Quieted(given, options.quiet);
   const std::string& image = args.Positionals().front();
   if (options.compress && options.noCompress) {
     return args.Wrong(FormatText(UsageText::CompressOrNot));
@@ -176,7 +182,7 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
   request.expectedSha256 = options.ExpectedSha256();
   MachineOutput machine(options, "download", console, CommandLine(argc, argv));
   const bool merquonMode = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
-  const RunFiles files = DownloadFiles(image, options, request.compress && !merquonMode);
+  const RunFiles files = DownloadFiles(image, options, request.compress && !merquonMode, console);
   if (const std::optional<int> status = machine.OpenReport(options, args, files)) return *status;
   request.imageDigest = machine.WantsImageDigest();
   std::optional<RerunPlan> rerun;
@@ -190,7 +196,7 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
     request.expectedSha256 = rerun->sha256;
     request.expectedSha256Report = *options.rerunReport;
   }
-  const auto routers = RoutersOf(options, request.port, rerun);
+  const auto routers = RoutersOf(options, request.port, rerun, console);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
   if (!options.dryRun && NoOneCanConfirm(options, console)) {
@@ -223,12 +229,13 @@ int RunDownloadCommand(int argc, char* argv[], const Console& console) {
   return machine.FinishDryRun(result.image) ? 0 : 1;
 }
 
-int RunModuleCommand(int argc, char* argv[], const Console& console) {
-  CommandArguments args(console, "module", HelpPair(kModuleUsage, HelpText::Module), "MODULE",
+int RunModuleCommand(int argc, char* argv[], const Console& given) {
+  CommandArguments args(given, "module", HelpPair(kModuleUsage, HelpText::Module), "MODULE",
                         CommandArguments::Count::AtMostOne);
   DeclareOptions(args, ModuleOptionTable());
   if (const std::optional<int> status = args.Parse(argc, argv)) return *status;
   const ModuleOptions options = ReadOptions(args, ModuleOptionTable());
+  const Console console = Quieted(given, options.quiet);
   const std::vector<std::string>& files = args.Positionals();
   if (!options.NamesRouters()) return args.Wrong(FormatText(UsageText::HostNeeded));
 
@@ -241,9 +248,10 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
                 .toStdString()
           : files.front();
   MachineOutput machine(options, "module", console, CommandLine(argc, argv));
-  if (const std::optional<int> status = machine.OpenReport(
-          options, args,
-          ModuleFiles(request.moduleName, options, ModuleIsConverted(request.moduleName)))) {
+  if (const std::optional<int> status =
+          machine.OpenReport(options, args,
+                             ModuleFiles(request.moduleName, options,
+                                         ModuleIsConverted(request.moduleName), console))) {
     return *status;
   }
   request.imageDigest = machine.WantsImageDigest();
@@ -259,7 +267,7 @@ int RunModuleCommand(int argc, char* argv[], const Console& console) {
     request.expectedSha256Report = *options.rerunReport;
   }
   const int port = static_cast<int>(options.PortNumber().value_or(settings.DefaultPort()));
-  const auto routers = RoutersOf(options, port, rerun);
+  const auto routers = RoutersOf(options, port, rerun, console);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
   if (NoOneCanConfirm(options, console)) return args.Wrong(FormatText(UsageText::NoOneToConfirm));

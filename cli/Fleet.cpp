@@ -59,6 +59,10 @@ class RouterOperator final : public Operator {
       m_screen.Line(Screen::Kind::Message, m_prefix + line);
     }
   }
+  void ShowNotice(const QString& text) override {
+    m_screen.Line(Screen::Kind::Note, m_prefix + text);
+    TellCause();
+  }
   void ShowFileError(const QString& text) override { ShowWarning(text); }
   bool AskOkCancel(const QString&) override { return true; }
   bool AskYesNo(const QString& text) override {
@@ -146,7 +150,7 @@ std::vector<RouterResult> Fleet::Run(const FleetImage& image) {
   if (CanaryCount() > 0) {
     const std::size_t others = m_members.size() - CanaryCount();
     m_screen->Line(
-        Screen::Kind::Message,
+        Screen::Kind::Note,
         QString::fromStdString(
             others == 0 ? FormatText(CliText::CanaryAll, {std::to_string(CanaryCount())})
                         : FormatText(CliText::CanaryFirst,
@@ -225,7 +229,7 @@ void Fleet::ApplyRolloutRules(const Member& member) {
     if (!finished) ++m_canariesUnfinished;
     if (m_canariesEnded == static_cast<int>(canaries) && m_canariesUnfinished == 0 &&
         m_nextToStart < m_members.size() && !m_holding) {
-      m_screen->Line(Screen::Kind::Message,
+      m_screen->Line(Screen::Kind::Note,
                      QString::fromStdString(FormatText(
                          CliText::CanaryPassed,
                          {std::to_string(canaries), std::to_string(m_members.size() - canaries)})));

@@ -42,6 +42,7 @@ struct OptionRow {
   long long low = 0;  // the range of a number
   long long high = 0;
   CommandArguments::Check check = {};  // what is wrong with a value, if anything
+  std::string_view shortName = {};     // "-y" for the most typed flags, else empty
 };
 
 // An option as the usage and the completion see it, whatever the command.
@@ -49,6 +50,7 @@ struct OptionInfo {
   std::string_view name;
   bool takesValue = false;
   Completion completion = Completion::None;
+  std::string_view shortName = {};
 };
 
 template <typename Values>
@@ -59,7 +61,7 @@ void DeclareOptions(CommandArguments& args, std::span<const OptionRow<Values>> r
         [&](auto member) {
           using Member = std::remove_reference_t<decltype(std::declval<Values&>().*member)>;
           if constexpr (std::is_same_v<Member, bool>) {
-            args.AddFlag(name);
+            args.AddFlag(name, std::string(row.shortName));
           } else if constexpr (std::is_same_v<Member, std::vector<std::string>>) {
             args.AddRepeatedOption(name, row.check);
           } else if constexpr (std::is_same_v<Member, std::optional<long long>>) {
@@ -73,6 +75,14 @@ void DeclareOptions(CommandArguments& args, std::span<const OptionRow<Values>> r
 }
 
 // After a successful Parse: every option's value in its member.
+//
+// Every kind of member is compiled for every table; for an options struct
+// smaller than a string (one flag) GCC then sees accesses that no row can
+// reach and warns of them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 template <typename Values>
 Values ReadOptions(const CommandArguments& args, std::span<const OptionRow<Values>> rows) {
   Values values{};
@@ -95,13 +105,16 @@ Values ReadOptions(const CommandArguments& args, std::span<const OptionRow<Value
   }
   return values;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 template <typename Values>
 std::vector<OptionInfo> DescribeOptions(std::span<const OptionRow<Values>> rows) {
   std::vector<OptionInfo> infos;
   for (const OptionRow<Values>& row : rows) {
     const bool flag = std::holds_alternative<bool Values::*>(row.target);
-    infos.push_back({row.name, !flag, row.completion});
+    infos.push_back({row.name, !flag, row.completion, row.shortName});
   }
   return infos;
 }

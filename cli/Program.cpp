@@ -56,7 +56,7 @@ void PrintUsage(std::FILE* out) {
   for (const Command& command : kCommands) {
     const std::string_view summary =
         HelpPair(command.summary, command.japaneseSummary).In(language);
-    std::fprintf(out, "  %-10.*s %.*s\n", static_cast<int>(command.name.size()),
+    std::fprintf(out, "  %-10.*s  %.*s\n", static_cast<int>(command.name.size()),
                  command.name.data(), static_cast<int>(summary.size()), summary.data());
   }
   Print(out, HelpPair(kProgramEndUsage, HelpText::ProgramEnd).In(language));

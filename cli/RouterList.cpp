@@ -22,7 +22,7 @@ std::string Trimmed(const std::string& text) {
 // wrong file (a binary, a file of one endless line) from taking the
 // machine's memory or time.
 constexpr std::size_t kLongestLine = 1024;
-constexpr std::size_t kLargestFile = std::size_t{16} << 20;
+constexpr std::size_t kLargestFile = kLargestRouterFile;
 
 enum class LineRead { Line, TooLong, End };
 
@@ -49,7 +49,12 @@ std::string CannotRead(const std::string& path, int error) {
 std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(
     const std::string& path, int defaultPort, std::vector<std::string>* origins) {
   // A file past the bound is read one byte past it: the lines say where.
-  const SmallFile file = ReadSmallFile(path, kLargestFile);
+  return RoutersFromFile(ReadSmallFile(path, kLargestFile), path, defaultPort, origins);
+}
+
+std::variant<std::vector<RouterAddress>, std::string> RoutersFromFile(
+    const SmallFile& file, const std::string& path, int defaultPort,
+    std::vector<std::string>* origins) {
   if (file.error == kErrorNotRegularFile) return FormatText(UsageText::NotARegularFile, {path});
   if (file.error != 0) return CannotRead(path, file.error);
   return RoutersFromText(file.bytes, path, defaultPort, origins);

@@ -9,9 +9,13 @@
 #include <variant>
 #include <vector>
 
+#include "image/SmallFile.h"
 #include "transfer/RouterAddress.h"
 
 namespace zentrova {
+
+// The largest hosts file read (a site's list is far smaller).
+inline constexpr std::size_t kLargestRouterFile = std::size_t{16} << 20;
 
 // Reads a --hosts file: one HOST[:PORT] per line; blank lines and lines
 // starting with '#' (after blanks) are skipped, as is anything after a '#'.
@@ -21,6 +25,12 @@ namespace zentrova {
 // `origins`, when given, receives "FILE:LINE" for each router.
 std::variant<std::vector<RouterAddress>, std::string> ReadRouterFile(
     const std::string& path, int defaultPort, std::vector<std::string>* origins = nullptr);
+
+// The same for a file already read (at most kLargestRouterFile bytes and one
+// more), shown as `path`.
+std::variant<std::vector<RouterAddress>, std::string> RoutersFromFile(
+    const SmallFile& file, const std::string& path, int defaultPort,
+    std::vector<std::string>* origins = nullptr);
 
 // The same for the file's bytes, `text`, read from the file `path`.
 std::variant<std::vector<RouterAddress>, std::string> RoutersFromText(

@@ -136,10 +136,11 @@ QString FrameTrace(bool sent, const QByteArray& frame, int state) {
 
 Screen::Screen(const Console& console)
     : m_console(console),
-      m_statusLine(TakesCursorControl(console.err)),
+      m_statusLine(!console.quiet && TakesCursorControl(console.err)),
       m_sameTerminal(SameTerminal(console.out, console.err)) {}
 
 void Screen::Line(Kind kind, const QString& text) {
+  if (m_console.quiet && kind != Kind::Message) return;
   const bool repeat = m_sameTerminal && kind != m_lastKind && text == m_lastText;
   m_lastKind = kind;
   m_lastText = text;

@@ -8,6 +8,9 @@
 // status line and no control character at all. The status line always fits
 // the terminal's width, read anew at each draw, so it never wraps.
 //
+// A quiet console (--quiet) keeps what went wrong and the results: log
+// lines, notes and the status line are left out.
+//
 // When standard output and standard error are the same terminal, a message
 // that repeats the log line just printed, or a log line that repeats the
 // message just printed (the window shows some texts both in a box and in its
@@ -25,7 +28,11 @@ namespace zentrova {
 
 class Screen {
  public:
-  enum class Kind { Log, Message };
+  enum class Kind {
+    Log,      // a step of the run, on standard output
+    Message,  // what went wrong, a question, a cause, on standard error
+    Note,     // how the run goes (a question answered by an option, a rollout's stage)
+  };
 
   explicit Screen(const Console& console);
 

@@ -55,10 +55,11 @@ std::vector<OptionRow<Values>> TransferRows() {
       {"--hosts", &Values::hostsFile, Completion::File},
       {"--port", &Values::port, Completion::None, 0, 0, &PortProblem},
       {"--parallel", &Values::parallel, Completion::None, 1, 100000},
-      {"--yes", &Values::yes},
+      {.name = "--yes", .target = &Values::yes, .shortName = "-y"},
       {"--retries", &Values::retries, Completion::None, 0, 1000},
       {"--timeout", &Values::timeout, Completion::None, 0, 24 * 3600},
-      {"--verbose", &Values::verbose},
+      {.name = "--verbose", .target = &Values::verbose, .shortName = "-v"},
+      {.name = "--quiet", .target = &Values::quiet, .shortName = "-q"},
       {"--json", &Values::json},
       {"--report", &Values::reportPath, Completion::File},
       {"--sha256", &Values::sha256, Completion::None, 0, 0, &Sha256Problem},
@@ -105,8 +106,9 @@ const char kDownloadUsage[] =
     "Usage: zentrova-cli download --host HOST... | --hosts FILE | --rerun REPORT\n"
     "                             [--port N] [--parallel N] [--canary N]\n"
     "                             [--max-failures N] [--base-address HEX]\n"
-    "                             [--compress | --no-compress] [--yes] [--retries N]\n"
-    "                             [--timeout SECONDS] [--dry-run] [--verbose] [--json]\n"
+    "                             [--compress | --no-compress] [-y|--yes]\n"
+    "                             [--retries N] [--timeout SECONDS] [--dry-run]\n"
+    "                             [-v|--verbose] [-q|--quiet] [--json]\n"
     "                             [--report FILE] [--record FILE] [--sha256 HEX] IMAGE\n"
     "\n"
     "Writes the firmware IMAGE into the router at HOST, as the window's Download\n"
@@ -119,7 +121,8 @@ const char kDownloadUsage[] =
     "                       another port; repeated, one image goes to several\n"
     "                       routers (each router once; IPv6 is refused)\n"
     "  --hosts FILE         the routers, one HOST[:PORT] per line (blank lines and\n"
-    "                       '#' comments are skipped)\n"
+    "                       '#' comments are skipped); - reads them from standard\n"
+    "                       input\n"
     "  --port N             TCP port (default 2222, or 55550 in Merquon mode)\n"
     "  --rerun REPORT       the routers of an earlier run's --report whose result is\n"
     "                       not \"finished\", with their host and port; IMAGE must be\n"
@@ -134,7 +137,7 @@ const char kDownloadUsage[] =
     "  --compress, --no-compress\n"
     "                       compress a converted image or not (default: the\n"
     "                       window's setting; never in Merquon mode)\n"
-    "  --yes                answer OK to \"Permanent write! Continue?\" (without it\n"
+    "  -y, --yes            answer OK to \"Permanent write! Continue?\" (without it\n"
     "                       the question is asked on a terminal, where o, ok, y\n"
     "                       and yes answer OK; with no terminal the run is refused\n"
     "                       before any router is touched)\n"
@@ -147,7 +150,9 @@ const char kDownloadUsage[] =
     "  --dry-run            prepare the image (convert, compress, verify) and tell\n"
     "                       what would be sent, without connecting; writes only\n"
     "                       into a scratch folder that it removes\n"
-    "  --verbose            trace every frame on standard error\n"
+    "  -v, --verbose        trace every frame on standard error\n"
+    "  -q, --quiet          no log lines, notes or progress: only what went wrong,\n"
+    "                       the results and the summary\n"
     "  --json               JSON lines events on standard output (connect, switch,\n"
     "                       start, batch, end, summary) in place of the log lines\n"
     "  --report FILE        write a JSON report of the run into FILE: the image (its\n"
@@ -184,10 +189,10 @@ const char kDownloadUsage[] =
 const char kModuleUsage[] =
     "Usage: zentrova-cli module --host HOST... | --hosts FILE | --rerun REPORT\n"
     "                           [--port N] [--parallel N] [--canary N]\n"
-    "                           [--max-failures N] [--address HEX] [--yes]\n"
-    "                           [--retries N] [--timeout SECONDS] [--verbose] [--json]\n"
-    "                           [--report FILE] [--record FILE] [--sha256 HEX]\n"
-    "                           [MODULE]\n"
+    "                           [--max-failures N] [--address HEX] [-y|--yes]\n"
+    "                           [--retries N] [--timeout SECONDS] [-v|--verbose]\n"
+    "                           [-q|--quiet] [--json] [--report FILE] [--record FILE]\n"
+    "                           [--sha256 HEX] [MODULE]\n"
     "\n"
     "Writes a user module into the router's special flash sector at the address\n"
     "HEX, as the window's User Module Download command does. MODULE is a binary\n"
@@ -195,8 +200,11 @@ const char kModuleUsage[] =
     "inter.img in the working directory and must start at HEX. MODULE and HEX\n"
     "default to the window's last ones.\n"
     "\n"
+    "  --address HEX        the module's address in the special sector (default:\n"
+    "                       the window's last one)\n"
     "  --host, --hosts, --rerun, --port, --parallel, --canary, --max-failures,\n"
-    "  --yes, --retries, --timeout, --verbose, --json, --report, --record, --sha256\n"
+    "  -y, --yes, --retries, --timeout, -v, --verbose, -q, --quiet, --json,\n"
+    "  --report, --record, --sha256\n"
     "                       as for download (several routers too)\n"
     "\n"
     "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";

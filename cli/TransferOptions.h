@@ -27,6 +27,7 @@ struct TransferOptions {
   std::optional<long long> retries;        // --retries
   std::optional<long long> timeout;        // --timeout
   bool verbose = false;                    // --verbose
+  bool quiet = false;                      // --quiet
   bool json = false;                       // --json
   std::optional<std::string> reportPath;   // --report
   std::optional<std::string> sha256;       // --sha256

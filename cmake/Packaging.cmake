@@ -52,14 +52,26 @@ if(HELP2MAN_EXE)
     list(GET parts 0 program)
     list(GET parts 1 summary)
     set(page ${generated}/man/${program}.1)
-    add_custom_command(OUTPUT ${page}.gz
+    # zentrova-cli's page also describes every command, from its usage text.
+    set(commands_section)
+    set(commands_include)
+    if(program STREQUAL "zentrova-cli")
+      set(commands_section ${generated}/man/zentrova-cli-commands.h2m)
+      add_custom_command(OUTPUT ${commands_section}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/man
+        COMMAND zentrova-cli-man-section > ${commands_section}
+        DEPENDS zentrova-cli-man-section VERBATIM)
+      set(commands_include --include ${commands_section})
+    endif()
+    add_custom_command(OUTPUT ${page}.gz ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/man
       COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LANG=C LANGUAGE= LC_ALL= LC_MESSAGES=
               ${HELP2MAN_EXE} --no-info --section 1 --name ${summary}
+              ${commands_include}
               --include ${CMAKE_SOURCE_DIR}/packaging/${program}.h2m
               --output ${page} $<TARGET_FILE:${program}>
-      COMMAND gzip -9nf ${page}
-      DEPENDS ${program} ${CMAKE_SOURCE_DIR}/packaging/${program}.h2m VERBATIM)
+      COMMAND gzip -9nkf ${page}
+      DEPENDS ${program} ${commands_section} ${CMAKE_SOURCE_DIR}/packaging/${program}.h2m VERBATIM)
     list(APPEND man_pages ${page}.gz)
   endforeach()
   add_custom_target(zentrova_man_pages ALL DEPENDS ${man_pages})

@@ -182,7 +182,7 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
     return std::nullopt;
   }
   image.versionText = Text(m_header.FormatVersionText());
-  m_operator.ShowWarning(image.versionText);
+  m_operator.ShowNotice(image.versionText);
   m_operator.AppendLog(image.versionText + QStringLiteral("\r\n"));
   return image;
 }

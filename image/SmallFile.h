@@ -22,4 +22,8 @@ struct SmallFile {
 // Reads the regular file `path`, whole when it holds at most `limit` bytes.
 SmallFile ReadSmallFile(const std::string& path, std::size_t limit);
 
+// Reads the open descriptor `fd` (a pipe, a terminal or a file) to its end,
+// or one byte past `limit`; the caller chose to wait on it.
+SmallFile ReadSmallStream(int fd, std::size_t limit);
+
 }  // namespace zentrova

@@ -28,6 +28,8 @@ TextPair TextsOf(CliText text) {
               "zentrova-cli: %1 は正しい圧縮イメージではありません"};
     case CliText::CannotOpen:
       return {"zentrova-cli: cannot open %1: %2", "zentrova-cli: %1 を開けません: %2"};
+    case CliText::StandardInput:
+      return {"standard input", "標準入力"};
     case CliText::NoUserModule:
       return {
           "zentrova-cli: no user module to send: name MODULE and --address, or choose them "

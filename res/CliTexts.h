@@ -23,6 +23,7 @@ enum class CliText {
   CannotCompress,  // %1 the source, %2 the output
   NotACompressedImage,  // %1 the file
   CannotOpen,           // %1 the file, %2 the file error text
+  StandardInput,        // the name of standard input ("-") in messages
   NoUserModule,
   AnsweredOk,      // "Permanent write! Continue?" answered by --yes
   AnsweredCancel,  // ... answered Cancel, for want of a terminal

@@ -33,16 +33,21 @@ constexpr char kDownloadSummary[] = "ファームウェアイメージをルー�
 constexpr char kModuleSummary[] = "ユーザーモジュールをルーターの特別なセクターに書き込みます";
 
 constexpr char kInfo[] =
-    "使い方: zentrova-cli info IMAGE\n"
+    "使い方: zentrova-cli info [--json] IMAGE...\n"
     "\n"
     "バイナリイメージのヘッダーにあるファームウェアのバージョン (ダウンロードの\n"
     "コマンドが表示するテキスト) を表示します。圧縮イメージ (Inter.img のように\n"
     "\"-lh5-\" ストリームとトレーラーからなるもの) は展開して、展開したヘッダーの\n"
     "バージョンと、両方のサイズを書いた2行目を表示します。S レコードファイルには\n"
     "そのことを、データレコードと埋めるアドレスの範囲とともに表示します (convert で\n"
-    "イメージにできます)。イメージのオフセット8に\n"
+    "イメージにできます)。ファイルが複数のときは、各行の先頭にそのファイル (FILE: )\n"
+    "が付きます。- は標準入力からイメージを読みます。イメージのオフセット8に\n"
     "タグ \"REV-\" がないときは \"ファイルフォーマットが不正です\" と表示して 1 で\n"
-    "終了します。開けないときも 1 で終了します。\n";
+    "終了します。開けないときも 1 で終了します (ほかのファイルは表示します)。\n"
+    "\n"
+    "  --json  ファイルごとに1つの JSON のオブジェクトを標準出力に書きます:\n"
+    "          \"file\"、\"kind\" (\"image\"、\"compressed\"、\"s-record\"、\"error\")、\n"
+    "          \"version\"、サイズ、S レコードファイルではレコードとアドレスの範囲\n";
 
 constexpr char kConvert[] =
     "使い方: zentrova-cli convert --base-address HEX SOURCE [--output FILE]\n"
@@ -69,20 +74,21 @@ constexpr char kConvert[] =
     "失敗すると \"Could not convert file\" と表示して 1 で終了します。\n";
 
 constexpr char kCompress[] =
-    "使い方: zentrova-cli compress SOURCE [--output FILE] [--verbose]\n"
+    "使い方: zentrova-cli compress SOURCE [--output FILE] [-v|--verbose]\n"
     "\n"
     "変換したイメージを、圧縮が有効なときにダウンロードのコマンドが送るファイルに\n"
     "圧縮します。\"-lh5-\" ストリームの後にトレーラー \"VUXO\" が続くファイルです。\n"
     "\n"
     "  --output FILE  書き込み先 (既定は作業ディレクトリの Inter.img。- は標準出力)\n"
-    "  --verbose      エンコーダーのメモリの行と進み具合を標準エラー出力に表示します\n";
+    "  -v, --verbose  エンコーダーのメモリの行と進み具合を標準エラー出力に表示します\n";
 
 constexpr char kDecompress[] =
     "使い方: zentrova-cli decompress FILE [--output OUTPUT]\n"
     "\n"
     "圧縮イメージ (Inter.img のように \"-lh5-\" ストリームの後にトレーラー \"VUXO\"\n"
     "が続くもの) を、元のイメージに展開します。トレーラーを確かめてから取り除き、\n"
-    "壊れたストリームは理由を示して拒否します。\n"
+    "壊れたストリームは理由を示して拒否します。FILE が - のときは標準入力から読み\n"
+    "ます (--output がなければ標準出力に書きます)。\n"
     "\n"
     "  --output OUTPUT  イメージの書き込み先 (既定: FILE の \".img\" を\n"
     "                   \".decoded.img\" に替えた名前。- は標準出力)\n";
@@ -91,10 +97,11 @@ constexpr char kDownload[] =
     "使い方: zentrova-cli download --host HOST... | --hosts FILE | --rerun REPORT\n"
     "                              [--port N] [--parallel N] [--canary N]\n"
     "                              [--max-failures N] [--base-address HEX]\n"
-    "                              [--compress | --no-compress] [--yes] [--retries N]\n"
-    "                              [--timeout SECONDS] [--dry-run] [--verbose]\n"
-    "                              [--json] [--report FILE] [--record FILE]\n"
-    "                              [--sha256 HEX] IMAGE\n"
+    "                              [--compress | --no-compress] [-y|--yes]\n"
+    "                              [--retries N] [--timeout SECONDS] [--dry-run]\n"
+    "                              [-v|--verbose] [-q|--quiet] [--json]\n"
+    "                              [--report FILE] [--record FILE] [--sha256 HEX]\n"
+    "                              IMAGE\n"
     "\n"
     "ファームウェアの IMAGE を HOST のルーターに書き込みます。ウィンドウの\n"
     "\"ダウンロード開始\" ボタンと同じです。IMAGE はバイナリイメージ (オフセット8に\n"
@@ -107,7 +114,8 @@ constexpr char kDownload[] =
     "                       複数のルーターに送ります (各ルーターに1回だけ。IPv6 は\n"
     "                       使えません)\n"
     "  --hosts FILE         ルーターの一覧。1行に1つの HOST[:PORT] を書きます (空行と\n"
-    "                       '#' からのコメントは読み飛ばします)\n"
+    "                       '#' からのコメントは読み飛ばします)。- は標準入力から\n"
+    "                       読みます\n"
     "  --port N             TCP ポート (既定は 2222、Merquon モードでは 55550)\n"
     "  --rerun REPORT       以前の実行の --report のうち、結果が \"finished\" でない\n"
     "                       ルーターに、そのホストとポートで書き込みます。IMAGE は\n"
@@ -125,7 +133,7 @@ constexpr char kDownload[] =
     "  --compress, --no-compress\n"
     "                       変換したイメージを圧縮するかどうか (既定はウィンドウの\n"
     "                       設定。Merquon モードでは圧縮しません)\n"
-    "  --yes                \"ファームウェアを更新します。よろしいですか?\" に OK と\n"
+    "  -y, --yes            \"ファームウェアを更新します。よろしいですか?\" に OK と\n"
     "                       答えます (付けなければ端末で問い合わせ、o、ok、y、yes\n"
     "                       が OK です。端末がなければルーターに触れる前に実行を\n"
     "                       断ります)\n"
@@ -138,7 +146,9 @@ constexpr char kDownload[] =
     "  --dry-run            イメージを準備 (変換、圧縮、検証) して、接続せずに何を\n"
     "                       送るかを表示します。書き込むのは作業用のフォルダー\n"
     "                       だけで、そのフォルダーは最後に削除します\n"
-    "  --verbose            すべてのフレームを標準エラー出力に表示します\n"
+    "  -v, --verbose        すべてのフレームを標準エラー出力に表示します\n"
+    "  -q, --quiet          ログ行、お知らせ、進み具合を表示しません。表示するのは\n"
+    "                       うまくいかなかったこと、結果、一覧表だけです\n"
     "  --json               ログ行の代わりに、1行に1つの JSON のイベント (\"connect\"、\n"
     "                       \"switch\"、\"start\"、\"batch\"、\"end\"、\"summary\") を標準出力\n"
     "                       に書きます\n"
@@ -176,10 +186,10 @@ constexpr char kDownload[] =
 constexpr char kModule[] =
     "使い方: zentrova-cli module --host HOST... | --hosts FILE | --rerun REPORT\n"
     "                            [--port N] [--parallel N] [--canary N]\n"
-    "                            [--max-failures N] [--address HEX] [--yes]\n"
-    "                            [--retries N] [--timeout SECONDS] [--verbose]\n"
-    "                            [--json] [--report FILE] [--record FILE]\n"
-    "                            [--sha256 HEX] [MODULE]\n"
+    "                            [--max-failures N] [--address HEX] [-y|--yes]\n"
+    "                            [--retries N] [--timeout SECONDS] [-v|--verbose]\n"
+    "                            [-q|--quiet] [--json] [--report FILE]\n"
+    "                            [--record FILE] [--sha256 HEX] [MODULE]\n"
     "\n"
     "ユーザーモジュールを、ルーターの特別なフラッシュセクターのアドレス HEX に\n"
     "書き込みます。ウィンドウのユーザーモジュールのダウンロードと同じです。MODULE\n"
@@ -187,8 +197,11 @@ constexpr char kModule[] =
     "ファイルは作業ディレクトリの inter.img に変換し、HEX から始まっていなければ\n"
     "なりません。MODULE と HEX の既定は、ウィンドウで最後に使ったものです。\n"
     "\n"
+    "  --address HEX        特別なセクターでのモジュールのアドレス (既定はウィンドウで\n"
+    "                       最後に使った値)\n"
     "  --host, --hosts, --rerun, --port, --parallel, --canary, --max-failures,\n"
-    "  --yes, --retries, --timeout, --verbose, --json, --report, --record, --sha256\n"
+    "  -y, --yes, --retries, --timeout, -v, --verbose, -q, --quiet, --json,\n"
+    "  --report, --record, --sha256\n"
     "                       download と同じです (複数のルーターにも書き込めます)\n"
     "\n"
     "終了ステータス: ダウンロードの完了は 0、それ以外は 1、使い方の誤りは 2 です。\n";

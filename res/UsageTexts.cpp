@@ -51,6 +51,8 @@ TextPair TextsOf(UsageText text) {
       return {"%1 takes at most one %2, not %3", "%2 は1つまでしか指定できません (%3 個あります)"};
     case UsageText::NameOne:
       return {"name one %1", "%1 を1つ指定してください"};
+    case UsageText::StandardInputTwice:
+      return {"- (standard input) can be read once only", "- (標準入力) は1回しか読めません"};
 
     case UsageText::HostTooLong:
       return {"--host: %1", "--host: %2 文字以内で指定してください"};

@@ -34,6 +34,7 @@ enum class UsageText {
                         // (the Japanese leaves out the command, which the line names)
   TakesAtMostOne,       // as TakesOne
   NameOne,              // %1 the positional name
+  StandardInputTwice,   // "-" named twice
 
   // The options of download, module and convert.
   HostTooLong,    // %1 the window's message, %2 the most characters

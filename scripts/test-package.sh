@@ -41,6 +41,11 @@ for program in zentrova zentrova-cli zentrova-router-sim; do
   [[ $(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version) == "$program $version" ]]
   man -w "$program" >/dev/null
 done
+# zentrova-cli's page describes every command and their options.
+cli_page=$(MANWIDTH=200 man zentrova-cli 2>/dev/null)
+for word in "download" "--timeout SECONDS" "--parallel N" "--json" "-q, --quiet"; do
+  grep -qF -- "$word" <<<"$cli_page" || { echo "man zentrova-cli lacks $word"; exit 1; }
+done
 [[ -f /usr/share/icons/hicolor/48x48/apps/zentrova.png ]]
 desktop-file-validate /usr/share/applications/zentrova.desktop
 bash -c 'source /usr/share/bash-completion/completions/zentrova-cli && complete -p zentrova-cli' >/dev/null

@@ -393,7 +393,7 @@ void CTransfer::Finish() {
   Log(KilobytesLine(static_cast<std::uint32_t>((sent + kKilobyte - 1) / kKilobyte)));
   DropConnection();
   m_fileImage.Close();
-  m_op.ShowWarning(Text(IDS_FINISHED_BOX));
+  m_op.ShowNotice(Text(IDS_FINISHED_BOX));
   Log(LogLine(LoadString(IDS_FINISHED_LOG)));
   Outcome outcome = MakeOutcome(Ending::Finished);
   outcome.state = StateNumber(m_nTransferState);

@@ -38,6 +38,9 @@ class Operator {
 
   // A message box with OK and the warning icon.
   virtual void ShowWarning(const QString& text) = 0;
+  // The same box when it tells how things went, not what went wrong (the
+  // image's version, the end of a download): a quiet front end leaves it out.
+  virtual void ShowNotice(const QString& text) { ShowWarning(text); }
   // The plain box with no icon, used only for file error texts.
   virtual void ShowFileError(const QString& text) = 0;
   // The box that ends a command or a transfer in failure, with the ending it

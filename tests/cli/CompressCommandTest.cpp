@@ -98,5 +98,45 @@ TEST_F(CompressCommandTest, ADashAsOutputIsStandardOutputForEveryCommandThatWrit
   }
 }
 
+TEST_F(CompressCommandTest, ADashAsInputIsStandardInputForInfoAndDecompress) {
+  const QByteArray image = TaggedImage(20000);
+  Write("fw.img", image);
+  ASSERT_EQ(Cli({"compress", "fw.img", "--output", "c.img"}).exitCode, 0);
+  struct Case {
+    const char* name;
+    QString script;
+    int status;
+    QString outPart;  // standard output holds it (all of it when `whole`)
+    bool whole;
+    QString errPart;
+  };
+  const Case cases[] = {
+      {"info of a piped compressed image", "cat c.img | \"$CLI\" info -", 0,
+       "Firmware version 3.0.1 .\nCompressed (-lh5-): ", false, ""},
+      {"info of a redirected image", "\"$CLI\" info - <fw.img", 0, "Firmware version", false, ""},
+      {"decompress from a pipe into standard output",
+       "cat c.img | \"$CLI\" decompress - >d.img && cmp d.img fw.img && echo same", 0, "same\n",
+       true, ""},
+      {"a piped stream that is not compressed", "printf 'not an image' | \"$CLI\" decompress -", 1,
+       "", true, "standard input is not a valid compressed image"},
+      {"a stream past the bound is refused, not held",
+       "head -c 70000000 /dev/zero | \"$CLI\" info -", 1, "", true, "cannot open standard input"},
+      {"standard input named twice", "\"$CLI\" info - - </dev/null", 2, "", true, "once only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result result = Shell(c.script);
+    EXPECT_EQ(result.exitCode, c.status) << result.err.toStdString();
+    if (c.whole) {
+      EXPECT_EQ(result.out, c.outPart);
+    } else {
+      EXPECT_TRUE(result.out.startsWith(c.outPart)) << result.out.toStdString();
+    }
+    EXPECT_TRUE(result.err.contains(c.errPart)) << result.err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(m_dir.filePath("-")));
+  EXPECT_FALSE(QFile::exists(m_dir.filePath("-.decoded.img")));
+}
+
 }  // namespace
 }  // namespace zentrova::test

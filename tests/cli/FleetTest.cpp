@@ -220,6 +220,43 @@ TEST_F(FleetTest, AFleetWithoutFaultsEndsWithStatusZero) {
       QStringLiteral("3 of 3 routers finished, 0 failed, 0 cancelled, 0 skipped\n")));
 }
 
+TEST_F(FleetTest, QuietLeavesOnlyWhatWentWrongAndTheSummary) {
+  const QByteArray image = TaggedImage(70000);
+  Write("fw.img", image);
+  QProcess sim;
+  const QStringList ports = StartFleetIn(sim, 3, {"ready", "1=nak:start:0x0040"});
+  ASSERT_EQ(ports.size(), 3);
+  // The routers come from standard input, as a script pipes them.
+  const Result fleet = Shell(QStringLiteral("printf '127.0.0.1:%s\\n' %1 | "
+                                            "\"$CLI\" download --hosts - -qy fw.img")
+                                 .arg(ports.join(u' ')));
+  EXPECT_EQ(fleet.exitCode, 1) << fleet.err.toStdString();
+  Finish(sim, 10000);
+  // Standard error: the failing router's lines alone (no answered question,
+  // no progress, no other router).
+  const QStringList errLines = fleet.err.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(errLines.isEmpty());
+  for (const QString& line : errLines) {
+    EXPECT_TRUE(line.startsWith(QStringLiteral("127.0.0.1:") + ports[1] + u':'))
+        << line.toStdString();
+  }
+  // Standard output: the summary alone, which still tells every router.
+  EXPECT_TRUE(fleet.out.startsWith(QStringLiteral("ROUTER "))) << fleet.out.toStdString();
+  EXPECT_TRUE(Row(fleet.out, ports[1]).contains(QStringLiteral(" failed ")));
+  EXPECT_TRUE(fleet.out.endsWith(
+      QStringLiteral("2 of 3 routers finished, 1 failed, 0 cancelled, 0 skipped\n")));
+
+  // One router that finishes: nothing at all, and status 0.
+  const QString port = StartRouter("ready");
+  const Result one =
+      Cli({"download", "--host", "127.0.0.1", "--port", port, "--quiet", "--yes", "fw.img"});
+  EXPECT_EQ(one.exitCode, 0) << one.err.toStdString();
+  EXPECT_EQ(one.out, QString());
+  EXPECT_EQ(one.err, QString());
+  EXPECT_EQ(Finish(m_router, 10000).exitCode, 0);
+  EXPECT_EQ(Read("received.img"), image);
+}
+
 TEST_F(FleetTest, OneRouterInAHostsFileIsTheSingleRouterDownload) {
   Write("fw.img", TaggedImage(3000));
   const QString byHost = StartRouter("ready");

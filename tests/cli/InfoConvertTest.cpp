@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +60,48 @@ TEST_F(InfoConvertTest, InfoPrintsTheVersionOrRefusesTheFile) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_TRUE(run.err.contains(c.errPart)) << run.err.toStdString();
   }
+}
+
+TEST_F(InfoConvertTest, InfoTellsEveryFileItIsGivenAndEachAsJson) {
+  Write("good.img", QByteArray("KORVANE\0REV-\x00\x0a\xff", 15));
+  Write("untagged.img", QByteArray("KORVANE\0rev-\x00\x0a\xff", 15));
+  Write("big.img", TaggedImage(20000));
+  ASSERT_EQ(Cli({"compress", "big.img", "--output", "c.img"}).exitCode, 0);
+  Write("fw.mot",
+        FromString(DataRecordLine(2, 0x10000, std::vector<std::uint8_t>(16, 0xAA))) + "\n");
+  const QStringList files{"good.img", "untagged.img", "c.img", "fw.mot"};
+
+  // Each line starts with its file; one that cannot be told fails the run
+  // but not the others.
+  const Result text = Cli(QStringList{"info"} + files);
+  EXPECT_EQ(text.exitCode, 1);
+  const QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 4) << text.out.toStdString();
+  EXPECT_EQ(lines[0], "good.img: Firmware version 0.10.255 .");
+  EXPECT_EQ(lines[1], "c.img: Firmware version 3.0.1 .");
+  EXPECT_TRUE(lines[2].startsWith("c.img: Compressed (-lh5-): ")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[3].startsWith("fw.mot: S-record file: 1 data records, 16 bytes from 10000"))
+      << lines[3].toStdString();
+  EXPECT_TRUE(text.err.contains("Error in file format")) << text.err.toStdString();
+
+  const Result json = Cli(QStringList{"info", "--json"} + files);
+  EXPECT_EQ(json.exitCode, 1);
+  const QStringList objects = json.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(objects.size(), files.size()) << json.out.toStdString();
+  QStringList kinds;
+  for (int i = 0; i < objects.size(); ++i) {
+    const QJsonObject object = QJsonDocument::fromJson(objects[i].toUtf8()).object();
+    EXPECT_EQ(object["file"].toString(), files[i]);
+    kinds << object["kind"].toString();
+  }
+  EXPECT_EQ(kinds, QStringList({"image", "error", "compressed", "s-record"}));
+  const QJsonObject compressed = QJsonDocument::fromJson(objects[2].toUtf8()).object();
+  EXPECT_EQ(compressed["version"].toString(), "3.0.1");
+  EXPECT_EQ(compressed["decodedBytes"].toInt(), 20000);
+  EXPECT_EQ(compressed["bytes"].toInt(), static_cast<int>(Read("c.img").size()));
+  const QJsonObject records = QJsonDocument::fromJson(objects[3].toUtf8()).object();
+  EXPECT_EQ(records["lowestAddress"].toString(), "10000");
+  EXPECT_EQ(records["highestAddress"].toString(), "1000F");
 }
 
 TEST_F(InfoConvertTest, ConvertWritesTheFirmwareImageBesideTheSource) {

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "cli/Commands.h"
+#include "cli/ManPage.h"
 
 namespace zentrova::test {
 namespace {
@@ -83,7 +84,29 @@ TEST(OptionTables, EachUsageNamesExactlyTheTablesOptionsWithTheirValues) {
                                            QStringLiteral(" (?!%1\\b)[A-Z]").arg(positional));
         EXPECT_TRUE(synopsis.contains(name)) << name.toStdString();
         EXPECT_EQ(synopsis.contains(withValue), info.takesValue) << name.toStdString();
+        // A short name stands beside its long one, in the synopsis and the list.
+        if (!info.shortName.empty()) {
+          const QString shortName = QString::fromLatin1(
+              info.shortName.data(), static_cast<qsizetype>(info.shortName.size()));
+          EXPECT_TRUE(synopsis.contains(shortName + u'|' + name)) << name.toStdString();
+          EXPECT_TRUE(usage.contains(shortName + QStringLiteral(", ") + name))
+              << name.toStdString();
+        }
       }
+      // No short name that the table does not have.
+      static const QRegularExpression shortOption(QStringLiteral(R"((?<![\w-])-[a-z](?![\w-]))"));
+      QSet<QString> shortNamed;
+      for (auto it = shortOption.globalMatch(usage); it.hasNext();) {
+        shortNamed.insert(it.next().captured());
+      }
+      QSet<QString> shortNames;
+      for (const OptionInfo& info : command.options) {
+        if (!info.shortName.empty()) {
+          shortNames.insert(QString::fromLatin1(info.shortName.data(),
+                                                static_cast<qsizetype>(info.shortName.size())));
+        }
+      }
+      EXPECT_EQ(shortNamed, shortNames) << usage.toStdString();
     }
   }
 }
@@ -112,6 +135,42 @@ TEST(OptionTables, TheCompletionOffersTheTablesOptionsAndFilesWhereTheyBelong) {
           << values.join(u' ').toStdString();
     }
   }
+}
+
+TEST(ManPage, NamesEveryCommandWithEachOptionOfItsTable) {
+  const std::string page = CommandsManSection(kCommands);
+  ASSERT_TRUE(page.starts_with("[COMMANDS]\n"));
+  for (const CommandDescription& command : kCommands) {
+    SCOPED_TRACE(std::string(command.name));
+    const std::size_t start = page.find(".SS " + std::string(command.name) + "\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = page.find(".SS ", start + 1);
+    const std::string section = page.substr(start, end - start);
+    // The synopsis, then one tagged paragraph naming each option.
+    EXPECT_NE(section.find(".nf\nUsage: zentrova\\-cli " + std::string(command.name)),
+              std::string::npos)
+        << section;
+    for (const OptionInfo& option : command.options) {
+      const std::string name = RoffText(option.name);
+      const std::size_t tag = section.find(".TP\n.B ");
+      ASSERT_NE(tag, std::string::npos) << section;
+      bool tagged = false;
+      for (std::size_t at = tag; at != std::string::npos; at = section.find(".TP\n.B ", at + 1)) {
+        const std::string line = section.substr(at + 7, section.find('\n', at + 7) - at - 7);
+        tagged = tagged || line.find(name) != std::string::npos;
+      }
+      EXPECT_TRUE(tagged) << name << "\n" << section;
+      if (!option.shortName.empty()) {
+        EXPECT_NE(section.find(RoffText(option.shortName) + ", " + name), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST(ManPage, TextIsNeverReadAsARequest) {
+  EXPECT_EQ(RoffText(".lines and 'quotes"), "\\&.lines and 'quotes");
+  EXPECT_EQ(RoffText("'quote"), "\\&'quote");
+  EXPECT_EQ(RoffText("a\\b --yes"), "a\\eb \\-\\-yes");
 }
 
 }  // namespace
