@@ -263,8 +263,11 @@ void Fleet::CloseAll() {
   for (const auto& member : m_members) {
     if (member->ended) continue;
     if (member->started) member->transfer->CloseConnection();
-    // One still connecting, or never started, has no transfer to close.
-    if (!member->ended) OnEnded(*member, MakeOutcome(Ending::Closed));
+    // One still connecting has no transfer to close; one never started was
+    // never contacted, and its ending says so.
+    if (!member->ended) {
+      OnEnded(*member, MakeOutcome(member->started ? Ending::Closed : Ending::NeverStarted));
+    }
   }
 }
 
@@ -325,6 +328,7 @@ RouterResult::Result ResultOf(Ending ending) {
     case Ending::Finished:
       return RouterResult::Result::Finished;
     case Ending::Closed:
+    case Ending::NeverStarted:
       return RouterResult::Result::Cancelled;
     case Ending::CanaryFailed:
     case Ending::FailureLimit:

@@ -299,6 +299,8 @@ Words WordsFor(const Outcome& o, Language language) {
       return {CauseText::CanaryFailed, {std::to_string(o.number)}, CauseText::HintRerunRest, {}};
     case Ending::FailureLimit:
       return {CauseText::FailureLimit, {std::to_string(o.number)}, CauseText::HintRerunRest, {}};
+    case Ending::NeverStarted:
+      return {CauseText::NeverStarted, {}, CauseText::HintRerunNotStarted, {}};
     case Ending::ModuleAddressMismatch:
       return {CauseText::ModuleAddressMismatch,
               {HexNumber(o.number, 1), HexNumber(o.expected, 1)},
@@ -406,6 +408,8 @@ const char* EndingName(Ending ending) {
       return "canary-failed";
     case Ending::FailureLimit:
       return "failure-limit";
+    case Ending::NeverStarted:
+      return "never-started";
   }
   return "unknown";
 }

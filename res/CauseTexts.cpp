@@ -108,6 +108,9 @@ TextPair TextsOf(CauseText text) {
     case CauseText::CanaryFailed:
       return {"not started: %1 of the canary routers did not finish",
               "開始していません: カナリアのルーターのうち %1 台が完了しませんでした"};
+    case CauseText::NeverStarted:
+      return {"not started: the run was interrupted before this router's turn",
+              "開始していません: このルーターの順番が来る前に実行が中断されました"};
     case CauseText::FailureLimit:
       return {"not started: the limit of failed routers was reached (--max-failures %1)",
               "開始していません: 失敗したルーターが上限に達しました (--max-failures %1)"};
@@ -280,6 +283,9 @@ TextPair TextsOf(CauseText text) {
     case CauseText::HintReportFault:
       return {"this is a fault of the program: please report it with the image",
               "プログラムの不具合です。イメージを添えて報告してください"};
+    case CauseText::HintRerunNotStarted:
+      return {"write the routers that were not started with --rerun and this run's report",
+              "開始していないルーターには、この実行のレポートと --rerun で書き込んでください"};
     case CauseText::HintRerunRest:
       return {
           "find out why the others failed, then write the rest with --rerun and this run's "

@@ -56,6 +56,7 @@ enum class CauseText {
   DigestMismatch,         // %1 the file, %2 its SHA-256
   CanaryFailed,           // %1 how many canary routers did not finish
   FailureLimit,           // %1 the --max-failures limit that was reached
+  NeverStarted,
 
   // Why a connection was not made, or broke: the %1 of ConnectFailed,
   // ReconnectFailed, SocketUnavailable and ReadFailed, from the socket's
@@ -136,6 +137,7 @@ enum class CauseText {
   HintModuleAddress,  // %1 the module's lowest address
   HintFewerAtOnce,
   HintRerunRest,
+  HintRerunNotStarted,
 };
 
 // The pair of a text; FormatText (res/TextFormat.h) puts it into words.

@@ -60,6 +60,7 @@ enum class Ending {
   // The routers of a fleet that were never started.
   CanaryFailed,  // a canary router did not finish: `number` of them did not
   FailureLimit,  // `number` routers had failed, the most the operator allowed
+  NeverStarted,  // the run was interrupted before the router's turn came
 };
 
 // Connection failures that have no errno value of their own, in `error`.

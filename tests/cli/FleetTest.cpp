@@ -277,7 +277,7 @@ TEST_F(FleetTest, AnInterruptClosesEveryConnectionAndReportsEachRouterCancelled)
   ASSERT_EQ(ports.size(), 3);
   QProcess cli;
   StartCli(cli, {"download", "--hosts", HostsFile(ports), "--yes", "--parallel", "2", "--timeout",
-                 "0", "fw.img"});
+                 "0", "--report", "r.json", "fw.img"});
   // Both running routers received the query and stay silent.
   QByteArray seen;
   while (seen.count("not answering") < 2 && sim.waitForReadyRead(10000)) seen += sim.readAll();
@@ -289,6 +289,17 @@ TEST_F(FleetTest, AnInterruptClosesEveryConnectionAndReportsEachRouterCancelled)
   EXPECT_TRUE(result.out.endsWith(
       QStringLiteral("0 of 3 routers finished, 0 failed, 3 cancelled, 0 skipped\n")))
       << result.out.toStdString();
+  // The third was never contacted, and no cause claims a transfer for it.
+  const QString notStarted =
+      QStringLiteral("not started: the run was interrupted before this router's turn");
+  EXPECT_TRUE(Row(result.out, ports[2]).endsWith(notStarted)) << result.out.toStdString();
+  EXPECT_FALSE(Row(result.out, ports[0]).contains(notStarted));
+  const QJsonArray routers = QJsonDocument::fromJson(Read("r.json")).object()["routers"].toArray();
+  ASSERT_EQ(routers.size(), 3);
+  QStringList endings;
+  for (const QJsonValue& router : routers) endings << router.toObject()["ending"].toString();
+  EXPECT_EQ(endings, QStringList({"closed", "closed", "never-started"}));
+  EXPECT_EQ(routers[2].toObject()["result"].toString(), "cancelled");
   sim.kill();
   sim.waitForFinished();
 }
