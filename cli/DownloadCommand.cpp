@@ -14,6 +14,7 @@
 #include "cli/MachineOutput.h"
 #include "cli/RerunReport.h"
 #include "cli/RouterList.h"
+#include "cli/RouterResolution.h"
 #include "cli/RouterSession.h"
 #include "cli/Screen.h"
 #include "cli/StandardInput.h"
@@ -62,12 +63,13 @@ RunFiles ModuleFiles(const std::string& module, const TransferOptions& options, 
 }
 
 // The routers of --host and --hosts, in that order, or of --rerun, or what
-// is wrong with them. Each router is written into once: the same HOST:PORT
-// named twice (by --host, or on two lines) is a wrong usage that names both
-// places.
+// is wrong with them. Each router is written into once: the same router
+// named twice (by --host, or on two lines; by its name or any spelling of
+// its address, once `resolve` looked them up) is a wrong usage that names
+// both places.
 std::variant<std::vector<RouterAddress>, std::string> RoutersOf(
     const TransferOptions& options, int port, const std::optional<RerunPlan>& rerun,
-    const Console& console) {
+    const Console& console, bool resolve) {
   std::vector<RouterAddress> routers;
   std::vector<std::string> origins;
   if (rerun) {
@@ -92,6 +94,7 @@ std::variant<std::vector<RouterAddress>, std::string> RoutersOf(
     const auto& more = std::get<std::vector<RouterAddress>>(listed);
     routers.insert(routers.end(), more.begin(), more.end());
   }
+  if (resolve) ResolveRouters(routers);
   if (auto twice = RouterNamedTwice(routers, origins)) return *std::move(twice);
   return routers;
 }
@@ -196,7 +199,7 @@ int RunDownloadCommand(int argc, char* argv[], const Console& given) {
     request.expectedSha256 = rerun->sha256;
     request.expectedSha256Report = *options.rerunReport;
   }
-  const auto routers = RoutersOf(options, request.port, rerun, console);
+  const auto routers = RoutersOf(options, request.port, rerun, console, !options.dryRun);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
   if (!options.dryRun && NoOneCanConfirm(options, console)) {
@@ -217,8 +220,10 @@ int RunDownloadCommand(int argc, char* argv[], const Console& given) {
   if (routerList.size() > 1 && !options.dryRun) {
     return RunFleet(options, answers, routerList, console, machine, download);
   }
-  RouterSession session(options, answers, RouterAddress{request.host, request.port}, console,
-                        machine);
+  // A dry run may name no router: the window's host and port stand in.
+  const RouterAddress router =
+      routerList.empty() ? RouterAddress{request.host, request.port, {}} : routerList.front();
+  RouterSession session(options, answers, router, console, machine);
   const CommandResult& result = session.Prepare(download);
   if (!options.dryRun || !result.image) return session.Finish();
   const std::string line =
@@ -267,7 +272,7 @@ int RunModuleCommand(int argc, char* argv[], const Console& given) {
     request.expectedSha256Report = *options.rerunReport;
   }
   const int port = static_cast<int>(options.PortNumber().value_or(settings.DefaultPort()));
-  const auto routers = RoutersOf(options, port, rerun, console);
+  const auto routers = RoutersOf(options, port, rerun, console, true);
   if (const auto* problem = std::get_if<std::string>(&routers)) return args.Wrong(*problem);
   const auto& routerList = std::get<std::vector<RouterAddress>>(routers);
   if (NoOneCanConfirm(options, console)) return args.Wrong(FormatText(UsageText::NoOneToConfirm));

@@ -195,7 +195,8 @@ void Fleet::StartNext() {
                           m_image.userModule,
                           m_image.userBaseAddress,
                           m_image.bytes};
-  member.transfer->Start(std::move(request), member.result.router.host, member.result.router.port);
+  const RouterAddress& router = member.result.router;
+  member.transfer->Start(std::move(request), router.host, router.port, router.address);
 }
 
 void Fleet::OnEnded(Member& member, const Outcome& outcome) {

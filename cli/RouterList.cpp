@@ -94,7 +94,7 @@ std::optional<std::string> RouterNamedTwice(const std::vector<RouterAddress>& ro
                                             const std::vector<std::string>& origins) {
   QHash<QString, std::size_t> firstPlace;
   for (std::size_t i = 0; i < routers.size(); ++i) {
-    const QString name = routers[i].Name();
+    const QString name = routers[i].Identity();
     if (const auto first = firstPlace.constFind(name); first != firstPlace.cend()) {
       return FormatText(UsageText::NamedTwice,
                         {name.toStdString(), origins[first.value()], origins[i]});

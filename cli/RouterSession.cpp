@@ -45,8 +45,9 @@ RouterSession::RouterSession(const TransferOptions& options, CliAnswers answers,
 const CommandResult& RouterSession::Prepare(const Command& command) {
   m_result = command(m_commands);
   if (m_result.transfer) {
-    if (const std::optional<Outcome> failed = StartPreparedTransfer(
-            m_transfer, m_operator, std::move(*m_result.transfer), m_router.host, m_router.port)) {
+    if (const std::optional<Outcome> failed =
+            StartPreparedTransfer(m_transfer, m_operator, std::move(*m_result.transfer),
+                                  m_router.host, m_router.port, m_router.address)) {
       m_result.outcome = *failed;
     }
     m_result.transfer.reset();

@@ -323,9 +323,9 @@ CommandResult TransferCommands::Prepared(PreparedImage image, bool userModule,
 }
 
 std::optional<Outcome> StartPreparedTransfer(CTransfer& transfer, Operator& op,
-                                             TransferRequest request, const QString& host,
-                                             int port) {
-  if (transfer.Start(std::move(request), host, port)) return std::nullopt;
+                                             TransferRequest request, const QString& host, int port,
+                                             const QString& address) {
+  if (transfer.Start(std::move(request), host, port, address)) return std::nullopt;
   Outcome outcome = MakeOutcome(Ending::ConnectFailed);
   const ConnectFailure failure = transfer.LastConnectError();
   outcome.systemText = failure.text;

@@ -176,7 +176,7 @@ class TransferCommands {
 // sends it. When the connection fails the stop is shown as the commands show
 // theirs ("Connect error", the Download button back) and returned.
 std::optional<Outcome> StartPreparedTransfer(CTransfer& transfer, Operator& op,
-                                             TransferRequest request, const QString& host,
-                                             int port);
+                                             TransferRequest request, const QString& host, int port,
+                                             const QString& address = {});
 
 }  // namespace zentrova

@@ -9,6 +9,7 @@
 #include <QHostInfo>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "res/Texts.h"
 #include "transfer/CTransfer.h"
@@ -95,28 +96,32 @@ void CClntSocket::RecordConnectError() {
   }
 }
 
-bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
+std::optional<QHostAddress> Ipv4Literal(const QString& host) {
   QHostAddress address;
   if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol) {
-    const QHostInfo info = QHostInfo::fromName(host);
-    address.clear();
-    for (const QHostAddress& candidate : info.addresses()) {
-      if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
-        address = candidate;
-        break;
-      }
-    }
-    if (address.isNull()) {
-      const bool found = info.error() == QHostInfo::NoError;
-      m_connectError = {
-          found ? QString::fromStdString(FormatText(Notice::NoIpv4Address, {host.toStdString()}))
-                : info.errorString(),
-          found ? kErrorNoIpv4Address : kErrorHostNotFound};
-      return false;
-    }
+    return std::nullopt;
   }
+  return address;
+}
+
+std::optional<QHostAddress> Ipv4AddressOf(const QString& host, const QHostInfo& info,
+                                          ConnectFailure& failure) {
+  for (const QHostAddress& candidate : info.addresses()) {
+    if (candidate.protocol() == QAbstractSocket::IPv4Protocol) return candidate;
+  }
+  const bool found = info.error() == QHostInfo::NoError;
+  failure = {found ? QString::fromStdString(FormatText(Notice::NoIpv4Address, {host.toStdString()}))
+                   : info.errorString(),
+             found ? kErrorNoIpv4Address : kErrorHostNotFound};
+  return std::nullopt;
+}
+
+bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
+  std::optional<QHostAddress> address = Ipv4Literal(host);
+  if (!address) address = Ipv4AddressOf(host, QHostInfo::fromName(host), m_connectError);
+  if (!address) return false;
   m_connectTimeoutMs = timeoutMs;
-  connectToHost(address, port);
+  connectToHost(*address, port);
   if (waitForConnected(timeoutMs)) {
     SetUpConnection();
     return true;
@@ -138,7 +143,11 @@ void CClntSocket::BeginConnect(const QString& host, quint16 port, int timeoutMs,
     ConnectFinished(false);
   });
   if (timeoutMs >= 0) m_connectTimer.start(timeoutMs);
-  connectToHost(host, port, ReadWrite, IPv4Protocol);
+  if (const std::optional<QHostAddress> literal = Ipv4Literal(host)) {
+    connectToHost(*literal, port);
+  } else {
+    connectToHost(host, port, ReadWrite, IPv4Protocol);
+  }
 }
 
 void CClntSocket::ConnectFinished(bool connected) {

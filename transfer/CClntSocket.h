@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QString>
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
+#include <optional>
+
+class QHostInfo;
 
 namespace zentrova {
 
@@ -20,6 +24,13 @@ struct ConnectFailure {
   int error = 0;
   int seconds = 0;
 };
+
+// `host` itself when it is written as an IPv4 address.
+std::optional<QHostAddress> Ipv4Literal(const QString& host);
+// The first IPv4 address a lookup of `host` gave, or nothing, with `failure`
+// saying why (the name was not found, or has no IPv4 address).
+std::optional<QHostAddress> Ipv4AddressOf(const QString& host, const QHostInfo& info,
+                                          ConnectFailure& failure);
 
 // The connection to the router: a TCP client over IPv4 whose data-available
 // notification calls the transfer's OnSocketReceive. Connect and send block

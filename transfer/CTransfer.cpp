@@ -1,5 +1,6 @@
 #include "transfer/CTransfer.h"
 
+#include <QHostInfo>
 #include <algorithm>
 
 #include "res/Texts.h"
@@ -37,7 +38,9 @@ ConnectFailure CTransfer::LastConnectError() const { return m_lastConnectError; 
 
 void CTransfer::Log(const std::string& line) { m_op.AppendLog(QString::fromStdString(line)); }
 
-bool CTransfer::Start(TransferRequest request, const QString& host, int port) {
+bool CTransfer::Start(TransferRequest request, const QString& host, int port,
+                      const QString& address) {
+  m_strAddress = address;
   if (request.imageBytes) {
     m_fileImage.Hold(std::move(*request.imageBytes));
   } else {
@@ -75,7 +78,8 @@ bool CTransfer::ConnectToRouter(const QString& host, int port) {
       m_op.ShowWarning(Text(IDS_ERROR_SOCKET));
       return false;
     }
-    if (portValid && socket->Connect(host, static_cast<quint16>(port), m_connectTimeoutMs)) {
+    if (portValid &&
+        socket->Connect(ConnectTarget(), static_cast<quint16>(port), m_connectTimeoutMs)) {
       m_pSocket = socket;
       if (m_exchange != nullptr) m_exchange->ConnectionMade();
       Log(ConnectingLine(host.toStdString()));
@@ -124,6 +128,27 @@ void CTransfer::BeginConnect() {
   DropConnection();
   auto* socket = new CClntSocket(this);
   m_connecting = socket;
+  if (Ipv4Literal(ConnectTarget())) {
+    ConnectSocket(socket);
+    return;
+  }
+  // A name is looked up before the socket is made (a socket made beforehand
+  // would report an error of its own while it waits), and its address is
+  // kept: the reconnection after the switch goes to the same router.
+  QHostInfo::lookupHost(ConnectTarget(), socket, [this, socket](const QHostInfo& info) {
+    if (socket != m_connecting) return;  // an attempt given up meanwhile
+    ConnectFailure failure;
+    if (const std::optional<QHostAddress> address = Ipv4AddressOf(ConnectTarget(), info, failure)) {
+      m_strAddress = address->toString();
+      ConnectSocket(socket);
+      return;
+    }
+    m_lastConnectError = failure;
+    OnConnectFinished(socket, false);
+  });
+}
+
+void CTransfer::ConnectSocket(CClntSocket* socket) {
   const bool portValid = m_nPort >= 0 && m_nPort <= static_cast<int>(kMaxPort);
   if (!portValid || !socket->Create()) {
     const ConnectFailure error = portValid
@@ -139,7 +164,7 @@ void CTransfer::BeginConnect() {
         Qt::QueuedConnection);
     return;
   }
-  socket->BeginConnect(m_strHost, static_cast<quint16>(m_nPort), m_connectTimeoutMs,
+  socket->BeginConnect(ConnectTarget(), static_cast<quint16>(m_nPort), m_connectTimeoutMs,
                        [this, socket](bool connected) {
                          if (!connected) m_lastConnectError = socket->ConnectError();
                          OnConnectFinished(socket, connected);

@@ -66,8 +66,10 @@ class CTransfer : public QObject {
   // Starts a transfer of `request`: connects (asking "Retry?" after each
   // failure) and sends the query frame; the replies drive the rest. False
   // when no connection was made: no transfer exists then, and the caller
-  // reports it.
-  bool Start(TransferRequest request, const QString& host, int port);
+  // reports it. `host` names the router in the log; `address`, when given,
+  // is the IPv4 address it was resolved to, which every connection of this
+  // transfer goes to (no second lookup can lead elsewhere).
+  bool Start(TransferRequest request, const QString& host, int port, const QString& address = {});
   // On only while a user-module transfer runs.
   bool IsUserModule() const { return m_bUserModule; }
   // The length announced for the image of the running (or last) transfer.
@@ -133,6 +135,8 @@ class CTransfer : public QObject {
   void Reconnect();
   // InEventLoop: one connection attempt, whose result arrives as an event.
   void BeginConnect();
+  // The socket's attempt at the address, once the host is one.
+  void ConnectSocket(CClntSocket* socket);
   // Connects once `deadline` has passed (the pause after the switch).
   void ConnectAfter(QDeadlineTimer deadline);
   void OnConnectFinished(CClntSocket* socket, bool connected);
@@ -176,6 +180,8 @@ class CTransfer : public QObject {
 
   QString m_strHost;  // as given to ConnectToRouter; the reconnect uses them again
   int m_nPort = 0;
+  QString m_strAddress;  // the host's resolved address, when the caller resolved it
+  QString ConnectTarget() const { return m_strAddress.isEmpty() ? m_strHost : m_strAddress; }
   bool m_running = false;     // from the starter's SendQuery to the ending
   bool m_confirming = false;  // "Permanent write! Continue?" is open
   QTimer m_replyTimer;

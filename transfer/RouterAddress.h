@@ -16,9 +16,19 @@ namespace zentrova {
 struct RouterAddress {
   QString host;
   int port = 0;
+  // The IPv4 address `host` was resolved to (dotted), once per run; empty
+  // before, or when it did not resolve (the connection then says why).
+  QString address = {};
 
   // "HOST:PORT", as log lines and reports name the router.
   QString Name() const { return host + QLatin1Char(':') + QString::number(port); }
+  // What the connection is made to: the resolved address, else the host.
+  QString ConnectHost() const { return address.isEmpty() ? host : address; }
+  // Two entries are one router when this is the same: the resolved address
+  // and port, or the name and port of a host that did not resolve.
+  QString Identity() const {
+    return address.isEmpty() ? Name() : address + QLatin1Char(':') + QString::number(port);
+  }
   bool operator==(const RouterAddress&) const = default;
 };
 

@@ -257,6 +257,32 @@ TEST_F(FleetTest, QuietLeavesOnlyWhatWentWrongAndTheSummary) {
   EXPECT_EQ(Read("received.img"), image);
 }
 
+TEST_F(FleetTest, HostNamesReachAFleetsRoutersAsTheyReachOneAndANameThatFailsFailsAlone) {
+  const QByteArray image = TaggedImage(70000);
+  Write("fw.img", image);
+  QProcess sim;
+  const QStringList ports = StartFleetIn(sim, 3, {"ready"});
+  ASSERT_EQ(ports.size(), 3);
+  // By name, repeated and in a hosts file; and a name that resolves nowhere.
+  Write("names.txt", "localhost:" + ports[2].toUtf8() + "\n");
+  const Result result =
+      Cli({"download", "--host", "localhost:" + ports[0], "--host", "localhost:" + ports[1],
+           "--host", "no-such-router.invalid", "--hosts", "names.txt", "--yes", "fw.img"});
+  EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+  EXPECT_EQ(Finish(sim, 10000).exitCode, 0);
+  for (const QString& port : ports) EXPECT_EQ(Read(port + ".img"), image) << port.toStdString();
+  EXPECT_TRUE(result.out.endsWith(
+      QStringLiteral("3 of 4 routers finished, 1 failed, 0 cancelled, 0 skipped\n")))
+      << result.out.toStdString();
+  const QString unresolved = [&] {
+    for (const QString& line : result.out.split(u'\n')) {
+      if (line.startsWith(QStringLiteral("no-such-router.invalid:"))) return line;
+    }
+    return QString();
+  }();
+  EXPECT_TRUE(unresolved.contains(QStringLiteral(" failed "))) << result.out.toStdString();
+}
+
 TEST_F(FleetTest, OneRouterInAHostsFileIsTheSingleRouterDownload) {
   Write("fw.img", TaggedImage(3000));
   const QString byHost = StartRouter("ready");

@@ -86,6 +86,35 @@ TEST_F(SharedLoopTest, AConnectionThatCannotBeMadeEndsTheTransferWithTheReason) 
   EXPECT_FALSE(m_transfer->IsConnected());
 }
 
+TEST_F(SharedLoopTest, AHostNameIsLookedUpOnceAndItsAddressServesTheReconnectionToo) {
+  // "normal" needs the switch: the second connection goes to the address the
+  // name gave, which the simulator sees as the same router.
+  RouterSimulator router(*SimScenario::Parse(QStringLiteral("normal")));
+  ASSERT_TRUE(router.Listen(QHostAddress::LocalHost, 0));
+  m_transfer->SetReconnectPause(100);
+  const QByteArray image = PatternImage(5000);
+  HandOffInMemory(image);
+  m_op.QueueAnswer(true);
+  ASSERT_TRUE(m_transfer->Start(std::move(m_request), QStringLiteral("localhost"), router.Port()));
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_TRUE(m_finished) << m_outcome.systemText.toStdString();
+  EXPECT_EQ(router.ReceivedImage(), image);
+
+  // A name that resolves nowhere ends its transfer with that cause.
+  ScriptedOperator op;
+  op.QueueAnswer(false);  // "Retry?"
+  CTransfer unknown(op);
+  unknown.SetWaiting(Waiting::InEventLoop);
+  std::optional<Outcome> ending;
+  QObject::connect(&unknown, &CTransfer::transferEnded,
+                   [&ending](const Outcome& outcome) { ending = outcome; });
+  ASSERT_TRUE(unknown.Start(TransferRequest{ImageFile(), "b.img", 10, false, {}, PatternImage(10)},
+                            QStringLiteral("nowhere.invalid"), 2222));
+  ASSERT_TRUE(SpinUntil([&ending] { return ending.has_value(); }));
+  EXPECT_EQ(ending->ending, Ending::ConnectFailed);
+  EXPECT_EQ(ending->error, kErrorHostNotFound);
+}
+
 // Holds every descriptor the process may still open, under a lowered limit,
 // until it goes.
 class DescriptorsExhausted {
