@@ -41,14 +41,18 @@ bool CTransferApp::InitInstance() {
   QCoreApplication::setApplicationName(m_appName);
   m_settings.emplace(m_appName);
 
-  // 2. The socket layer: without it there is no window.
+  // 2. Qt's own texts (file dialog, standard buttons) in the window's language,
+  // as the platform's own dialogs are.
+  m_qtTexts.emplace(CurrentLanguage());
+
+  // 3. The socket layer: without it there is no window.
   if (!m_socketLayerUsable()) {
     RunMessageBox(m_runner, nullptr, m_appName,
                   QString::fromStdString(LoadString(IDS_SOCKETS_INIT_FAILED)), BoxKind::Warning);
     return false;
   }
 
-  // 3. The main window, run modally; the program lives as long as it does.
+  // 4. The main window, run modally; the program lives as long as it does.
   {
     CTransferDlg dialog(*m_settings, m_helpFilePath, nullptr, CurrentLanguage(), m_runner);
     dialog.DoModal();

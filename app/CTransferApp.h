@@ -6,11 +6,13 @@
 
 #include "settings/SettingsStore.h"
 #include "ui/ModalRunner.h"
+#include "ui/QtTranslations.h"
 
 namespace zentrova {
 
 // Starts the window program and ends it: fixes where the settings live,
-// checks that the network layer is usable and runs the main window modally.
+// gives Qt's own texts the window's language, checks that the network layer
+// is usable and runs the main window modally.
 // Takes no command-line options. Every name it derives follows the
 // executable's file name, so a copy under another name keeps its own
 // settings and shows its own name in its message boxes.
@@ -43,6 +45,7 @@ class CTransferApp {
   SocketLayerCheck m_socketLayerUsable;
   ModalRunner& m_runner;
   std::optional<SettingsStore> m_settings;
+  std::optional<QtTranslations> m_qtTexts;
 };
 
 }  // namespace zentrova

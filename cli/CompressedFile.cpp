@@ -40,9 +40,8 @@ int ReportOpenFailure(std::FILE* err, const std::string& path, int error) {
   if (error == kErrorNotRegularFile) {
     return ReportFailure(err, FormatText(Notice::NotRegularFile, {path}), outcome);
   }
-  std::string cause = FileErrorText(static_cast<int>(FileErrorCauseFromErrno(error)));
-  if (!cause.empty() && cause.back() == '\n') cause.pop_back();
-  return ReportFailure(err, FormatText(CliText::CannotOpen, {path, cause}), outcome);
+  const std::string words = FileErrorWords(static_cast<int>(FileErrorCauseFromErrno(error)));
+  return ReportFailure(err, FormatText(CliText::CannotOpen, {path, words}), outcome);
 }
 
 }  // namespace zentrova

@@ -94,6 +94,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The libraries' own dependencies come from shlibdeps; the window also needs
 # Qt's platform plugins (xcb, offscreen), which the GUI library only recommends.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt's own texts (file dialog, standard buttons) in the window's Japanese come
+# from Qt's translations; without them they stay English and all else works.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vantrosk.example/zentrova)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "write firmware images into Korvane routers over the network

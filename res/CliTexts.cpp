@@ -1,5 +1,9 @@
 #include "res/CliTexts.h"
 
+#include <iterator>
+
+#include "res/Texts.h"
+
 namespace zentrova {
 
 TextPair TextsOf(CliText text) {
@@ -117,6 +121,26 @@ TextPair TextsOf(CliText text) {
       return {"[o = OK, c = Cancel]", "[o = OK, c = キャンセル]"};
   }
   return {};
+}
+
+std::string FileErrorWords(int cause, Language language) {
+  // In the order of the causes, as the window's texts.
+  static constexpr std::string_view kJapanese[] = {
+      "ファイルのエラーはありません",   "ファイルのエラーです",
+      "ファイルが見つかりません",       "パスが正しくありません",
+      "開いているファイルが多すぎます", "ファイルへのアクセスが拒否されました",
+      "ファイルハンドルが無効です",     "現在のフォルダーは削除されようとしています",
+      "フォルダーがいっぱいです",       "シークに失敗しました",
+      "ハードウェアのエラーです",       "共有違反です",
+      "ファイルのロック違反です",       "ディスクがいっぱいです",
+      "ファイルの終わりに達しました",
+  };
+  static_assert(std::size(kJapanese) == 15);
+  if (cause < 0 || cause >= static_cast<int>(std::size(kJapanese))) return {};
+  if (language == Language::Japanese) return std::string(kJapanese[cause]);
+  std::string english = FileErrorText(cause);
+  if (!english.empty() && english.back() == '\n') english.pop_back();
+  return english;
 }
 
 }  // namespace zentrova

@@ -22,7 +22,7 @@ enum class CliText {
   LowestAddress,   // %1 the address in hexadecimal
   CannotCompress,  // %1 the source, %2 the output
   NotACompressedImage,  // %1 the file
-  CannotOpen,           // %1 the file, %2 the file error text
+  CannotOpen,           // %1 the file, %2 the file error's words (FileErrorWords)
   StandardInput,        // the name of standard input ("-") in messages
   NoUserModule,
   AnsweredOk,      // "Permanent write! Continue?" answered by --yes
@@ -58,5 +58,12 @@ enum class CliText {
 
 // The pair of a text; FormatText (res/TextFormat.h) puts it into words.
 TextPair TextsOf(CliText text);
+
+// A file error cause (0..14, the causes of image/FileErrorCause.h) in the
+// words of the command line's own lines: in English the window's text
+// without its line feed ("File not found"), in Japanese their Japanese
+// words, where the window shows its English text in both languages. A cause
+// outside 0..14 gives "".
+std::string FileErrorWords(int cause, Language language = CurrentLanguage());
 
 }  // namespace zentrova

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libarchive-dev zlib1g-dev
   clang libclang-rt-14-dev clang-format clang-tidy
-  fonts-noto-cjk fonts-dejavu-extra
+  fonts-noto-cjk fonts-dejavu-extra qt6-translations-l10n
   xvfb xauth openbox dbus at-spi2-core python3-pyatspi
   ansible-core
   dpkg-dev help2man lintian appstream desktop-file-utils bash-completion man-db

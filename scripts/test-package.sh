@@ -23,6 +23,9 @@ package=$(scripts/package.sh | tail -n 1)
 # The window starts from what the package depends on: Qt's platform plugins too.
 dpkg-deb -f "$package" Depends | grep -q 'qt6-qpa-plugins' ||
   { echo "the package does not depend on qt6-qpa-plugins"; exit 1; }
+# Qt's own texts in the Japanese window come from Qt's translations.
+dpkg-deb -f "$package" Recommends | grep -q 'qt6-translations-l10n' ||
+  { echo "the package does not recommend qt6-translations-l10n"; exit 1; }
 echo "== installing $package"
 
 work=$(mktemp -d)

@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "res/Texts.h"
 #include "ui/DialogUnits.h"
@@ -35,6 +36,18 @@ const AboutTemplate kJapanese{177,
                               DialogRect(90, 43, 72, 18),
                               DialogRect(102, 68, 45, 15)};
 
+// The picture's room: its template rectangle, but clear of the texts beside
+// it (the Japanese template lets it reach under them), as the largest square
+// there. The bitmap is scaled into it, smoothly and at the screen's scale.
+QRect PictureRoom(const AboutTemplate& layout) {
+  constexpr int kGapUnits = 2;
+  const int textsLeft = std::min(layout.product.left(), layout.notice.left());
+  QRect room = layout.picture;
+  room.setRight(std::min(room.right(), textsLeft - UnitsToPixelsX(kGapUnits) - 1));
+  const int side = std::min(room.width(), room.height());
+  return {room.topLeft(), QSize(side, side)};
+}
+
 QLabel* PlainLabel(QWidget* parent, const QString& text, const QRect& where) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
@@ -57,8 +70,8 @@ CAboutDlg::CAboutDlg(QWidget* parent, Language language, ModalRunner& runner)
 
   auto* picture = new QLabel(this);
   picture->setObjectName(QStringLiteral("picture"));
-  picture->setGeometry(layout.picture);
-  picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  picture->setGeometry(PictureRoom(layout));
+  picture->setScaledContents(true);
   picture->setPixmap(QBitmap(BitmapPath()));
 
   PlainLabel(this, UiText(kAboutProduct), layout.product)->setObjectName(QStringLiteral("product"));

@@ -43,6 +43,13 @@ void FitLabelText(QLabel* label) {
     font.setPointSize(font.pointSize() - 1);
   }
   label->setFont(font);
+  // The faces found here space their lines wider than the templates' faces
+  // (the Japanese Gothic faces most of all): the label grows to the height of
+  // its lines, about its middle, where its text stands.
+  const int missing = label->sizeHint().height() - label->height();
+  if (missing > 0) {
+    label->setGeometry(label->geometry().adjusted(0, -missing / 2, 0, missing - missing / 2));
+  }
 }
 
 }  // namespace zentrova

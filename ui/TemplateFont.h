@@ -19,7 +19,8 @@ namespace zentrova {
 
 // The templates were measured for narrower faces than the ones found here:
 // shrinks the label's font (down to 6 points) until every line of its text
-// fits its template width, so that no text is cut off.
+// fits its template width, and lets the label grow about its middle to the
+// height of its lines, so that no text is cut off.
 void FitLabelText(QLabel* label);
 
 }  // namespace zentrova

@@ -197,6 +197,14 @@ TEST_F(CausesTest, CausesAndHintsAreJapaneseInJapanese) {
       {"an image that is not there", nullptr, QStringList{"download", "--dry-run", "none.img"},
        "File not found", "none.img を開けません: ファイルまたはフォルダーがありません",
        "ファイルが存在し"},
+      // The window's file error text is English in both languages; the
+      // command line's own line gives its Japanese words.
+      {"info on an image that is not there", nullptr, QStringList{"info", "none.img"},
+       "zentrova-cli: none.img を開けません: ファイルが見つかりません\n",
+       "none.img を開けません: ファイルまたはフォルダーがありません", "ファイルが存在し"},
+      {"decompress of an image that is not there", nullptr, QStringList{"decompress", "none.img"},
+       "zentrova-cli: none.img を開けません: ファイルが見つかりません\n",
+       "none.img を開けません: ファイルまたはフォルダーがありません", "ファイルが存在し"},
       {"a damaged compressed image", nullptr, QStringList{"decompress", "damaged.img"},
        "damaged.img は正しい圧縮イメージではありません", "damaged.img は壊れています: ", nullptr},
       {"an output that is a folder", nullptr,

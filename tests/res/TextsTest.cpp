@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
+#include "res/CliTexts.h"
 #include "res/Texts.h"
 
 namespace zentrova {
@@ -122,6 +124,25 @@ TEST(FileErrors, TextsFollowTheCauseOrder) {
   EXPECT_EQ(FileErrorText(14), "End of file\n");
   EXPECT_EQ(FileErrorText(15), "");
   EXPECT_EQ(FileErrorText(-1), "");
+}
+
+// The command line's own lines give a file error in the operator's words:
+// the window's text in English, Japanese words in Japanese.
+TEST(FileErrors, CommandLineWordsInBothLanguages) {
+  for (int cause = 0; cause <= 14; ++cause) {
+    SCOPED_TRACE(cause);
+    const std::string window = FileErrorText(cause);
+    EXPECT_EQ(FileErrorWords(cause, Language::English) + "\n", window);
+    const std::string japanese = FileErrorWords(cause, Language::Japanese);
+    EXPECT_FALSE(japanese.empty());
+    EXPECT_TRUE(std::none_of(japanese.begin(), japanese.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    })) << japanese;
+  }
+  EXPECT_EQ(FileErrorWords(2, Language::Japanese), "ファイルが見つかりません");
+  EXPECT_EQ(FileErrorWords(11, Language::Japanese), "共有違反です");
+  EXPECT_EQ(FileErrorWords(15, Language::Japanese), "");
+  EXPECT_EQ(FileErrorWords(-1, Language::English), "");
 }
 
 }  // namespace

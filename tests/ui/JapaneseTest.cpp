@@ -1,13 +1,19 @@
 // Runs in a process whose language is Japanese (the ui_japanese test); in
 // any other process these tests are skipped.
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 
+#include "app/CTransferApp.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CBaseAddressDlg.h"
+#include "ui/QtTranslations.h"
 
 namespace zentrova::test {
 namespace {
@@ -31,6 +37,14 @@ class Japanese : public WindowFixture {
     }
     return true;
   }
+
+  // The texts of a box's buttons, "Show Details..." among them.
+  static QStringList ButtonTexts(const QMessageBox* box) {
+    QStringList texts;
+    for (const QPushButton* button : box->findChildren<QPushButton*>()) texts << button->text();
+    texts.sort();
+    return texts;
+  }
 };
 
 TEST_F(Japanese, WindowTextsAndSystemMenu) {
@@ -46,13 +60,92 @@ TEST_F(Japanese, WindowTextsAndSystemMenu) {
             QStringLiteral("バージョン情報(&A)..."));
 }
 
-TEST_F(Japanese, FrameworkMessagesStayEnglish) {
+// The start-up gives Qt's own texts (the file dialog, the boxes' standard
+// buttons and "Show Details...") the window's language, from Qt's catalogue.
+TEST_F(Japanese, QtsOwnTextsSpeakTheWindowsLanguage) {
+  QStringList hostBoxButtons;
+  QString hostBoxText;
+  QString fileDialogTitle;
+  QString openButton;
+  answers.Next<CTransferDlg>([&](CTransferDlg* w) {
+    auto* download = w->findChild<QPushButton*>(QStringLiteral("IDC_DOWNLOAD"));
+    answers.Next<QMessageBox>([&](QMessageBox* box) {
+      hostBoxText = box->text();
+      hostBoxButtons = ButtonTexts(box);
+      box->done(QMessageBox::Ok);
+    });
+    download->click();  // with no host: "Host name error" and its details
+    w->findChild<QLineEdit*>(QStringLiteral("IDC_HOST"))->setText(QStringLiteral("192.0.2.1"));
+    answers.Next<QFileDialog>([&](QFileDialog* dialog) {
+      fileDialogTitle = dialog->windowTitle();
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      ASSERT_NE(buttons, nullptr);
+      openButton = buttons->button(QDialogButtonBox::Open)->text();
+      dialog->reject();
+    });
+    download->click();
+    QTest::keyClick(w, Qt::Key_Escape);
+  });
+  CTransferApp app(
+      QStringLiteral("/usr/bin/zentrova-japanese"), [] { return true; }, answers);
+  app.InitInstance();
+  EXPECT_EQ(hostBoxText, QStringLiteral("ホスト名またはIPアドレスを\n入力してください"));
+  EXPECT_EQ(hostBoxButtons, (QStringList{QStringLiteral("OK"), QStringLiteral("詳細を表示...")}))
+      << "Qt's Japanese catalogue not found in " << QtTranslations::QtFolder().toStdString()
+      << " (Debian: qt6-translations-l10n)";
+  EXPECT_EQ(fileDialogTitle, QStringLiteral("開く"));
+  EXPECT_EQ(openButton, QStringLiteral("開く(&O)"));
+}
+
+// Without Qt's catalogue the window runs as before; only Qt's own texts stay
+// English.
+TEST_F(Japanese, QtsTextsStayEnglishWhereItsCatalogueIsMissing) {
+  const QTemporaryDir empty;
+  const QtTranslations qtTexts(Language::Japanese, empty.path());
+  EXPECT_FALSE(qtTexts.InLanguage());
   Open();
-  Port()->setText(QStringLiteral("abc"));
+  QStringList buttons;
+  answers.Next<QMessageBox>([&buttons](QMessageBox* box) {
+    buttons = ButtonTexts(box);
+    box->done(QMessageBox::Ok);
+  });
+  Download()->click();
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Show Details...")}));
+  EXPECT_TRUE(Download()->isEnabled());
+}
+
+// The framework's validation messages are English in both languages, Qt's
+// catalogue or not.
+TEST_F(Japanese, FrameworkMessagesStayEnglish) {
+  const QtTranslations qtTexts(CurrentLanguage());
+  ASSERT_TRUE(qtTexts.InLanguage()) << "Qt's Japanese catalogue not found (qt6-translations-l10n)";
+  const struct {
+    const char* port;
+    const char* message;
+  } cases[] = {
+      {"abc", "Please enter a positive integer."},
+      {"65536", "Please enter an integer between 0 and 65535."},
+  };
+  const QTemporaryDir folder;
+  helpPath = folder.filePath(QStringLiteral("zentrova.html"));  // not there
+  Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.port);
+    Port()->setText(QLatin1String(c.port));
+    SeenBox seen;
+    answers.NextBox(QMessageBox::Ok, &seen);
+    EXPECT_FALSE(window->UpdateData(true));
+    EXPECT_EQ(seen.text, QLatin1String(c.message));
+  }
+  Host()->setMaxLength(1000);  // a 49th character only comes from outside the field's limit
+  Host()->setText(QString(49, u'h'));
   SeenBox seen;
   answers.NextBox(QMessageBox::Ok, &seen);
   EXPECT_FALSE(window->UpdateData(true));
-  EXPECT_EQ(seen.text, QStringLiteral("Please enter a positive integer."));
+  EXPECT_EQ(seen.text, QStringLiteral("Please enter no more than 48 characters."));
+  answers.NextBox(QMessageBox::Ok, &seen);
+  QTest::keyClick(Host(), Qt::Key_F1);
+  EXPECT_EQ(seen.text, QStringLiteral("Failed to launch help."));
 }
 
 TEST_F(Japanese, AboutAndBaseAddressDialogs) {
