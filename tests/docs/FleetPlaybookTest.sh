@@ -2,7 +2,8 @@
 # The fleet playbook of docs/fleet, run as an operator runs it: two sites
 # (site machines reached by local connections), each flashing three
 # simulated routers, one router of site-b refusing the image; the reports
-# must come home and say so. On failure it prints what explains it: every
+# must come home beside the inventory, say so, and answer the jq line of
+# docs/fleet.md as printed. No variable may meet a name Ansible reserves. On failure it prints what explains it: every
 # report's routers and causes, and each simulator's log.
 #   FleetPlaybookTest.sh BIN_DIR DOCS_FLEET_DIR IMAGE
 set -euo pipefail
@@ -99,19 +100,25 @@ for site in site-a site-b; do cp "$image" "$work/$site.img"; done
 export XDG_CONFIG_HOME=$work/config # the window settings of this test alone
 export ANSIBLE_HOME=$work/ansible ANSIBLE_LOCAL_TEMP=$work/ansible/tmp ANSIBLE_NOCOLOR=1
 export ANSIBLE_RETRY_FILES_ENABLED=0 ANSIBLE_HOST_KEY_CHECKING=0
+touch "$work/started"
+# Run as an operator does, from a folder of their own (cwd/).
+mkdir "$work/cwd"
 status=0
-ansible-playbook -i "$work/inventory.yml" "$playbook_dir/flash.yml" \
+(cd "$work/cwd" && ansible-playbook -i "$work/inventory.yml" "$playbook_dir/flash.yml" \
   -e "image=$work/{{ inventory_hostname }}.img" -e "zentrova_cli_path=$bin/zentrova-cli" \
-  -e "zentrova_report_dir=$work/reports" -e zentrova_timeout=10 >"$work/play.log" 2>&1 || status=$?
+  -e zentrova_timeout=10) >"$work/play.log" 2>&1 || status=$?
 cat "$work/play.log"
 # site-b has a router that did not finish: the play fails there (status 2).
 ((status == 2)) || fail "ansible-playbook ended with $status, expected 2"
+! grep -q 'reserved name' "$work/play.log" || fail "a variable uses a name Ansible reserves"
+[[ -z $(find "$playbook_dir" -newer "$work/started") ]] ||
+  fail "the playbook wrote into its own folder: $(find "$playbook_dir" -newer "$work/started")"
 
 python3 - "$work" <<'PY'
 import json, sys
 work = sys.argv[1]
 def check(site, finished, failed):
-    report = json.load(open(f"{work}/reports/{site}.json"))
+    report = json.load(open(f"{work}/reports/{site}.json"))  # beside the inventory
     assert report["format"] == "zentrova-report" and report["version"] == 2, report
     routers = [r["router"] for r in report["routers"]]
     expected = open(f"{work}/{site}.ports").read().split()
@@ -124,3 +131,13 @@ b = check("site-b", 2, 1)
 assert b["routers"][1]["ending"] == "nak" and b["routers"][1]["nakCode"] == 0x40, b["routers"][1]
 print("both reports came home and tell each router's result")
 PY
+# The documentation's jq line, as printed, from the inventory's folder.
+if command -v jq >/dev/null; then
+  jq_line=$(grep -m1 '^    jq ' "$playbook_dir/../fleet.md" | sed 's/^    //')
+  echo "\$ $jq_line"
+  jq_out=$(cd "$work" && bash -c "$jq_line")
+  echo "$jq_out"
+  expected=$(sed -n 2p "$work/site-b.ports")
+  [[ $jq_out == "$expected"$'\t'nak$'\t'* && $(wc -l <<<"$jq_out") == 1 ]] ||
+    fail "the jq line of docs/fleet.md should name $expected alone"
+fi
