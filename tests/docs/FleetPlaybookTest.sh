@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# The fleet playbook of docs/fleet, run as an operator runs it: two sites
-# (site machines reached by local connections), each flashing three
-# simulated routers, one router of site-b refusing the image; the reports
-# must come home beside the inventory, say so, and answer the jq line of
-# docs/fleet.md as printed. No variable may meet a name Ansible reserves. On failure it prints what explains it: every
-# report's routers and causes, and each simulator's log.
+# The fleet playbook of docs/fleet, run as an operator runs it: sites are
+# site machines reached by local connections, each flashing three simulated
+# routers; one router of site-b refuses the image. Three runs, in order:
+#   rollout  both sites: the reports come home beside the inventory and say
+#            which router did not finish and why (the jq line of
+#            docs/fleet.md, as printed); no variable meets a reserved name;
+#   check    --check, where site-b's image is missing: it fails, site-a
+#            predicts "ok", no router is touched;
+#   again    the same rollout once more: site-a is "ok" with nothing written,
+#            site-b writes again only into the router that did not finish.
+# On failure it prints what explains it: every report's routers and causes,
+# and each simulator's log.
 #   FleetPlaybookTest.sh BIN_DIR DOCS_FLEET_DIR IMAGE
 set -euo pipefail
 bin=$1 playbook_dir=$2 image=$3
@@ -53,9 +59,9 @@ fail() {
   exit 1
 }
 
-# Starts a simulated site of three routers, which serves until the test ends
-# (a router that ended after one conversation would refuse the next one);
-# its router list goes to SITE.ports, its log to SITE.sim.
+# Starts a simulated site of three routers that serves every run of the test
+# (each later run finds the routers as the run before left them); its router
+# list goes to SITE.ports, its log to SITE.sim.
 start_site() {
   local site=$1
   shift
@@ -72,6 +78,16 @@ start_site() {
 start_site site-a --scenario ready
 start_site site-b --scenario ready --scenario 1=nak:start:0x0040
 
+# How many start frames each router of every site has received so far.
+starts() {
+  local site port
+  for site in site-a site-b; do
+    while read -r port; do
+      echo "$site $port $(grep -c "^$port: \[[0-9]*\] start " "$work/$site.sim" || true)"
+    done < <(sed 's/.*://' "$work/$site.ports")
+  done
+}
+
 # One site of an inventory: SITE PORTS_FILE [VARIABLE: VALUE]...
 site_entry() {
   local site=$1 ports=$2
@@ -85,50 +101,100 @@ site_entry() {
   echo "      routers:"
   sed 's/^/        - /' "$work/$ports.ports"
 }
-{
+inventory_head() {
   echo "sites:"
   echo "  hosts:"
-  site_entry site-a site-a
-  site_entry site-b site-b
-} >"$work/inventory.yml"
+}
 
 # Each site machine has its own copy of the image, as real ones do: here they
 # share one machine, where two zentrova-cli preparing the same file at the
 # same moment would stop the second ("another program holds the file").
+sha256() { sha256sum "$1" | cut -d' ' -f1; }
 for site in site-a site-b; do cp "$image" "$work/$site.img"; done
+digest=$(sha256 "$image")
 
 export XDG_CONFIG_HOME=$work/config # the window settings of this test alone
 export ANSIBLE_HOME=$work/ansible ANSIBLE_LOCAL_TEMP=$work/ansible/tmp ANSIBLE_NOCOLOR=1
 export ANSIBLE_RETRY_FILES_ENABLED=0 ANSIBLE_HOST_KEY_CHECKING=0
 touch "$work/started"
-# Run as an operator does, from a folder of their own (cwd/).
+
+# play NAME INVENTORY ARGUMENTS...: runs the playbook with the inventory of
+# that name in the test's folder, as an operator does from another folder
+# (cwd/); its output goes to NAME.log and is shown, its exit status to $status.
 mkdir "$work/cwd"
-status=0
-(cd "$work/cwd" && ansible-playbook -i "$work/inventory.yml" "$playbook_dir/flash.yml" \
-  -e "image=$work/{{ inventory_hostname }}.img" -e "zentrova_cli_path=$bin/zentrova-cli" \
-  -e zentrova_timeout=10) >"$work/play.log" 2>&1 || status=$?
-cat "$work/play.log"
-# site-b has a router that did not finish: the play fails there (status 2).
-((status == 2)) || fail "ansible-playbook ended with $status, expected 2"
-! grep -q 'reserved name' "$work/play.log" || fail "a variable uses a name Ansible reserves"
+play() {
+  local name=$1 inventory=$2
+  shift 2
+  status=0
+  (cd "$work/cwd" && ansible-playbook -i "$work/$inventory" "$playbook_dir/flash.yml" \
+    -e "zentrova_cli_path=$bin/zentrova-cli" -e zentrova_timeout=10 "$@") \
+    >"$work/$name.log" 2>&1 || status=$?
+  echo "=== $name: ansible-playbook ... $* (exit status $status)"
+  cat "$work/$name.log"
+}
+
+# Reads a run's log: the recap of each site and how each task ended there.
+cat >"$work/play_log.py" <<'PY'
+import re
+
+def recap(log):
+    """{site: {"ok": n, "changed": n, "failed": n, ...}} from the PLAY RECAP."""
+    text = open(log).read().split("PLAY RECAP")[-1]
+    return {m[1]: {k: int(v) for k, v in re.findall(r"(\w+)=(\d+)", m[2])}
+            for m in re.finditer(r"^(\S+)\s+:\s+(.*)$", text, re.M)}
+
+def outcome(log, task, site):
+    """How TASK ended on SITE: ok, changed, skipping, fatal (None: not run)."""
+    sections = re.split(r"^TASK \[", open(log).read(), flags=re.M)
+    for section in sections[1:]:
+        if section.startswith(task + "]"):
+            m = re.search(r"^(ok|changed|skipping|fatal|failed): \[" + re.escape(site) + r"\]",
+                          section, re.M)
+            return m[1] if m else None
+    return None
+
+def report(path):
+    import json
+    return json.load(open(path))
+PY
+
+echo "=== rollout"
+{
+  inventory_head
+  site_entry site-a site-a
+  site_entry site-b site-b
+} >"$work/inventory.yml"
+# `image`, the variable's first name, still names the image.
+play rollout inventory.yml -e "image=$work/{{ inventory_hostname }}.img"
+((status == 2)) || fail "site-b has a router that did not finish: exit status 2 expected"
+! grep -q 'reserved name' "$work/rollout.log" || fail "a variable uses a name Ansible reserves"
 [[ -z $(find "$playbook_dir" -newer "$work/started") ]] ||
   fail "the playbook wrote into its own folder: $(find "$playbook_dir" -newer "$work/started")"
-
-python3 - "$work" <<'PY'
-import json, sys
-work = sys.argv[1]
+python3 - "$work" "$digest" <<'PY'
+import sys
+work, digest = sys.argv[1:3]
+sys.path.insert(0, work)
+from play_log import outcome, recap, report
 def check(site, finished, failed):
-    report = json.load(open(f"{work}/reports/{site}.json"))  # beside the inventory
-    assert report["format"] == "zentrova-report" and report["version"] == 2, report
-    routers = [r["router"] for r in report["routers"]]
+    r = report(f"{work}/reports/{site}.json")  # beside the inventory
+    assert r["format"] == "zentrova-report" and r["version"] == 2, r
+    assert r["image"]["sha256"] == digest, r["image"]
+    routers = [x["router"] for x in r["routers"]]
     expected = open(f"{work}/{site}.ports").read().split()
     assert routers == expected, (site, routers, expected)
-    totals = report["totals"]
+    totals = r["totals"]
     assert (totals["finished"], totals["failed"]) == (finished, failed), (site, totals)
-    return report
+    return r
 check("site-a", 3, 0)
 b = check("site-b", 2, 1)
 assert b["routers"][1]["ending"] == "nak" and b["routers"][1]["nakCode"] == 0x40, b["routers"][1]
+log = f"{work}/rollout.log"
+assert outcome(log, "Write the image into the routers", "site-a") == "changed"
+assert outcome(log, "Write the image into the routers", "site-b") == "changed"
+sites = recap(log)
+assert sites["site-a"]["failed"] == 0 and sites["site-b"]["failed"] == 1, sites
+# The failure names the router and its cause.
+assert "the router refused with NAK code 0x0040" in open(log).read()
 print("both reports came home and tell each router's result")
 PY
 # The documentation's jq line, as printed, from the inventory's folder.
@@ -141,3 +207,66 @@ if command -v jq >/dev/null; then
   [[ $jq_out == "$expected"$'\t'nak$'\t'* && $(wc -l <<<"$jq_out") == 1 ]] ||
     fail "the jq line of docs/fleet.md should name $expected alone"
 fi
+starts >"$work/starts-after-rollout"
+cp -r "$work/reports" "$work/reports-after-rollout"
+
+echo "=== check"
+{
+  inventory_head
+  site_entry site-a site-a "image: $work/site-a.img"
+  site_entry site-b site-b "image: $work/missing.img"
+} >"$work/check.yml"
+play check check.yml --check
+((status == 2)) || fail "check mode must fail where the run could not start"
+starts | diff "$work/starts-after-rollout" - || fail "check mode sent a start frame"
+diff -r "$work/reports-after-rollout" "$work/reports" || fail "check mode brought a report home"
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+sys.path.insert(0, work)
+from play_log import outcome, recap
+log = f"{work}/check.log"
+text = open(log).read()
+sites = recap(log)
+# site-a would start and write nothing: green, and "ok".
+assert sites["site-a"]["failed"] == 0 and sites["site-a"]["changed"] == 0, sites
+assert outcome(log, "What the run writes", "site-a") == "ok"
+assert "nothing: every router of the last report finished" in text
+# site-b: its image is missing, said by zentrova-cli's own words.
+assert sites["site-b"]["failed"] == 1, sites
+assert outcome(log, "Check the run (download --dry-run)", "site-b") == "fatal"
+assert f"cannot open {work}/missing.img: no such file or folder" in text
+print("check mode starts where the run would, fails where it could not, and touches nothing")
+PY
+
+echo "=== again"
+play again inventory.yml -e "image=$work/{{ inventory_hostname }}.img"
+((status == 2)) || fail "site-b's refusing router still does not finish: exit status 2 expected"
+starts >"$work/starts-after-again"
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+sys.path.insert(0, work)
+from play_log import outcome, recap, report
+log = f"{work}/again.log"
+sites = recap(log)
+# Nothing left to write at site-a: "ok", nothing changed anywhere.
+assert sites["site-a"]["changed"] == 0 and sites["site-a"]["failed"] == 0, sites
+assert outcome(log, "Write the image into the routers", "site-a") == "ok"
+# site-b wrote again only into the router that had refused, which refused
+# again: nothing written, so not "changed".
+assert outcome(log, "Write the image into the routers", "site-b") == "ok"
+b = report(f"{work}/reports/site-b.json")
+refusing = open(f"{work}/site-b.ports").read().split()[1]
+assert [(r["router"], r["ending"]) for r in b["routers"]] == [(refusing, "nak")], b["routers"]
+# The simulators saw it so: one new start frame, at the refusing router.
+before = open(f"{work}/starts-after-rollout").read().split("\n")
+after = open(f"{work}/starts-after-again").read().split("\n")
+changed = [(b, a) for b, a in zip(before, after) if b != a]
+port = refusing.split(":")[1]
+assert len(changed) == 1 and changed[0][1].split()[:2] == ["site-b", port], changed
+print("the second run wrote only where the first did not finish")
+PY
+cmp "$work/reports-after-rollout/site-a.json" "$work/reports/site-a.json" ||
+  fail "site-a's report changed, with nothing run"
+echo "all three runs went as an operator expects"
