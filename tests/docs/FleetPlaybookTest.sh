@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The fleet playbook of docs/fleet, run as an operator runs it: sites are
 # site machines reached by local connections, each flashing three simulated
-# routers; one router of site-b refuses the image. Three runs, in order:
+# routers; one router of site-b refuses the image. Four runs, in order:
 #   rollout  both sites: the reports come home beside the inventory and say
-#            which router did not finish and why (the jq line of
-#            docs/fleet.md, as printed); no variable meets a reserved name;
-#   check    --check, where site-b's image is missing: it fails, site-a
-#            predicts "ok", no router is touched;
+#            which router did not finish and why;
+#   check    --check, where site-b's image is missing and site-c names another
+#            digest: those two fail, site-a predicts "ok", no router is touched;
 #   again    the same rollout once more: site-a is "ok" with nothing written,
-#            site-b writes again only into the router that did not finish.
+#            site-b writes again only into the router that did not finish;
+#   canary   another image with site-b as the canary site (zentrova_serial=1)
+#            and zentrova_canary=2: its failure stops the rollout before
+#            site-a, and its own third router is skipped.
 # On failure it prints what explains it: every report's routers and causes,
 # and each simulator's log.
 #   FleetPlaybookTest.sh BIN_DIR DOCS_FLEET_DIR IMAGE
@@ -110,8 +112,13 @@ inventory_head() {
 # share one machine, where two zentrova-cli preparing the same file at the
 # same moment would stop the second ("another program holds the file").
 sha256() { sha256sum "$1" | cut -d' ' -f1; }
-for site in site-a site-b; do cp "$image" "$work/$site.img"; done
+for site in site-a site-b site-c; do
+  cp "$image" "$work/$site.img"
+  cp "$image" "$work/$site-other.img"
+  printf 'another build' >>"$work/$site-other.img"
+done
 digest=$(sha256 "$image")
+other_digest=$(sha256 "$work/site-a-other.img")
 
 export XDG_CONFIG_HOME=$work/config # the window settings of this test alone
 export ANSIBLE_HOME=$work/ansible ANSIBLE_LOCAL_TEMP=$work/ansible/tmp ANSIBLE_NOCOLOR=1
@@ -213,16 +220,18 @@ cp -r "$work/reports" "$work/reports-after-rollout"
 echo "=== check"
 {
   inventory_head
-  site_entry site-a site-a "image: $work/site-a.img"
-  site_entry site-b site-b "image: $work/missing.img"
+  site_entry site-a site-a "zentrova_image: $work/site-a.img" "zentrova_sha256: $digest"
+  site_entry site-b site-b "zentrova_image: $work/missing.img"
+  site_entry site-c site-a "zentrova_image: $work/site-c.img" "zentrova_sha256: $other_digest"
 } >"$work/check.yml"
 play check check.yml --check
 ((status == 2)) || fail "check mode must fail where the run could not start"
 starts | diff "$work/starts-after-rollout" - || fail "check mode sent a start frame"
 diff -r "$work/reports-after-rollout" "$work/reports" || fail "check mode brought a report home"
-python3 - "$work" <<'PY'
+[[ ! -e $work/site-c ]] || fail "check mode created site-c's folder"
+python3 - "$work" "$digest" "$other_digest" <<'PY'
 import sys
-work = sys.argv[1]
+work, digest, other = sys.argv[1:4]
 sys.path.insert(0, work)
 from play_log import outcome, recap
 log = f"{work}/check.log"
@@ -236,6 +245,9 @@ assert "nothing: every router of the last report finished" in text
 assert sites["site-b"]["failed"] == 1, sites
 assert outcome(log, "Check the run (download --dry-run)", "site-b") == "fatal"
 assert f"cannot open {work}/missing.img: no such file or folder" in text
+# site-c: the image is not the release's.
+assert sites["site-c"]["failed"] == 1, sites
+assert f"has the SHA-256 {digest}, not {other}" in text
 print("check mode starts where the run would, fails where it could not, and touches nothing")
 PY
 
@@ -269,4 +281,39 @@ print("the second run wrote only where the first did not finish")
 PY
 cmp "$work/reports-after-rollout/site-a.json" "$work/reports/site-a.json" ||
   fail "site-a's report changed, with nothing run"
-echo "all three runs went as an operator expects"
+cp -r "$work/reports" "$work/reports-after-again"
+
+echo "=== canary"
+{
+  inventory_head
+  site_entry site-b site-b "zentrova_canary: 2"
+  site_entry site-a site-a
+} >"$work/canary.yml"
+play canary canary.yml -e "zentrova_image=$work/{{ inventory_hostname }}-other.img" \
+  -e "zentrova_sha256=$other_digest" \
+  -e zentrova_serial=1 -e zentrova_report_dir=canary-reports
+((status == 2)) || fail "the canary site fails: exit status 2 expected"
+starts >"$work/starts-after-canary"
+diff -r "$work/reports-after-again" "$work/reports" || fail "the canary run wrote into reports/"
+python3 - "$work" "$other_digest" <<'PY'
+import os, sys
+work, other = sys.argv[1:3]
+sys.path.insert(0, work)
+from play_log import recap, report
+log = f"{work}/canary.log"
+# site-a never started: not in the recap, no router of it touched.
+assert "[site-a]" not in open(log).read() and "site-a" not in recap(log), recap(log)
+before = open(f"{work}/starts-after-again").read().split("\n")
+after = open(f"{work}/starts-after-canary").read().split("\n")
+assert [b for b in before if b.startswith("site-a")] == [a for a in after if a.startswith("site-a")]
+# site-b ran every router with the new image (a new digest is a new rollout),
+# its first two as zentrova_canary; the report came into the folder named,
+# taken from where ansible-playbook ran.
+assert not os.path.exists(f"{work}/cwd/canary-reports/site-a.json")
+b = report(f"{work}/cwd/canary-reports/site-b.json")
+assert b["image"]["sha256"] == other, b["image"]
+assert [(r["result"], r["ending"]) for r in b["routers"]] == [
+    ("finished", "finished"), ("failed", "nak"), ("skipped", "canary-failed")], b["routers"]
+print("the failing canary site stopped the rollout")
+PY
+echo "all four runs went as an operator expects"
