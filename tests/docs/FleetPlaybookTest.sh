@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# The fleet playbook of docs/fleet, run as an operator runs it: two sites
-# (site machines reached by local connections), each flashing three
-# simulated routers, one router of site-b refusing the image; the reports
-# must come home and say so.
+# The fleet playbook of docs/fleet, run as an operator runs it: sites are
+# site machines reached by local connections, each flashing three simulated
+# routers; one router of site-b refuses the image. Four runs, in order:
+#   rollout  both sites: the reports come home beside the inventory and say
+#            which router did not finish and why;
+#   check    --check, where site-b's image is missing and site-c names another
+#            digest: those two fail, site-a predicts "ok", no router is touched;
+#   again    the same rollout once more: site-a is "ok" with nothing written,
+#            site-b writes again only into the router that did not finish;
+#   canary   another image with site-b as the canary site (zentrova_serial=1)
+#            and zentrova_canary=2: its failure stops the rollout before
+#            site-a, and its own third router is skipped.
+# On failure it prints what explains it: every report's routers and causes,
+# and each simulator's log.
 #   FleetPlaybookTest.sh BIN_DIR DOCS_FLEET_DIR IMAGE
 set -euo pipefail
 bin=$1 playbook_dir=$2 image=$3
@@ -13,69 +23,297 @@ if ! command -v ansible-playbook >/dev/null; then
 fi
 
 work=$(mktemp -d)
-cleanup() {
-  local pid
-  for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+sims=()
 
-# Starts a simulated site of three routers; its router list goes to SITE.ports.
+explain() {
+  echo "=== The reports: each router's result and cause"
+  find "$work" -name '*.json' -not -path "$work/ansible/*" | sort | while read -r report; do
+    echo "--- ${report#"$work"/}"
+    python3 - "$report" <<'PY' || cat "$report"
+import json, sys
+report = json.load(open(sys.argv[1]))
+print("image:", (report.get("image") or {}).get("sha256"), "totals:", report.get("totals"))
+for r in report.get("routers", []):
+    print(" ", r.get("router"), r.get("result"), r.get("ending"), r.get("cause", ""))
+PY
+  done
+  local log
+  for log in "$work"/*.sim; do
+    echo "=== Simulator ${log##*/}"
+    cat "$log"
+  done
+}
+
+finish() {
+  local status=$?
+  set +e
+  ((status == 0)) || explain
+  local pid
+  for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${sims[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+# Starts a simulated site of three routers that serves every run of the test
+# (each later run finds the routers as the run before left them); its router
+# list goes to SITE.ports, its log to SITE.sim.
 start_site() {
   local site=$1
   shift
-  "$bin/zentrova-router-sim" --listen 127.0.0.1:0 --routers 3 --once "$@" >"$work/$site.sim" 2>&1 &
-  for _ in $(seq 50); do
+  "$bin/zentrova-router-sim" --listen 127.0.0.1:0 --routers 3 "$@" >"$work/$site.sim" 2>&1 &
+  sims+=($!)
+  for _ in $(seq 100); do
     (($(grep -c '^listening on' "$work/$site.sim" || true) == 3)) && break
+    kill -0 "${sims[-1]}" 2>/dev/null || fail "the simulator of $site ended at its start"
     sleep 0.1
   done
   grep '^listening on' "$work/$site.sim" | sed 's/^listening on //' >"$work/$site.ports"
-  (($(wc -l <"$work/$site.ports") == 3)) || { echo "site $site did not start"; exit 1; }
+  (($(wc -l <"$work/$site.ports") == 3)) || fail "the simulator of $site did not start"
 }
 start_site site-a --scenario ready
 start_site site-b --scenario ready --scenario 1=nak:start:0x0040
 
+# How many start frames each router of every site has received so far.
+starts() {
+  local site port
+  for site in site-a site-b; do
+    while read -r port; do
+      echo "$site $port $(grep -c "^$port: \[[0-9]*\] start " "$work/$site.sim" || true)"
+    done < <(sed 's/.*://' "$work/$site.ports")
+  done
+}
+
+# One site of an inventory: SITE PORTS_FILE [VARIABLE: VALUE]...
 site_entry() {
-  local site=$1
+  local site=$1 ports=$2
+  shift 2
   echo "    $site:"
   echo "      ansible_connection: local"
-  echo "      ansible_python_interpreter: $(command -v python3)"
+  echo "      ansible_python_interpreter: \"{{ ansible_playbook_python }}\""
   echo "      zentrova_work_dir: $work/$site"
+  local line
+  for line in "$@"; do echo "      $line"; done
   echo "      routers:"
-  sed 's/^/        - /' "$work/$site.ports"
+  sed 's/^/        - /' "$work/$ports.ports"
 }
-{
+inventory_head() {
   echo "sites:"
   echo "  hosts:"
-  site_entry site-a
-  site_entry site-b
-} >"$work/inventory.yml"
+}
 
-export XDG_CONFIG_HOME=$work/config  # the window settings of this test alone
+# Each site machine has its own copy of the image, as real ones do: here they
+# share one machine, where two zentrova-cli preparing the same file at the
+# same moment would stop the second ("another program holds the file").
+sha256() { sha256sum "$1" | cut -d' ' -f1; }
+for site in site-a site-b site-c; do
+  cp "$image" "$work/$site.img"
+  cp "$image" "$work/$site-other.img"
+  printf 'another build' >>"$work/$site-other.img"
+done
+digest=$(sha256 "$image")
+other_digest=$(sha256 "$work/site-a-other.img")
+
+export XDG_CONFIG_HOME=$work/config # the window settings of this test alone
 export ANSIBLE_HOME=$work/ansible ANSIBLE_LOCAL_TEMP=$work/ansible/tmp ANSIBLE_NOCOLOR=1
 export ANSIBLE_RETRY_FILES_ENABLED=0 ANSIBLE_HOST_KEY_CHECKING=0
-status=0
-ansible-playbook -i "$work/inventory.yml" "$playbook_dir/flash.yml" \
-  -e "image=$image" -e "zentrova_cli_path=$bin/zentrova-cli" \
-  -e "zentrova_report_dir=$work/reports" -e zentrova_timeout=10 >"$work/play.log" 2>&1 || status=$?
-cat "$work/play.log"
-# site-b has a router that did not finish: the play fails there (status 2).
-((status == 2)) || { echo "ansible-playbook ended with $status, expected 2"; exit 1; }
+touch "$work/started"
 
-python3 - "$work/reports" "$work/site-a.ports" "$work/site-b.ports" <<'PY'
-import json, sys
-reports, ports_a, ports_b = sys.argv[1:4]
-def check(site, ports_file, finished, failed):
-    report = json.load(open(f"{reports}/{site}.json"))
-    assert report["format"] == "zentrova-report" and report["version"] == 2, report
-    routers = [r["router"] for r in report["routers"]]
-    expected = open(ports_file).read().split()
+# play NAME INVENTORY ARGUMENTS...: runs the playbook with the inventory of
+# that name in the test's folder, as an operator does from another folder
+# (cwd/); its output goes to NAME.log and is shown, its exit status to $status.
+mkdir "$work/cwd"
+play() {
+  local name=$1 inventory=$2
+  shift 2
+  status=0
+  (cd "$work/cwd" && ansible-playbook -i "$work/$inventory" "$playbook_dir/flash.yml" \
+    -e "zentrova_cli_path=$bin/zentrova-cli" -e zentrova_timeout=10 "$@") \
+    >"$work/$name.log" 2>&1 || status=$?
+  echo "=== $name: ansible-playbook ... $* (exit status $status)"
+  cat "$work/$name.log"
+}
+
+# Reads a run's log: the recap of each site and how each task ended there.
+cat >"$work/play_log.py" <<'PY'
+import re
+
+def recap(log):
+    """{site: {"ok": n, "changed": n, "failed": n, ...}} from the PLAY RECAP."""
+    text = open(log).read().split("PLAY RECAP")[-1]
+    return {m[1]: {k: int(v) for k, v in re.findall(r"(\w+)=(\d+)", m[2])}
+            for m in re.finditer(r"^(\S+)\s+:\s+(.*)$", text, re.M)}
+
+def outcome(log, task, site):
+    """How TASK ended on SITE: ok, changed, skipping, fatal (None: not run)."""
+    sections = re.split(r"^TASK \[", open(log).read(), flags=re.M)
+    for section in sections[1:]:
+        if section.startswith(task + "]"):
+            m = re.search(r"^(ok|changed|skipping|fatal|failed): \[" + re.escape(site) + r"\]",
+                          section, re.M)
+            return m[1] if m else None
+    return None
+
+def report(path):
+    import json
+    return json.load(open(path))
+PY
+
+echo "=== rollout"
+{
+  inventory_head
+  site_entry site-a site-a
+  site_entry site-b site-b
+} >"$work/inventory.yml"
+# `image`, the variable's first name, still names the image.
+play rollout inventory.yml -e "image=$work/{{ inventory_hostname }}.img"
+((status == 2)) || fail "site-b has a router that did not finish: exit status 2 expected"
+! grep -q 'reserved name' "$work/rollout.log" || fail "a variable uses a name Ansible reserves"
+[[ -z $(find "$playbook_dir" -newer "$work/started") ]] ||
+  fail "the playbook wrote into its own folder: $(find "$playbook_dir" -newer "$work/started")"
+python3 - "$work" "$digest" <<'PY'
+import sys
+work, digest = sys.argv[1:3]
+sys.path.insert(0, work)
+from play_log import outcome, recap, report
+def check(site, finished, failed):
+    r = report(f"{work}/reports/{site}.json")  # beside the inventory
+    assert r["format"] == "zentrova-report" and r["version"] == 2, r
+    assert r["image"]["sha256"] == digest, r["image"]
+    routers = [x["router"] for x in r["routers"]]
+    expected = open(f"{work}/{site}.ports").read().split()
     assert routers == expected, (site, routers, expected)
-    totals = report["totals"]
+    totals = r["totals"]
     assert (totals["finished"], totals["failed"]) == (finished, failed), (site, totals)
-    return report
-check("site-a", ports_a, 3, 0)
-b = check("site-b", ports_b, 2, 1)
+    return r
+check("site-a", 3, 0)
+b = check("site-b", 2, 1)
 assert b["routers"][1]["ending"] == "nak" and b["routers"][1]["nakCode"] == 0x40, b["routers"][1]
+log = f"{work}/rollout.log"
+assert outcome(log, "Write the image into the routers", "site-a") == "changed"
+assert outcome(log, "Write the image into the routers", "site-b") == "changed"
+sites = recap(log)
+assert sites["site-a"]["failed"] == 0 and sites["site-b"]["failed"] == 1, sites
+# The failure names the router and its cause.
+assert "the router refused with NAK code 0x0040" in open(log).read()
 print("both reports came home and tell each router's result")
 PY
+# The documentation's jq line, as printed, from the inventory's folder.
+if command -v jq >/dev/null; then
+  jq_line=$(grep -m1 '^    jq ' "$playbook_dir/../fleet.md" | sed 's/^    //')
+  echo "\$ $jq_line"
+  jq_out=$(cd "$work" && bash -c "$jq_line")
+  echo "$jq_out"
+  expected=$(sed -n 2p "$work/site-b.ports")
+  [[ $jq_out == "$expected"$'\t'nak$'\t'* && $(wc -l <<<"$jq_out") == 1 ]] ||
+    fail "the jq line of docs/fleet.md should name $expected alone"
+fi
+starts >"$work/starts-after-rollout"
+cp -r "$work/reports" "$work/reports-after-rollout"
+
+echo "=== check"
+{
+  inventory_head
+  site_entry site-a site-a "zentrova_image: $work/site-a.img" "zentrova_sha256: $digest"
+  site_entry site-b site-b "zentrova_image: $work/missing.img"
+  site_entry site-c site-a "zentrova_image: $work/site-c.img" "zentrova_sha256: $other_digest"
+} >"$work/check.yml"
+play check check.yml --check
+((status == 2)) || fail "check mode must fail where the run could not start"
+starts | diff "$work/starts-after-rollout" - || fail "check mode sent a start frame"
+diff -r "$work/reports-after-rollout" "$work/reports" || fail "check mode brought a report home"
+[[ ! -e $work/site-c ]] || fail "check mode created site-c's folder"
+python3 - "$work" "$digest" "$other_digest" <<'PY'
+import sys
+work, digest, other = sys.argv[1:4]
+sys.path.insert(0, work)
+from play_log import outcome, recap
+log = f"{work}/check.log"
+text = open(log).read()
+sites = recap(log)
+# site-a would start and write nothing: green, and "ok".
+assert sites["site-a"]["failed"] == 0 and sites["site-a"]["changed"] == 0, sites
+assert outcome(log, "What the run writes", "site-a") == "ok"
+assert "nothing: every router of the last report finished" in text
+# site-b: its image is missing, said by zentrova-cli's own words.
+assert sites["site-b"]["failed"] == 1, sites
+assert outcome(log, "Check the run (download --dry-run)", "site-b") == "fatal"
+assert f"cannot open {work}/missing.img: no such file or folder" in text
+# site-c: the image is not the release's.
+assert sites["site-c"]["failed"] == 1, sites
+assert f"has the SHA-256 {digest}, not {other}" in text
+print("check mode starts where the run would, fails where it could not, and touches nothing")
+PY
+
+echo "=== again"
+play again inventory.yml -e "image=$work/{{ inventory_hostname }}.img"
+((status == 2)) || fail "site-b's refusing router still does not finish: exit status 2 expected"
+starts >"$work/starts-after-again"
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+sys.path.insert(0, work)
+from play_log import outcome, recap, report
+log = f"{work}/again.log"
+sites = recap(log)
+# Nothing left to write at site-a: "ok", nothing changed anywhere.
+assert sites["site-a"]["changed"] == 0 and sites["site-a"]["failed"] == 0, sites
+assert outcome(log, "Write the image into the routers", "site-a") == "ok"
+# site-b wrote again only into the router that had refused, which refused
+# again: nothing written, so not "changed".
+assert outcome(log, "Write the image into the routers", "site-b") == "ok"
+b = report(f"{work}/reports/site-b.json")
+refusing = open(f"{work}/site-b.ports").read().split()[1]
+assert [(r["router"], r["ending"]) for r in b["routers"]] == [(refusing, "nak")], b["routers"]
+# The simulators saw it so: one new start frame, at the refusing router.
+before = open(f"{work}/starts-after-rollout").read().split("\n")
+after = open(f"{work}/starts-after-again").read().split("\n")
+changed = [(b, a) for b, a in zip(before, after) if b != a]
+port = refusing.split(":")[1]
+assert len(changed) == 1 and changed[0][1].split()[:2] == ["site-b", port], changed
+print("the second run wrote only where the first did not finish")
+PY
+cmp "$work/reports-after-rollout/site-a.json" "$work/reports/site-a.json" ||
+  fail "site-a's report changed, with nothing run"
+cp -r "$work/reports" "$work/reports-after-again"
+
+echo "=== canary"
+{
+  inventory_head
+  site_entry site-b site-b "zentrova_canary: 2"
+  site_entry site-a site-a
+} >"$work/canary.yml"
+play canary canary.yml -e "zentrova_image=$work/{{ inventory_hostname }}-other.img" \
+  -e "zentrova_sha256=$other_digest" \
+  -e zentrova_serial=1 -e zentrova_report_dir=canary-reports
+((status == 2)) || fail "the canary site fails: exit status 2 expected"
+starts >"$work/starts-after-canary"
+diff -r "$work/reports-after-again" "$work/reports" || fail "the canary run wrote into reports/"
+python3 - "$work" "$other_digest" <<'PY'
+import os, sys
+work, other = sys.argv[1:3]
+sys.path.insert(0, work)
+from play_log import recap, report
+log = f"{work}/canary.log"
+# site-a never started: not in the recap, no router of it touched.
+assert "[site-a]" not in open(log).read() and "site-a" not in recap(log), recap(log)
+before = open(f"{work}/starts-after-again").read().split("\n")
+after = open(f"{work}/starts-after-canary").read().split("\n")
+assert [b for b in before if b.startswith("site-a")] == [a for a in after if a.startswith("site-a")]
+# site-b ran every router with the new image (a new digest is a new rollout),
+# its first two as zentrova_canary; the report came into the folder named,
+# taken from where ansible-playbook ran.
+assert not os.path.exists(f"{work}/cwd/canary-reports/site-a.json")
+b = report(f"{work}/cwd/canary-reports/site-b.json")
+assert b["image"]["sha256"] == other, b["image"]
+assert [(r["result"], r["ending"]) for r in b["routers"]] == [
+    ("finished", "finished"), ("failed", "nak"), ("skipped", "canary-failed")], b["routers"]
+print("the failing canary site stopped the rollout")
+PY
+echo "all four runs went as an operator expects"
