@@ -230,7 +230,7 @@ int RunDownloadCommand(int argc, char* argv[], const Console& given) {
       FormatText(result.image->verified ? CliText::WouldSendCompressed : CliText::WouldSend,
                  {ShownName(result.image->path).toStdString(), std::to_string(result.image->length),
                   result.image->versionText.toStdString()});
-  std::fprintf(console.out, "%s\n", line.c_str());
+  if (machine.Events() == nullptr) std::fprintf(console.out, "%s\n", line.c_str());
   return machine.FinishDryRun(result.image) ? 0 : 1;
 }
 

@@ -75,7 +75,12 @@ bool MachineOutput::Finish(const std::optional<ImageReport>& image,
     if (!endsGiven) {
       for (const RouterResult& result : results) m_events->Ended(result);
     }
-    m_events->Summary(results, m_audit);
+    QJsonObject more = m_audit;
+    if (m_dryRun) {  // what would have been sent, in place of the "Would send" line
+      more.insert("dryRun", true);
+      more.insert("image", RunReport(m_command, image, results, 0).object()["image"]);
+    }
+    m_events->Summary(results, more);
   }
   bool written = true;
   if (m_record) {

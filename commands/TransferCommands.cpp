@@ -127,8 +127,16 @@ CommandResult TransferCommands::Download(const DownloadRequest& request) {
   std::optional<PreparedImage> image = PrepareFirmware(merquonMode, request.compress);
   CommandResult result{{}, {}, m_lastOutcome};
   if (image) {
-    result.image = ReportOf(*image, request.imageDigest ? image->copy.Sha256Hex() : QByteArray());
-    m_operator.EnableDownload(true);
+    // Checked as the real run checks it: a digest other than the one asked
+    // for stops the dry run too.
+    result = Prepared(std::move(*image), false, QString(), request.imageDigest,
+                      request.expectedSha256, request.expectedSha256Report);
+    if (result.transfer) {
+      result.transfer.reset();
+      m_operator.EnableDownload(true);
+    } else {
+      result.image.reset();
+    }
   }
   m_scratch.reset();  // removes everything the dry run wrote
   return result;

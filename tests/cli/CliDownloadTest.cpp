@@ -183,6 +183,25 @@ TEST_F(CliDownloadTest, DryRunTellsWhatWouldBeSent) {
   const QDateTime started = QDateTime::fromString(report["started"].toString(), Qt::ISODateWithMs);
   EXPECT_TRUE(report["started"].toString().endsWith(u'Z')) << "UTC";
   EXPECT_LE(qAbs(started.secsTo(QDateTime::currentDateTimeUtc())), 60);
+
+  // The digest is checked as the real run checks it.
+  const QString digest = report["image"].toObject()["sha256"].toString();
+  EXPECT_EQ(Cli({"download", "--dry-run", "--sha256", digest, path}).exitCode, 0);
+  const Result other =
+      Cli({"download", "--dry-run", "--sha256", QString(64, u'0'), "--report", "other.json", path});
+  EXPECT_EQ(other.exitCode, 1);
+  EXPECT_FALSE(other.out.contains(QStringLiteral("Would send"))) << other.out.toStdString();
+  EXPECT_TRUE(other.err.contains(digest)) << other.err.toStdString();
+
+  // With --json standard output is JSON lines alone: the summary tells it.
+  const Result json = Cli({"download", "--dry-run", "--json", path});
+  EXPECT_EQ(json.exitCode, 0) << json.err.toStdString();
+  const QStringList lines = json.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1) << json.out.toStdString();
+  const QJsonObject summary = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+  EXPECT_EQ(summary["event"].toString(), "summary");
+  EXPECT_TRUE(summary["dryRun"].toBool());
+  EXPECT_EQ(summary["image"].toObject()["length"].toInt(), 3000);
 }
 
 TEST_F(CliDownloadTest, ModuleIsWrittenIntoTheSpecialSector) {
