@@ -245,9 +245,10 @@ assert "nothing: every router of the last report finished" in text
 assert sites["site-b"]["failed"] == 1, sites
 assert outcome(log, "Check the run (download --dry-run)", "site-b") == "fatal"
 assert f"cannot open {work}/missing.img: no such file or folder" in text
-# site-c: the image is not the release's.
+# site-c: the image is not the release's: the check's dry run says so.
 assert sites["site-c"]["failed"] == 1, sites
-assert f"has the SHA-256 {digest}, not {other}" in text
+assert outcome(log, "Check the run (download --dry-run)", "site-c") == "fatal"
+assert f"site-c.img is {digest}, not the one given" in text
 print("check mode starts where the run would, fails where it could not, and touches nothing")
 PY
 
