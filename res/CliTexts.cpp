@@ -12,7 +12,7 @@ TextPair TextsOf(CliText text) {
       return {"Would send %1: %2 bytes, %3", "送信するイメージ %1: %2 バイト、%3"};
     case CliText::WouldSendCompressed:
       return {"Would send %1: %2 bytes, %3, compressed and verified",
-              "送信するイメージ %1: %2 バイト、%3、圧縮済みで検証済み"};
+              "送信するイメージ %1: %2 バイト (圧縮済みで検証済み)、%3"};
     case CliText::SRecordInfo:
       return {
           "S-record file: %1 data records, %2 bytes from %3 to %4 (no image yet: zentrova-cli "

@@ -64,6 +64,14 @@ TEST_F(CliDownloadTest, CompressedSRecordImageSendsInterImg) {
   Finish(m_router, 10000);
   EXPECT_EQ(Read("received.img"), Read("Inter.img"));
   EXPECT_TRUE(Read("Inter.img").endsWith("VUXO"));
+
+  // What a dry run would send, as one Japanese sentence with the version after it.
+  const Result dry = RunInJapanese(
+      "zentrova-cli", {"download", "--dry-run", "--compress", "--base-address", "20000", path});
+  EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+  EXPECT_TRUE(dry.out.contains(
+      QStringLiteral("バイト (圧縮済みで検証済み)、ファームウェアのバージョンは 3.0.1 です。\n")))
+      << dry.out.toStdString();
 }
 
 TEST_F(CliDownloadTest, EndingsGiveTheirExitStatusAndExplainTheCause) {
