@@ -4,20 +4,11 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <optional>
+
+#include "transfer/CClntSocket.h"
 
 namespace zentrova {
-
-namespace {
-
-// The first IPv4 address of a lookup, dotted, or empty.
-QString FirstIpv4(const QHostInfo& info) {
-  for (const QHostAddress& address : info.addresses()) {
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) return address.toString();
-  }
-  return {};
-}
-
-}  // namespace
 
 void ResolveRouters(std::vector<RouterAddress>& routers) {
   QHash<QString, QString> resolved;  // host -> address (empty: did not resolve)
@@ -37,7 +28,10 @@ void ResolveRouters(std::vector<RouterAddress>& routers) {
     ++pending;
     QHostInfo::lookupHost(router.host, &loop,
                           [&resolved, &pending, &loop, host = router.host](const QHostInfo& info) {
-                            resolved[host] = FirstIpv4(info);
+                            ConnectFailure unresolved;  // told when the router connects
+                            const std::optional<QHostAddress> address =
+                                Ipv4AddressOf(host, info, unresolved);
+                            resolved[host] = address ? address->toString() : QString();
                             if (--pending == 0) loop.quit();
                           });
   }
