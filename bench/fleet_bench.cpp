@@ -67,7 +67,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/Fleet.h"
+#include "cli/RouterRun.h"
+#include "cli/RunEngine.h"
 #include "cli/OpenFiles.h"
 #include "commands/Explanation.h"
 #include "transfer/EventLoopChoice.h"
@@ -316,7 +317,7 @@ struct Run {
 };
 
 std::optional<Run> FlashFleet(int count, const Options& options, std::uint64_t openFiles,
-                              const zentrova::FleetImage& image, const zentrova::Console& console) {
+                              const zentrova::TransferRequest& image, const zentrova::Console& console) {
   const int fitting = static_cast<int>(std::max<std::uint64_t>(
       (openFiles > kSimFilesReserve ? openFiles - kSimFilesReserve : 0) / kSimFilesPerRouter, 1));
   const int perSim = options.routersPerSim > 0 ? std::min(options.routersPerSim, fitting) : fitting;
@@ -349,15 +350,17 @@ std::optional<Run> FlashFleet(int count, const Options& options, std::uint64_t o
     routers.insert(routers.end(), listening->begin(), listening->end());
   }
 
-  zentrova::FleetOptions fleetOptions;
+  zentrova::RolloutLimits limits;
   // As zentrova-cli does it: no more at once than the open-files limit holds.
-  fleetOptions.parallel = options.keepParallel ? count
-                                               : zentrova::TransfersWithin(
-                                                     count, openFiles, zentrova::OpenDescriptors());
-  fleetOptions.timeoutSeconds = 60;
+  limits.parallel = options.keepParallel ? count
+                                         : zentrova::TransfersWithin(count, openFiles,
+                                                                     zentrova::OpenDescriptors());
+  zentrova::RouterTransferSetup setup;
+  setup.timeoutSeconds = 60;
+  setup.fleet = count > 1;
   Run run;
   run.routers = count;
-  run.parallel = fleetOptions.parallel;
+  run.parallel = limits.parallel;
   run.sims = sims;
   run.timeWaitPorts = TimeWaitPorts(EphemeralPorts());
   const long before = StatusKiB("VmRSS");
@@ -366,8 +369,11 @@ std::optional<Run> FlashFleet(int count, const Options& options, std::uint64_t o
   QElapsedTimer clock;
   clock.start();
   {
-    zentrova::Fleet fleet(routers, fleetOptions, console);
-    for (const zentrova::RouterResult& result : fleet.Run(image)) {
+    zentrova::Screen screen(console);
+    zentrova::RunView nothingShown;
+    zentrova::RunEngine engine(routers, limits, nothingShown);
+    for (const zentrova::RouterResult& result :
+         engine.Run(zentrova::DownloadJobs(image, setup, screen, nothingShown))) {
       run.routerSeconds.push_back(result.seconds);
       if (result.result == zentrova::RouterResult::Result::Finished) {
         ++run.finished;
@@ -448,7 +454,13 @@ int main(int argc, char* argv[]) {
 
   std::FILE* nowhere = std::fopen("/dev/null", "we");
   const zentrova::Console console{nowhere, nowhere, nullptr};
-  const zentrova::FleetImage image{Image(options->imageBytes), "bench.img", false, {}};
+  const QByteArray bytes = Image(options->imageBytes);
+  const zentrova::TransferRequest image{zentrova::ImageFile(),
+                                        QStringLiteral("bench.img"),
+                                        static_cast<std::uint32_t>(bytes.size()),
+                                        false,
+                                        {},
+                                        bytes};
 
   if (!FlashFleet(1, *options, openFiles, image, console)) return 1;  // the one-time costs
   std::printf("image %lld bytes, open-files limit %llu\n",

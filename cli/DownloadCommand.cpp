@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/FleetRun.h"
 #include "cli/MachineOutput.h"
 #include "cli/RerunReport.h"
 #include "cli/RouterList.h"
 #include "cli/RouterResolution.h"
-#include "cli/RouterSession.h"
+#include "cli/RouterRun.h"
 #include "cli/Screen.h"
 #include "cli/StandardInput.h"
 #include "cli/TransferOptions.h"
@@ -150,7 +149,7 @@ std::optional<int> ReadRerun(const TransferOptions& options, const CommandArgume
     std::fprintf(
         console.err, "%s\n",
         FormatText(CliText::NothingToRerun, {report, std::to_string(plan->finished)}).c_str());
-    machine.Finish(std::nullopt, {}, false);
+    machine.RunEnded(std::nullopt, {});
     return 0;
   }
   return std::nullopt;
@@ -217,15 +216,12 @@ int RunDownloadCommand(int argc, char* argv[], const Console& given) {
   const auto download = [&request](TransferCommands& commands) {
     return commands.Download(request);
   };
-  if (routerList.size() > 1 && !options.dryRun) {
-    return RunFleet(options, answers, routerList, console, machine, download);
-  }
   // A dry run may name no router: the window's host and port stand in.
-  const RouterAddress router =
-      routerList.empty() ? RouterAddress{request.host, request.port, {}} : routerList.front();
-  RouterSession session(options, answers, router, console, machine);
-  const CommandResult& result = session.Prepare(download);
-  if (!options.dryRun || !result.image) return session.Finish();
+  std::vector<RouterAddress> written = routerList;
+  if (written.empty()) written.push_back(RouterAddress{request.host, request.port, {}});
+  RouterRun run(options, answers, std::move(written), console, machine);
+  const CommandResult& result = run.Prepare(download);
+  if (!options.dryRun || !result.image) return run.Write();
   const std::string line =
       FormatText(result.image->verified ? CliText::WouldSendCompressed : CliText::WouldSend,
                  {ShownName(result.image->path).toStdString(), std::to_string(result.image->length),
@@ -290,12 +286,9 @@ int RunModuleCommand(int argc, char* argv[], const Console& given) {
   const auto download = [&request](TransferCommands& commands) {
     return commands.DownloadUserModule(request);
   };
-  if (routerList.size() > 1) {
-    return RunFleet(options, answers, routerList, console, machine, download);
-  }
-  RouterSession session(options, answers, routerList.front(), console, machine);
-  session.Prepare(download);
-  return session.Finish();
+  RouterRun run(options, answers, routerList, console, machine);
+  run.Prepare(download);
+  return run.Write();
 }
 
 CommandDescription DescribeDownloadCommand() {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Fleet.h"
+#include "cli/RouterResult.h"
 #include "cli/RouterList.h"
 #include "commands/TransferCommands.h"
 #include "image/OutputFile.h"

@@ -69,10 +69,20 @@ std::optional<Outcome> MachineOutput::Open(const std::string& path,
   return outcome;
 }
 
-bool MachineOutput::Finish(const std::optional<ImageReport>& image,
-                           const std::vector<RouterResult>& results, bool endsGiven) {
+void MachineOutput::Step(const RouterAddress& router, TransferStep step, std::uint64_t bytes) {
+  if (m_events) m_events->Step(router, step, bytes);
+}
+
+void MachineOutput::RouterEnded(const RouterResult& result) {
+  if (!m_events) return;
+  m_events->Ended(result);
+  m_endsGiven = true;
+}
+
+bool MachineOutput::RunEnded(const std::optional<ImageReport>& image,
+                             const std::vector<RouterResult>& results) {
   if (m_events) {
-    if (!endsGiven) {
+    if (!m_endsGiven) {
       for (const RouterResult& result : results) m_events->Ended(result);
     }
     QJsonObject more = m_audit;
@@ -111,7 +121,7 @@ bool MachineOutput::WriteJson(OutputFile& file, const QJsonDocument& document, C
 
 bool MachineOutput::FinishDryRun(const std::optional<ImageReport>& image) {
   m_dryRun = true;
-  return Finish(image, {}, false);
+  return RunEnded(image, {});
 }
 
 }  // namespace zentrova

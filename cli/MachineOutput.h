@@ -16,7 +16,8 @@
 #include "cli/CommandArguments.h"
 #include "cli/Console.h"
 #include "cli/ExchangeRecorder.h"
-#include "cli/Fleet.h"
+#include "cli/RouterResult.h"
+#include "cli/RunView.h"
 #include "cli/JsonOutput.h"
 #include "cli/TransferOptions.h"
 #include "commands/TransferCommands.h"
@@ -26,7 +27,7 @@
 
 namespace zentrova {
 
-class MachineOutput {
+class MachineOutput final : public RunView {
  public:
   // `arguments`, the command's own, go into a --record capture.
   MachineOutput(const TransferOptions& options, std::string command, const Console& console,
@@ -44,16 +45,19 @@ class MachineOutput {
   bool WantsImageDigest() const { return m_report != nullptr || m_recording.has_value(); }
   // --record: what each router's transfer tells of its exchange (nothing
   // when the run records nothing).
-  ExchangeObserver* Recorder(const RouterAddress& router) {
+  ExchangeObserver* ExchangeOf(const RouterAddress& router) override {
     return m_recording ? &m_recording->Recorder(router) : nullptr;
   }
+  // --json: each step and each router's end as it comes.
+  void Step(const RouterAddress& router, TransferStep step, std::uint64_t bytes) override;
+  void RouterEnded(const RouterResult& result) override;
   double Seconds() const { return static_cast<double>(m_clock.elapsed()) / 1000.0; }
 
-  // The end of the run: the routers' end events (unless they were given as
-  // each router ended), the summary event and the report. False when the
+  // The end of the run: the end events of the routers that ended before
+  // any was started, the summary event and the report. False when the
   // report could not be written, which is said on the error stream.
-  bool Finish(const std::optional<ImageReport>& image, const std::vector<RouterResult>& results,
-              bool endsGiven);
+  bool RunEnded(const std::optional<ImageReport>& image,
+                const std::vector<RouterResult>& results) override;
   // The end of a dry run: the report of what would have been sent (the
   // image, no router), marked as such.
   bool FinishDryRun(const std::optional<ImageReport>& image);
@@ -72,6 +76,7 @@ class MachineOutput {
   std::unique_ptr<OutputFile> m_record;  // likewise
   QElapsedTimer m_clock;
   bool m_dryRun = false;
+  bool m_endsGiven = false;  // a router's end event was written as it ended
   // What an audit needs of the run: the tool and its version, the machine,
   // and when the run started (UTC, ISO 8601).
   QJsonObject m_audit;

@@ -47,6 +47,8 @@ class Screen {
   bool HasStatusLine() const { return m_statusLine; }
   // The width of the terminal the status line is drawn on.
   int Columns() const;
+  // The stream a prompt's answer is read from.
+  std::FILE* In() const { return m_console.in; }
 
  private:
   void Erase();

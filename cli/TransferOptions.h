@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/Fleet.h"
 #include "cli/OptionTable.h"
 
 namespace zentrova {
+
+// The command line's defaults for a download, into one router or many.
+inline constexpr int kDefaultParallel = 16;
+inline constexpr int kDefaultTimeoutSeconds = 60;
 
 // What download and module share.
 struct TransferOptions {

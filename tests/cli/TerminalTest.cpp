@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <csignal>
 
-#include "cli/CliOperator.h"
+#include "cli/ConsoleOperator.h"
 #include "cli/Screen.h"
 #include "tests/cli/CliFixture.h"
 
@@ -274,7 +274,7 @@ TEST(PermanentWriteQuestion, OkAndYesInTheirUsualSpellingsAreOkAndAnythingElseIs
                  {"n\n", false},     {"no\n", false},  {"oops\n", false}, {"yesterday\n", false},
                  {"okay?\n", false}, {"はい\n", false}};
   for (const auto& answer : answers) {
-    EXPECT_EQ(CliOperator::IsOk(answer.typed), answer.ok) << answer.typed;
+    EXPECT_EQ(ConsoleOperator::IsOk(answer.typed), answer.ok) << answer.typed;
   }
 }
 
