@@ -220,8 +220,8 @@ int RunDownloadCommand(int argc, char* argv[], const Console& given) {
   std::vector<RouterAddress> written = routerList;
   if (written.empty()) written.push_back(RouterAddress{request.host, request.port, {}});
   RouterRun run(options, answers, std::move(written), console, machine);
-  const CommandResult& result = run.Prepare(download);
-  if (!options.dryRun || !result.image) return run.Write();
+  CommandResult result = run.Prepare(download);
+  if (!options.dryRun || !result.image) return run.Write(std::move(result));
   const std::string line =
       FormatText(result.image->verified ? CliText::WouldSendCompressed : CliText::WouldSend,
                  {ShownName(result.image->path).toStdString(), std::to_string(result.image->length),
@@ -287,8 +287,7 @@ int RunModuleCommand(int argc, char* argv[], const Console& given) {
     return commands.DownloadUserModule(request);
   };
   RouterRun run(options, answers, routerList, console, machine);
-  run.Prepare(download);
-  return run.Write();
+  return run.Write(run.Prepare(download));
 }
 
 CommandDescription DescribeDownloadCommand() {

@@ -113,12 +113,10 @@ RouterRun::RouterRun(const TransferOptions& options, CliAnswers answers,
       m_preparing(m_answers, m_screen, {{}, false, true, machine.Events() == nullptr}),
       m_commands(m_preparing, m_settings) {}
 
-const CommandResult& RouterRun::Prepare(const Command& command) {
-  m_result = command(m_commands);
-  return m_result;
-}
+CommandResult RouterRun::Prepare(const Command& command) { return command(m_commands); }
 
-int RouterRun::StoppedBeforeAnyRouter(const Outcome& outcome) {
+int RouterRun::StoppedBeforeAnyRouter(const std::optional<ImageReport>& image,
+                                      const Outcome& outcome) {
   m_screen.ClearStatus();
   m_preparing.TellCause();
   std::vector<RouterResult> results;
@@ -126,7 +124,7 @@ int RouterRun::StoppedBeforeAnyRouter(const Outcome& outcome) {
   for (const RouterAddress& router : m_routers) {
     results.push_back(MakeRouterResult(router, outcome, 0, 0));
   }
-  m_machine.RunEnded(m_result.image, results);
+  m_machine.RunEnded(image, results);
   return 1;
 }
 
@@ -161,13 +159,15 @@ RolloutLimits RouterRun::Limits() const {
   return limits;
 }
 
-int RouterRun::Write() {
-  if (!m_result.transfer) return StoppedBeforeAnyRouter(m_result.outcome);
+int RouterRun::Write(CommandResult prepared) {
+  if (!prepared.transfer) return StoppedBeforeAnyRouter(prepared.image, prepared.outcome);
   Outcome unreadable;
-  if (!ShareImage(*m_result.transfer, m_preparing, unreadable)) {
-    return StoppedBeforeAnyRouter(unreadable);
+  if (!ShareImage(*prepared.transfer, m_preparing, unreadable)) {
+    return StoppedBeforeAnyRouter(prepared.image, unreadable);
   }
-  if (!ConfirmForTheRun()) return StoppedBeforeAnyRouter(MakeOutcome(Ending::Cancelled));
+  if (!ConfirmForTheRun()) {
+    return StoppedBeforeAnyRouter(prepared.image, MakeOutcome(Ending::Cancelled));
+  }
 
   RouterTransferSetup setup;
   setup.answers = m_answers;
@@ -185,8 +185,8 @@ int RouterRun::Write() {
   });
   interrupts.Enable();
   const std::vector<RouterResult> results =
-      engine.Run(DownloadJobs(*m_result.transfer, setup, m_screen, views));
-  const bool reported = views.RunEnded(m_result.image, results);
+      engine.Run(DownloadJobs(*prepared.transfer, setup, m_screen, views));
+  const bool reported = views.RunEnded(prepared.image, results);
   if (signal != 0) return ExitStatusForSignal(signal);
   return FleetTotals::Of(results).AllFinished() && reported ? 0 : 1;
 }

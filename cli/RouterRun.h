@@ -85,13 +85,13 @@ class RouterRun {
 
   // Runs the command, which prepares the image (and stops with its box and
   // cause when it cannot).
-  const CommandResult& Prepare(const Command& command);
-  // Writes the prepared image into every router; gives the exit status of
+  CommandResult Prepare(const Command& command);
+  // Writes the image `prepared` into every router; gives the exit status of
   // the whole run. A stop of the preparation is every router's ending.
-  int Write();
+  int Write(CommandResult prepared);
 
  private:
-  int StoppedBeforeAnyRouter(const Outcome& outcome);
+  int StoppedBeforeAnyRouter(const std::optional<ImageReport>& image, const Outcome& outcome);
   bool ConfirmForTheRun();
   RolloutLimits Limits() const;
 
@@ -104,7 +104,6 @@ class RouterRun {
   SettingsStore m_settings;
   ConsoleOperator m_preparing;
   TransferCommands m_commands;
-  CommandResult m_result;
 };
 
 }  // namespace zentrova
