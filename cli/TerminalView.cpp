@@ -20,16 +20,15 @@ void TerminalView::RunStarting(std::size_t routers, std::size_t canaries) {
   m_fleet = routers > 1;
   if (canaries == 0) return;
   const std::size_t others = routers - canaries;
-  Note(others == 0 ? FormatText(CliText::CanaryAll, {std::to_string(canaries)})
-                   : FormatText(CliText::CanaryFirst,
-                                {std::to_string(canaries), std::to_string(others)}));
+  Note(others == 0
+           ? FormatText(CliText::CanaryAll, {std::to_string(canaries)})
+           : FormatText(CliText::CanaryFirst, {std::to_string(canaries), std::to_string(others)}));
 }
 
 void TerminalView::RolloutDecided(const RolloutRules::Decision& decision, std::size_t canaries,
                                   std::size_t notStarted) {
   if (decision.canariesPassed) {
-    Note(FormatText(CliText::CanaryPassed,
-                    {std::to_string(canaries), std::to_string(notStarted)}));
+    Note(FormatText(CliText::CanaryPassed, {std::to_string(canaries), std::to_string(notStarted)}));
   }
   if (!decision.holdBack || notStarted == 0) return;
   m_screen.Line(Screen::Kind::Message,
@@ -76,13 +75,13 @@ void TerminalView::ShowStatusLine(const RunProgress& progress) {
   const auto count = [&progress](RouterResult::Result result) {
     return std::to_string(progress.endedAs[static_cast<std::size_t>(result)]);
   };
-  m_screen.SetStatus(FormatText(
-      CliText::FleetProgress,
-      {std::to_string(progress.ended), std::to_string(progress.routers),
-       count(RouterResult::Result::Finished), count(RouterResult::Result::Failed),
-       count(RouterResult::Result::Skipped), count(RouterResult::Result::Cancelled),
-       std::to_string(progress.running - progress.waiting), std::to_string(progress.waiting),
-       std::to_string(progress.sent)}));
+  m_screen.SetStatus(
+      FormatText(CliText::FleetProgress,
+                 {std::to_string(progress.ended), std::to_string(progress.routers),
+                  count(RouterResult::Result::Finished), count(RouterResult::Result::Failed),
+                  count(RouterResult::Result::Skipped), count(RouterResult::Result::Cancelled),
+                  std::to_string(progress.running - progress.waiting),
+                  std::to_string(progress.waiting), std::to_string(progress.sent)}));
 }
 
 bool TerminalView::RunEnded(const std::optional<ImageReport>&,
