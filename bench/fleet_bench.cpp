@@ -357,6 +357,7 @@ std::optional<Run> FlashFleet(int count, const Options& options, std::uint64_t o
                         ? count
                         : zentrova::TransfersWithin(count, openFiles, zentrova::OpenDescriptors());
   zentrova::RouterTransferSetup setup;
+  setup.answers.confirmWrite = true;  // as --yes answers it
   setup.timeoutSeconds = 60;
   setup.fleet = count > 1;
   Run run;
