@@ -6,7 +6,7 @@
 
 #include "cli/Report.h"
 #include "commands/Explanation.h"
-#include "commands/StepOutcomes.h"
+#include "explain/FileNames.h"
 #include "res/CliTexts.h"
 #include "res/UsageTexts.h"
 

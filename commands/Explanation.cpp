@@ -1,15 +1,15 @@
 #include "commands/Explanation.h"
 
 #include <cerrno>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "commands/StepOutcomes.h"
+#include "explain/ErrorWords.h"
+#include "explain/FileNames.h"
+#include "explain/RejectionWords.h"
 #include "image/OutputFile.h"
 #include "res/CauseTexts.h"
-#include "res/ConversionTexts.h"
 
 namespace zentrova {
 
@@ -71,32 +71,6 @@ Words OutputWords(const std::string& path, int error, Language language) {
       return {CauseText::OutputUnwritable, {path, why}, CauseText::HintCheckFolder, {}};
   }
 }
-
-}  // namespace
-
-QString OutputErrorWords(int error, Language language) {
-  const auto own = [language](CauseText text, std::initializer_list<std::string_view> values = {}) {
-    return QString::fromStdString(FormatText(text, values, language));
-  };
-  switch (error) {
-    case kErrorOutputIsFolder:
-      return own(CauseText::OutputIsFolder);
-    case kErrorOutputDanglingLink:
-      return own(CauseText::OutputDanglingLink);
-    case kErrorOutputUnsupported:
-      return own(CauseText::OutputUnsupported);
-    case kErrorOutputNoReader:
-      return own(CauseText::OutputNoReader,
-                 {std::to_string(
-                     std::chrono::duration_cast<std::chrono::seconds>(kFifoReaderWait).count())});
-    case EPIPE:
-      return own(CauseText::OutputReaderStopped);
-    default:
-      return QString::fromStdString(ErrorNumberText(error, language));
-  }
-}
-
-namespace {
 
 // A connection that found no descriptor left for its socket: the machine's
 // limit, not the router, and running fewer at once helps.

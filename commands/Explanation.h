@@ -25,9 +25,5 @@ Explanation Explain(const Outcome& outcome, Language language);
 // The ending's name for machines (reports, JSON events): "finished", "nak", ...
 const char* EndingName(Ending ending);
 Explanation Explain(const Outcome& outcome);  // in CurrentLanguage()
-// Why an output could not be written (an OutputFile's Error()): the
-// program's own words for an output it refused or for the errno value
-// (ErrorNumberText).
-QString OutputErrorWords(int error, Language language);
 
 }  // namespace zentrova

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "commands/Explanation.h"
+#include "explain/ErrorWords.h"
 #include "image/OutputFile.h"
 #include "res/Texts.h"
 #include "res/WindowTexts.h"
