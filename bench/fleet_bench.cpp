@@ -69,7 +69,7 @@
 
 #include "cli/Fleet.h"
 #include "cli/OpenFiles.h"
-#include "commands/Explanation.h"
+#include "explain/Explanation.h"
 #include "transfer/EventLoopChoice.h"
 
 extern char** environ;

@@ -7,7 +7,7 @@
 
 #include "cli/JsonOutput.h"
 #include "cli/Report.h"
-#include "commands/Explanation.h"
+#include "explain/Explanation.h"
 #include "res/CliTexts.h"
 #include "res/Texts.h"
 
@@ -324,21 +324,6 @@ QString ResultWord(RouterResult::Result result) {
 
 QString Column(CliText text) { return QString::fromStdString(FormatText(text)); }
 
-RouterResult::Result ResultOf(Ending ending) {
-  switch (ending) {
-    case Ending::Finished:
-      return RouterResult::Result::Finished;
-    case Ending::Closed:
-    case Ending::NeverStarted:
-      return RouterResult::Result::Cancelled;
-    case Ending::CanaryFailed:
-    case Ending::FailureLimit:
-      return RouterResult::Result::Skipped;
-    default:
-      return RouterResult::Result::Failed;
-  }
-}
-
 // Each hint of the routers that did not finish, once, with how many
 // routers it is for, in the order the routers were given.
 QString SummaryHints(const std::vector<RouterResult>& results) {
@@ -365,38 +350,6 @@ QString SummaryHints(const std::vector<RouterResult>& results) {
 }
 
 }  // namespace
-
-RouterResult MakeRouterResult(const RouterAddress& router, const Outcome& outcome,
-                              std::uint64_t bytesAcknowledged, double seconds) {
-  RouterResult result;
-  result.router = router;
-  result.outcome = outcome;
-  result.result = ResultOf(outcome.ending);
-  result.bytesAcknowledged = bytesAcknowledged;
-  result.seconds = seconds;
-  return result;
-}
-
-FleetTotals FleetTotals::Of(const std::vector<RouterResult>& results) {
-  FleetTotals totals;
-  for (const RouterResult& result : results) {
-    switch (result.result) {
-      case RouterResult::Result::Finished:
-        ++totals.finished;
-        break;
-      case RouterResult::Result::Failed:
-        ++totals.failed;
-        break;
-      case RouterResult::Result::Cancelled:
-        ++totals.cancelled;
-        break;
-      case RouterResult::Result::Skipped:
-        ++totals.skipped;
-        break;
-    }
-  }
-  return totals;
-}
 
 std::string FleetSummary(const std::vector<RouterResult>& results) {
   // Columns are as wide as the terminal shows them: kana and kanji take two.

@@ -17,6 +17,7 @@
 
 #include "cli/Console.h"
 #include "cli/RouterList.h"
+#include "cli/RouterResult.h"
 #include "cli/Screen.h"
 #include "transfer/CTransfer.h"
 #include "transfer/Outcome.h"
@@ -47,35 +48,6 @@ struct FleetOptions {
   JsonEvents* events = nullptr;  // --json: events in place of the log lines
   // --record: the observer of each router's exchange (none when it gives null).
   std::function<ExchangeObserver*(const RouterAddress&)> exchangeObserver;
-};
-
-// How one router's download went.
-struct RouterResult {
-  // Skipped: never started, as a rollout's rule held the router back.
-  enum class Result { Finished, Failed, Cancelled, Skipped };
-  static constexpr std::size_t kResults = 4;
-
-  RouterAddress router;
-  Result result = Result::Cancelled;
-  Outcome outcome = MakeOutcome(Ending::Closed);
-  std::uint64_t bytesAcknowledged = 0;
-  double seconds = 0;
-};
-
-// How a router's command ended: a finish, a cancel (the program was
-// interrupted), a skip (never started) or a failure.
-RouterResult MakeRouterResult(const RouterAddress& router, const Outcome& outcome,
-                              std::uint64_t bytesAcknowledged, double seconds);
-
-// How many routers ended each way.
-struct FleetTotals {
-  int finished = 0;
-  int failed = 0;
-  int cancelled = 0;
-  int skipped = 0;
-
-  static FleetTotals Of(const std::vector<RouterResult>& results);
-  bool AllFinished() const { return failed == 0 && cancelled == 0 && skipped == 0; }
 };
 
 // The image every router receives: read once, shared by every transfer.

@@ -5,7 +5,7 @@
 #include <QSysInfo>
 
 #include "cli/Report.h"
-#include "commands/Explanation.h"
+#include "explain/Explanation.h"
 #include "explain/FileNames.h"
 #include "res/CliTexts.h"
 #include "res/UsageTexts.h"
