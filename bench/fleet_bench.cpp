@@ -70,7 +70,7 @@
 #include "cli/OpenFiles.h"
 #include "cli/RouterRun.h"
 #include "cli/RunEngine.h"
-#include "commands/Explanation.h"
+#include "explain/Explanation.h"
 #include "transfer/EventLoopChoice.h"
 
 extern char** environ;

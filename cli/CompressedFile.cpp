@@ -1,7 +1,7 @@
 #include "cli/CompressedFile.h"
 
 #include "cli/Report.h"
-#include "commands/StepOutcomes.h"
+#include "explain/FileNames.h"
 #include "image/FileErrorCause.h"
 #include "lzh/Decoder.h"
 #include "res/CliTexts.h"

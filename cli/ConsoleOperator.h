@@ -8,7 +8,7 @@
 
 #include "cli/RouterList.h"
 #include "cli/Screen.h"
-#include "commands/Explanation.h"
+#include "explain/Explanation.h"
 #include "transfer/Operator.h"
 
 namespace zentrova {

@@ -13,7 +13,7 @@
 #include "cli/OptionTable.h"
 #include "cli/Report.h"
 #include "cli/StandardInput.h"
-#include "commands/StepOutcomes.h"
+#include "explain/FileNames.h"
 #include "image/OutputFile.h"
 #include "res/CliTexts.h"
 #include "res/HelpTexts.h"

@@ -18,7 +18,7 @@
 #include "cli/Screen.h"
 #include "cli/StandardInput.h"
 #include "cli/TransferOptions.h"
-#include "commands/StepOutcomes.h"
+#include "explain/FileNames.h"
 #include "image/RunFiles.h"
 #include "image/SRecordConverter.h"
 #include "lzh/CompressedImageFile.h"

@@ -16,7 +16,7 @@
 #include "cli/OptionTable.h"
 #include "cli/Report.h"
 #include "cli/StandardInput.h"
-#include "commands/StepOutcomes.h"
+#include "explain/FileNames.h"
 #include "image/ImageHeader.h"
 #include "image/SRecord.h"
 #include "res/CliTexts.h"

@@ -3,7 +3,8 @@
 #include <QJsonArray>
 #include <cstring>
 
-#include "commands/Explanation.h"
+#include "explain/Endings.h"
+#include "explain/Explanation.h"
 #include "image/OutputFile.h"
 
 namespace zentrova {

@@ -5,8 +5,8 @@
 #include <QSysInfo>
 
 #include "cli/Report.h"
-#include "commands/Explanation.h"
-#include "commands/StepOutcomes.h"
+#include "explain/Explanation.h"
+#include "explain/FileNames.h"
 #include "res/CliTexts.h"
 #include "res/UsageTexts.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "commands/Explanation.h"
+#include "explain/Explanation.h"
 #include "image/ImageFile.h"
 #include "transfer/Outcome.h"
 

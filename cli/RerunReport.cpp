@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "cli/JsonOutput.h"
+#include "explain/ErrorWords.h"
 #include "image/ImageFile.h"
 #include "image/SmallFile.h"
-#include "res/CauseTexts.h"
 #include "res/UsageTexts.h"
 
 namespace zentrova {

@@ -2,9 +2,9 @@
 
 #include <QHash>
 
+#include "explain/ErrorWords.h"
 #include "image/ImageFile.h"
 #include "image/SmallFile.h"
-#include "res/CauseTexts.h"
 #include "res/UsageTexts.h"
 
 namespace zentrova {

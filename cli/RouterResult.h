@@ -1,21 +1,23 @@
 #pragma once
 
-// How each router of a run ended, and how many ended each way.
+// How one router's download went, and how many routers of a run ended each
+// way. The class of result of each ending is the table's (explain/Endings.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "cli/RouterList.h"
+#include "explain/Endings.h"
 #include "transfer/Outcome.h"
+#include "transfer/RouterAddress.h"
 
 namespace zentrova {
 
 // How one router's download went.
 struct RouterResult {
   // Skipped: never started, as a rollout's rule held the router back.
-  enum class Result { Finished, Failed, Cancelled, Skipped };
-  static constexpr std::size_t kResults = 4;
+  using Result = ResultClass;
+  static constexpr std::size_t kResults = kResultClasses;
 
   RouterAddress router;
   Result result = Result::Cancelled;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "commands/Explanation.h"
+#include "explain/Explanation.h"
 #include "res/CliTexts.h"
 
 namespace zentrova {

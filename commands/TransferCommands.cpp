@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/StepOutcomes.h"
+#include "explain/FileNames.h"
 #include "image/FileErrorCause.h"
 #include "image/HexToUInt.h"
 #include "image/OutputFile.h"

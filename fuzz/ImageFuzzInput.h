@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "res/ConversionTexts.h"
+#include "explain/RejectionWords.h"
 
 namespace zentrova::fuzz {
 

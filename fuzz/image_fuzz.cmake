@@ -6,7 +6,9 @@ get_target_property(image_fuzz_sources zentrova_image SOURCES)
 list(TRANSFORM image_fuzz_sources PREPEND ${CMAKE_SOURCE_DIR}/image/)
 set(image_fuzz_flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
 
-add_library(zentrova_image_fuzz STATIC ${image_fuzz_sources})
+# The words of a rejection too: every rejection must have them.
+add_library(zentrova_image_fuzz STATIC ${image_fuzz_sources}
+            ${CMAKE_SOURCE_DIR}/explain/RejectionWords.cpp)
 target_include_directories(zentrova_image_fuzz PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zentrova_image_fuzz PRIVATE ${image_fuzz_flags})
 target_link_libraries(zentrova_image_fuzz PUBLIC zentrova_res PRIVATE zentrova_warnings)

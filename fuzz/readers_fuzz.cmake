@@ -19,6 +19,6 @@ foreach(target IN ITEMS fuzz_capture fuzz_rerun_report fuzz_hosts)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${readers_fuzz_flags})
   target_link_options(${target} PRIVATE ${readers_fuzz_flags})
-  target_link_libraries(${target} PRIVATE zentrova_image_fuzz zentrova_res Qt6::Core Qt6::Network
-                        zentrova_warnings)
+  target_link_libraries(${target} PRIVATE zentrova_image_fuzz zentrova_explain_values zentrova_res
+                        Qt6::Core Qt6::Network zentrova_warnings)
 endforeach()

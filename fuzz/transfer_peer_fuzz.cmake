@@ -9,8 +9,8 @@ add_library(zentrova_transfer_fuzz STATIC ${transfer_fuzz_sources})
 set_target_properties(zentrova_transfer_fuzz PROPERTIES AUTOMOC ON)
 target_include_directories(zentrova_transfer_fuzz PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zentrova_transfer_fuzz PRIVATE ${transfer_fuzz_flags})
-target_link_libraries(zentrova_transfer_fuzz PUBLIC zentrova_res zentrova_image_fuzz Qt6::Core
-                      Qt6::Network PRIVATE zentrova_warnings)
+target_link_libraries(zentrova_transfer_fuzz PUBLIC zentrova_res zentrova_image_fuzz
+                      zentrova_explain_values Qt6::Core Qt6::Network PRIVATE zentrova_warnings)
 
 add_executable(fuzz_transfer_peer ${CMAKE_CURRENT_LIST_DIR}/transfer_peer_fuzz.cpp)
 target_compile_options(fuzz_transfer_peer PRIVATE -fsanitize=fuzzer,address,undefined

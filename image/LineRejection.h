@@ -2,7 +2,7 @@
 
 // Why an S-record conversion failed: the first rejected line and what was
 // wrong with it, as the conversions report it. A plain value; the words for
-// it are in res/ConversionTexts. Standard library only.
+// it are in explain/RejectionWords. Standard library only.
 
 #include <cstddef>
 

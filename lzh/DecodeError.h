@@ -2,7 +2,7 @@
 
 // What the "-lh5-" decoder (lzh/Decoder.h) met in a stream it could not
 // decode. A plain value; the operator's words for it are chosen by the front
-// ends (commands/Explanation). Standard library only.
+// ends (explain/EndingWords). Standard library only.
 
 namespace zentrova {
 

@@ -1,8 +1,5 @@
 #include "res/CauseTexts.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace zentrova {
 
 TextPair TextsOf(CauseText text) {
@@ -303,53 +300,6 @@ TextPair TextsOf(CauseText text) {
               "アドレス %1 を指定するか、モジュールを確認してください"};
   }
   return {};
-}
-
-std::string ErrorNumberText(int error, Language language) {
-  const auto own = [language](CauseText text) { return FormatText(text, {}, language); };
-  switch (error) {
-    case ENOENT:
-      return own(CauseText::NoSuchFile);
-    case EACCES:
-    case EPERM:
-      return own(CauseText::PermissionDenied);
-    case EISDIR:
-      return own(CauseText::IsAFolder);
-    case ENOTDIR:
-      return own(CauseText::PathPartNotAFolder);
-    case ENOSPC:
-      return own(CauseText::NoSpaceLeft);
-    case EDQUOT:
-      return own(CauseText::QuotaExceeded);
-    case EROFS:
-      return own(CauseText::ReadOnlyFileSystem);
-    case EMFILE:
-    case ENFILE:
-      return own(CauseText::TooManyOpenFiles);
-    case ENAMETOOLONG:
-      return own(CauseText::NameTooLong);
-    case ELOOP:
-      return own(CauseText::TooManySymbolicLinks);
-    case EIO:
-      return own(CauseText::InputOutputError);
-    case EBUSY:
-    case ETXTBSY:
-      return own(CauseText::FileInUse);
-    case EWOULDBLOCK:  // the lock an exclusive open takes is held elsewhere
-      return own(CauseText::FileLockedByAnother);
-    case EFBIG:
-    case EOVERFLOW:
-      return own(CauseText::FileTooLarge);
-    case EEXIST:
-      return own(CauseText::FileExists);
-    case ENXIO:
-    case ENODEV:
-      return own(CauseText::NoSuchDevice);
-    case ENOMEM:
-      return own(CauseText::NotEnoughMemory);
-    default:
-      return FormatText(CauseText::SystemReports, {std::strerror(error)}, language);
-  }
 }
 
 }  // namespace zentrova

@@ -3,11 +3,7 @@
 // The words for why a command or a transfer ended: the command line's
 // "cause:" and "hint:" lines and the details of the window's boxes, in
 // English and Japanese. "%1", "%2" stand for the values filled in.
-
-#include <initializer_list>
-#include <span>
-#include <string>
-#include <string_view>
+// explain/ chooses them for each ending and fills them in.
 
 #include "res/Language.h"
 #include "res/TextFormat.h"
@@ -91,7 +87,7 @@ enum class CauseText {
   StreamMissingTrailer,
 
   // Why a file could not be opened, read or written, for the common errno
-  // values (ErrorNumberText); SystemReports carries the system's own words
+  // values (explain/ErrorWords); SystemReports carries the system's own words
   // for a rare one.
   NoSuchFile,
   PermissionDenied,
@@ -142,10 +138,5 @@ enum class CauseText {
 
 // The pair of a text; FormatText (res/TextFormat.h) puts it into words.
 TextPair TextsOf(CauseText text);
-
-// Why a file operation failed with the errno value `error`, in the program's
-// own words ("no such file or folder"); a value without words of its own
-// gives SystemReports with the system's text.
-std::string ErrorNumberText(int error, Language language);
 
 }  // namespace zentrova

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "commands/Explanation.h"
+#include "explain/ErrorWords.h"
 #include "image/OutputFile.h"
 #include "transfer/Frames.h"
 

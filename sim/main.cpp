@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "commands/Explanation.h"
+#include "explain/ErrorWords.h"
 #include "image/OutputFile.h"
 #include "res/HelpTexts.h"
 #include "res/Language.h"

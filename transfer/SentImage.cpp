@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "res/CauseTexts.h"
+#include "explain/ErrorWords.h"
 #include "res/Texts.h"
 
 namespace zentrova {

@@ -20,7 +20,8 @@
 #include <QThread>
 #include <utility>
 
-#include "commands/Explanation.h"
+#include "explain/ErrorWords.h"
+#include "explain/Explanation.h"
 #include "image/OutputFile.h"
 #include "res/Texts.h"
 #include "res/WindowTexts.h"

@@ -71,7 +71,7 @@ TEST(ShownTexts, LiveInRes) {
   const fs::path root = SourceRoot();
   ASSERT_TRUE(fs::exists(root / "res" / "Texts.h")) << root;
   std::vector<std::string> strays;
-  for (const char* folder : {"app", "cli", "commands", "settings", "transfer", "ui"}) {
+  for (const char* folder : {"app", "cli", "commands", "explain", "settings", "transfer", "ui"}) {
     for (const fs::directory_entry& entry : fs::directory_iterator(root / folder)) {
       const std::string relative = std::string(folder) + "/" + entry.path().filename().string();
       const std::string extension = entry.path().extension().string();

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "commands/Explanation.h"
+#include "explain/Explanation.h"
 #include "sim/RouterSimulator.h"
 #include "sim/SimScenario.h"
 #include "tests/support/TestImages.h"

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "commands/Explanation.h"
+#include "explain/Endings.h"
+#include "explain/Explanation.h"
 #include "image/OutputFile.h"
 #include "tests/support/AsciiSentence.h"
 #include "tests/support/QtPrinters.h"
@@ -190,31 +191,60 @@ TEST(Explanation, TheS5HintNamesTheConverterOption) {
       Explain(outcome, Language::English).hint.contains(QStringLiteral("-disable=data-count")));
 }
 
+const QString kRefusedInEnglish = QStringLiteral("Connection refused");
+
+// An outcome of `ending` with every field filled as the core fills it.
+Outcome Filled(Ending ending) {
+  Outcome outcome = MakeOutcome(ending);
+  outcome.path = QStringLiteral("fw.img");
+  outcome.otherPath = QStringLiteral("hosts.txt");
+  outcome.reply = QByteArray("\x52\x05\x00\x03", 4);
+  outcome.nakCode = kNakInvalidFirmware;
+  outcome.state = 3;
+  outcome.number = 7;
+  outcome.expected = 0x8000;
+  outcome.rejection = LineRejection{12, 1, 5, RejectReason::TypeNotAccepted};
+  outcome.decodeError = DecodeError::Truncated;
+  outcome.error = ENOENT;
+  outcome.systemText = ending == Ending::DigestMismatch
+                           ? QStringLiteral("d296ba76aa8c1ee3e5b27d5f1e0b2e5d9a1c8e2f")
+                           : kRefusedInEnglish;
+  return outcome;
+}
+
+// Each row of the table of endings has words: a cause in both languages, and
+// a hint in both or in neither. Only a finish and a plain stop (the
+// operator's own choice) need no explaining.
+TEST(Explanation, EveryEndingButAFinishOrAPlainStopHasACauseInBothLanguages) {
+  for (std::size_t value = 0; value < kEndingCount; ++value) {
+    const auto ending = static_cast<Ending>(value);
+    SCOPED_TRACE(EndingName(ending));
+    const Explanation english = Explain(Filled(ending), Language::English);
+    const Explanation japanese = Explain(Filled(ending), Language::Japanese);
+    if (ending == Ending::Finished || ending == Ending::Stopped) {
+      EXPECT_TRUE(english.IsEmpty() && english.hint.isEmpty());
+      EXPECT_TRUE(japanese.IsEmpty() && japanese.hint.isEmpty());
+      continue;
+    }
+    EXPECT_FALSE(english.cause.isEmpty());
+    EXPECT_FALSE(japanese.cause.isEmpty());
+    EXPECT_NE(english.cause, japanese.cause);
+    EXPECT_EQ(english.hint.isEmpty(), japanese.hint.isEmpty());
+    if (!english.hint.isEmpty()) {
+      EXPECT_NE(english.hint, japanese.hint);
+    }
+  }
+}
+
 // Every ending, with every typed value behind it that the explanation has
 // words for, in Japanese: its cause and hint hold no English sentence, though
 // the outcome carries the system's English words beside its typed error.
 std::vector<std::pair<std::string, Outcome>> EveryEndingWithItsValues() {
-  const QString refusedInEnglish = QStringLiteral("Connection refused");
   std::vector<std::pair<std::string, Outcome>> cases;
-  // Each ending once, with every field filled as the core fills it.
-  for (int value = 0; std::string_view(EndingName(static_cast<Ending>(value))) != "unknown";
-       ++value) {
+  // Each ending once, with every field filled.
+  for (std::size_t value = 0; value < kEndingCount; ++value) {
     const auto ending = static_cast<Ending>(value);
-    Outcome outcome = MakeOutcome(ending);
-    outcome.path = QStringLiteral("fw.img");
-    outcome.otherPath = QStringLiteral("hosts.txt");
-    outcome.reply = QByteArray("\x52\x05\x00\x03", 4);
-    outcome.nakCode = kNakInvalidFirmware;
-    outcome.state = 3;
-    outcome.number = 7;
-    outcome.expected = 0x8000;
-    outcome.rejection = LineRejection{12, 1, 5, RejectReason::TypeNotAccepted};
-    outcome.decodeError = DecodeError::Truncated;
-    outcome.error = ENOENT;
-    outcome.systemText = ending == Ending::DigestMismatch
-                             ? QStringLiteral("d296ba76aa8c1ee3e5b27d5f1e0b2e5d9a1c8e2f")
-                             : refusedInEnglish;
-    cases.emplace_back(EndingName(ending), outcome);
+    cases.emplace_back(EndingName(ending), Filled(ending));
   }
   // The endings of a connection, for each typed error the socket gives.
   const int socketErrors[] = {
@@ -228,7 +258,7 @@ std::vector<std::pair<std::string, Outcome>> EveryEndingWithItsValues() {
         Outcome outcome = MakeOutcome(ending);
         outcome.error = error;
         outcome.number = seconds;
-        outcome.systemText = refusedInEnglish;
+        outcome.systemText = kRefusedInEnglish;
         cases.emplace_back(std::string(EndingName(ending)) + " errno " + std::to_string(error) +
                                " after " + std::to_string(seconds) + " s",
                            outcome);
@@ -306,8 +336,7 @@ TEST(Explanation, EveryEndingReadsInJapaneseWithNoEnglishSentence) {
     EXPECT_NE(AsciiSentence(english.cause), QString()) << english.cause.toStdString();
     EXPECT_EQ(japanese.hint.isEmpty(), english.hint.isEmpty());
   }
-  for (int value = 0; std::string_view(EndingName(static_cast<Ending>(value))) != "unknown";
-       ++value) {
+  for (std::size_t value = 0; value < kEndingCount; ++value) {
     EXPECT_TRUE(covered.count(static_cast<Ending>(value)))
         << EndingName(static_cast<Ending>(value));
   }

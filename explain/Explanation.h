@@ -3,7 +3,8 @@
 // Why a command or a transfer ended, in words: the cause and, where one
 // helps, a hint. The command line prints them as "cause:" and "hint:" lines,
 // the window puts them into the details of its box. Both front ends use this
-// one explanation, so they never disagree.
+// one explanation, so they never disagree. The words of each ending are a
+// row of the table of endings (explain/Endings.h).
 
 #include <QString>
 
@@ -22,12 +23,6 @@ struct Explanation {
 };
 
 Explanation Explain(const Outcome& outcome, Language language);
-// The ending's name for machines (reports, JSON events): "finished", "nak", ...
-const char* EndingName(Ending ending);
 Explanation Explain(const Outcome& outcome);  // in CurrentLanguage()
-// Why an output could not be written (an OutputFile's Error()): the
-// program's own words for an output it refused or for the errno value
-// (ErrorNumberText).
-QString OutputErrorWords(int error, Language language);
 
 }  // namespace zentrova

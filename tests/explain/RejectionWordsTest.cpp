@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "res/ConversionTexts.h"
+#include "explain/RejectionWords.h"
 
 namespace zentrova {
 namespace {

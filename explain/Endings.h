@@ -1,0 +1,80 @@
+#pragma once
+
+// Every ending (transfer/Outcome.h) has one row in one table, in
+// explain/Endings.cpp: its name for machines, its words (Explain, in
+// explain/Explanation.h) and the class of result it counts as. The table is
+// checked against the endings when it is compiled, so an ending cannot be
+// added without its name, its words and its class.
+
+#include <cstddef>
+
+#include "transfer/Outcome.h"
+
+namespace zentrova {
+
+// How a router's run counts in the summary, the totals and the reports.
+enum class ResultClass {
+  Finished,   // the router acknowledged the whole image
+  Failed,     // the router, the connection, the image or the operator ended it unfinished
+  Cancelled,  // the program was closed or interrupted before the router finished
+  Skipped,    // never started: a rollout's rule held the router back
+};
+inline constexpr std::size_t kResultClasses = 4;
+
+// How many endings there are. Each ending is named once here and the switch
+// has no default, so an ending added to transfer/Outcome.h stops the build
+// here until it is counted, and then at the table until it has its row.
+consteval std::size_t CountEndings() {
+  for (std::size_t value = 0;; ++value) {
+    switch (static_cast<Ending>(value)) {
+      case Ending::Finished:
+      case Ending::Cancelled:
+      case Ending::Closed:
+      case Ending::ShortReply:
+      case Ending::RouterClosed:
+      case Ending::UnexpectedAck:
+      case Ending::UnknownStatus:
+      case Ending::Nak:
+      case Ending::UnknownClass:
+      case Ending::NoReply:
+      case Ending::ReconnectFailed:
+      case Ending::TooManySwitches:
+      case Ending::ImageChanged:
+      case Ending::ImageReadFailed:
+      case Ending::Stopped:
+      case Ending::HostMissing:
+      case Ending::PortInvalid:
+      case Ending::ConnectFailed:
+      case Ending::SocketUnavailable:
+      case Ending::FileUnreadable:
+      case Ending::NotRegularFile:
+      case Ending::OutputIsSource:
+      case Ending::OutputIsInput:
+      case Ending::ImageTooLarge:
+      case Ending::NoImageTag:
+      case Ending::ConversionRejected:
+      case Ending::ConversionUnreadable:
+      case Ending::OutputUnwritable:
+      case Ending::CompressionFailed:
+      case Ending::VerifyFailed:
+      case Ending::StreamDamaged:
+      case Ending::ModuleAddressMismatch:
+      case Ending::DigestMismatch:
+      case Ending::CanaryFailed:
+      case Ending::FailureLimit:
+      case Ending::NeverStarted:
+        continue;
+    }
+    return value;  // the first value past the endings
+  }
+}
+inline constexpr std::size_t kEndingCount = CountEndings();
+
+// The ending's name for machines (reports, JSON events), the same in every
+// language: "finished", "nak", "connect-failed", ...
+const char* EndingName(Ending ending);
+
+// The class of result a router's run with this ending counts as.
+ResultClass ResultClassOf(Ending ending);
+
+}  // namespace zentrova
