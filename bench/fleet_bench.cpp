@@ -316,7 +316,8 @@ struct Run {
 };
 
 std::optional<Run> FlashFleet(int count, const Options& options, std::uint64_t openFiles,
-                              const zentrova::FleetImage& image, const zentrova::Console& console) {
+                              const zentrova::TransferRequest& image,
+                              const zentrova::Console& console) {
   const int fitting = static_cast<int>(std::max<std::uint64_t>(
       (openFiles > kSimFilesReserve ? openFiles - kSimFilesReserve : 0) / kSimFilesPerRouter, 1));
   const int perSim = options.routersPerSim > 0 ? std::min(options.routersPerSim, fitting) : fitting;
@@ -448,7 +449,12 @@ int main(int argc, char* argv[]) {
 
   std::FILE* nowhere = std::fopen("/dev/null", "we");
   const zentrova::Console console{nowhere, nowhere, nullptr};
-  const zentrova::FleetImage image{Image(options->imageBytes), "bench.img", false, {}};
+  // One image in memory, shared by every router's transfer as the command line shares it.
+  const zentrova::TransferRequest image{zentrova::SharedImage(Image(options->imageBytes)),
+                                        "bench.img",
+                                        static_cast<std::uint32_t>(options->imageBytes),
+                                        false,
+                                        {}};
 
   if (!FlashFleet(1, *options, openFiles, image, console)) return 1;  // the one-time costs
   std::printf("image %lld bytes, open-files limit %llu\n",

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
-#include <filesystem>
 
 #include "cli/Interrupts.h"
 #include "cli/JsonOutput.h"
@@ -25,10 +24,7 @@ QString Answered(const QString& question, CliText answer) {
 }  // namespace
 
 CliOperator::CliOperator(CliAnswers answers, const Console& console)
-    : m_answers(std::move(answers)),
-      m_screen(console),
-      m_in(console.in),
-      m_retriesLeft(m_answers.retries) {}
+    : m_answers(answers), m_screen(console), m_in(console.in), m_retriesLeft(m_answers.retries) {}
 
 void CliOperator::AppendLog(const QString& line) {
   if (m_events != nullptr) return;  // the events stand in for the log lines
@@ -118,19 +114,6 @@ bool CliOperator::AskYesNo(const QString& text) {
   return retry;
 }
 
-std::optional<std::string> CliOperator::ChooseFile() {
-  if (m_answers.chosenFile.empty()) return std::nullopt;
-  // The window's file dialog hands back a full path. The name stays bytes,
-  // so any name the file system holds reaches the commands unchanged.
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(m_answers.chosenFile, error);
-  return error ? m_answers.chosenFile : absolute.lexically_normal().string();
-}
-
-std::optional<QString> CliOperator::AskBaseAddress(const QString& preset) {
-  return m_answers.baseAddress.value_or(preset);
-}
-
 void CliOperator::Pause(int milliseconds) {
   QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
@@ -142,7 +125,6 @@ void CliOperator::OnProgress(std::uint64_t sent, std::uint64_t total) {
 }
 
 void CliOperator::OnStep(TransferStep step, std::uint64_t bytes) {
-  if (step == TransferStep::BatchAcknowledged) m_acknowledged = bytes;
   if (m_events != nullptr) m_events->Step(m_router, step, bytes);
 }
 

@@ -35,7 +35,6 @@ class RouterOperator final : public Operator {
         m_onProgress(std::move(onProgress)) {}
 
   std::uint64_t Sent() const { return m_sent; }
-  std::uint64_t Acknowledged() const { return m_acknowledged; }
   // From the switch to download mode until the router is connected again.
   bool WaitingForRestart() const { return m_waitingForRestart; }
 
@@ -74,8 +73,6 @@ class RouterOperator final : public Operator {
                           FormatText(retry ? CliText::AnsweredRetry : CliText::AnsweredNo)));
     return retry;
   }
-  std::optional<std::string> ChooseFile() override { return std::nullopt; }
-  std::optional<QString> AskBaseAddress(const QString&) override { return std::nullopt; }
   void Pause(int milliseconds) override {
     QThread::msleep(static_cast<unsigned long>(milliseconds));
   }
@@ -84,7 +81,6 @@ class RouterOperator final : public Operator {
     m_onProgress();
   }
   void OnStep(TransferStep step, std::uint64_t bytes) override {
-    if (step == TransferStep::BatchAcknowledged) m_acknowledged = bytes;
     if (step == TransferStep::SwitchRequested) m_waitingForRestart = true;
     if (step == TransferStep::Connected) m_waitingForRestart = false;
     if (m_events != nullptr) m_events->Step(m_router, step, bytes);
@@ -105,7 +101,6 @@ class RouterOperator final : public Operator {
   std::function<void()> m_onProgress;
   Explanation m_pendingCause;
   std::uint64_t m_sent = 0;
-  std::uint64_t m_acknowledged = 0;
   bool m_waitingForRestart = false;
 };
 
@@ -126,25 +121,24 @@ Fleet::Fleet(std::vector<RouterAddress> routers, FleetOptions options, const Con
 
 Fleet::~Fleet() = default;
 
-std::vector<RouterResult> Fleet::Run(const FleetImage& image) {
-  m_image = image;
+std::vector<RouterResult> Fleet::Run(const TransferRequest& request) {
+  m_request = request;
   for (const RouterAddress& router : m_routers) {
     auto member = std::make_unique<Member>();
     member->result.router = router;
     member->canary = m_members.size() < static_cast<std::size_t>(std::max(0, m_options.canary));
     member->op =
         std::make_unique<RouterOperator>(*m_screen, router, m_options, [this] { ShowProgress(); });
-    member->transfer = std::make_unique<CTransfer>(*member->op);
-    CTransfer& transfer = *member->transfer;
-    transfer.SetWaiting(CTransfer::Waiting::InEventLoop);
-    transfer.SetReplyTimeout(m_options.timeoutSeconds);
-    transfer.SetConnectTimeout(m_options.timeoutSeconds > 0 ? m_options.timeoutSeconds * 1000 : -1);
-    transfer.SetSwitchLimit(m_options.switchLimit);
-    if (m_options.exchangeObserver)
-      transfer.SetExchangeObserver(m_options.exchangeObserver(router));
+    TransferSettings settings;
+    settings.waiting = Waiting::InEventLoop;
+    settings.replyTimeoutSeconds = m_options.timeoutSeconds;
+    settings.connectTimeoutMs = m_options.timeoutSeconds > 0 ? m_options.timeoutSeconds * 1000 : -1;
+    settings.switchLimit = m_options.switchLimit;
+    if (m_options.exchangeObserver) settings.exchange = m_options.exchangeObserver(router);
+    member->transfer = std::make_unique<CTransfer>(*member->op, settings);
     Member* raw = member.get();
-    connect(&transfer, &CTransfer::transferEnded, this,
-            [this, raw](const Outcome& outcome) { OnEnded(*raw, outcome); });
+    connect(member->transfer.get(), &CTransfer::transferEnded, this,
+            [this, raw](const TransferReport& report) { OnEnded(*raw, report); });
     m_members.push_back(std::move(member));
   }
   if (CanaryCount() > 0) {
@@ -189,23 +183,18 @@ void Fleet::StartNext() {
   member.started = true;
   member.clock.start();
   ++m_running;
-  TransferRequest request{ImageFile(),
-                          m_image.path,
-                          static_cast<std::uint32_t>(m_image.bytes.size()),
-                          m_image.userModule,
-                          m_image.userBaseAddress,
-                          m_image.bytes};
+  // A copy of the request is a reference to the one image.
   const RouterAddress& router = member.result.router;
-  member.transfer->Start(std::move(request), router.host, router.port, router.address);
+  member.transfer->Start(m_request, router.host, router.port, router.address);
 }
 
-void Fleet::OnEnded(Member& member, const Outcome& outcome) {
+void Fleet::OnEnded(Member& member, const TransferReport& report) {
   if (member.ended) return;
   member.ended = true;
   const double seconds =
       member.started ? static_cast<double>(member.clock.elapsed()) / 1000.0 : 0.0;
   member.result =
-      MakeRouterResult(member.result.router, outcome, member.op->Acknowledged(), seconds);
+      MakeRouterResult(member.result.router, report.outcome, report.bytesAcknowledged, seconds);
   member.op->TellCause();
   if (m_options.events != nullptr) m_options.events->Ended(member.result);
   if (member.started) --m_running;
@@ -256,7 +245,9 @@ void Fleet::SkipTheRest(Ending ending, int count) {
           {std::to_string(count), std::to_string(rest)})));
   Outcome skipped = MakeOutcome(ending);
   skipped.number = static_cast<std::uint64_t>(count);
-  while (m_nextToStart < m_members.size()) OnEnded(*m_members[m_nextToStart++], skipped);
+  while (m_nextToStart < m_members.size()) {
+    OnEnded(*m_members[m_nextToStart++], TransferReport{skipped, false, 0});
+  }
 }
 
 void Fleet::CloseAll() {
@@ -267,7 +258,9 @@ void Fleet::CloseAll() {
     // One still connecting has no transfer to close; one never started was
     // never contacted, and its ending says so.
     if (!member->ended) {
-      OnEnded(*member, MakeOutcome(member->started ? Ending::Closed : Ending::NeverStarted));
+      OnEnded(*member,
+              TransferReport{MakeOutcome(member->started ? Ending::Closed : Ending::NeverStarted),
+                             false, 0});
     }
   }
 }

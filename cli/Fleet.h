@@ -78,21 +78,14 @@ struct FleetTotals {
   bool AllFinished() const { return failed == 0 && cancelled == 0 && skipped == 0; }
 };
 
-// The image every router receives: read once, shared by every transfer.
-struct FleetImage {
-  QByteArray bytes;
-  QString path;  // for messages
-  bool userModule = false;
-  QString userBaseAddress;
-};
-
 class Fleet : public QObject {
  public:
   Fleet(std::vector<RouterAddress> routers, FleetOptions options, const Console& console);
   ~Fleet() override;
 
-  // Writes `image` into every router; returns once every transfer ended.
-  std::vector<RouterResult> Run(const FleetImage& image);
+  // Writes the image of `request` into every router, each transfer sharing
+  // it; returns once every transfer ended.
+  std::vector<RouterResult> Run(const TransferRequest& request);
   // Closes every running connection in order and starts no more; each router
   // still waiting is reported cancelled.
   void CloseAll();
@@ -103,7 +96,7 @@ class Fleet : public QObject {
   void StartNext();
   void StartWhatMayStart();
   bool MayStartNext() const;
-  void OnEnded(Member& member, const Outcome& outcome);
+  void OnEnded(Member& member, const TransferReport& report);
   // Holds back the routers after a canary that did not finish, or after the
   // most failures allowed; says so once.
   void ApplyRolloutRules(const Member& member);
@@ -114,7 +107,7 @@ class Fleet : public QObject {
 
   std::vector<RouterAddress> m_routers;
   FleetOptions m_options;
-  FleetImage m_image;
+  TransferRequest m_request;
   std::vector<std::unique_ptr<Member>> m_members;
   std::size_t m_nextToStart = 0;
   int m_running = 0;

@@ -1,6 +1,5 @@
 #include "cli/FleetRun.h"
 
-#include <QByteArray>
 #include <cstdio>
 #include <optional>
 
@@ -10,42 +9,8 @@
 #include "cli/RouterSession.h"
 #include "res/CliTexts.h"
 #include "res/Texts.h"
-#include "transfer/SentImage.h"
 
 namespace zentrova {
-
-namespace {
-
-// The prepared image, shared by every router of a fleet: the private copy
-// itself when it is in memory, else read from the copied file.
-std::optional<FleetImage> ReadPreparedImage(TransferRequest request, Operator& op,
-                                            Outcome& failure) {
-  if (request.imageBytes) {
-    return FleetImage{*request.imageBytes, request.imagePath, request.userModule,
-                      request.userBaseAddress};
-  }
-  SentImage image;
-  image.Hold(std::move(request.image), request.imageLength);
-  QByteArray bytes(static_cast<qsizetype>(request.imageLength), Qt::Uninitialized);
-  Ending ending = Ending::ImageChanged;
-  bool read = image.CheckUnchanged();
-  if (read) ending = Ending::ImageReadFailed;
-  while (read && image.Position() < image.Length()) {
-    const std::uint64_t at = image.Position();
-    read = image.Read(bytes.data() + at, static_cast<std::size_t>(image.Length() - at)) > 0;
-  }
-  if (!read) {
-    failure = MakeOutcome(ending);
-    failure.path = request.imagePath;
-    failure.systemText = image.ErrorText();
-    failure.error = image.Error();
-    op.ShowFailure(image.ErrorText(), failure);
-    return std::nullopt;
-  }
-  return FleetImage{bytes, request.imagePath, request.userModule, request.userBaseAddress};
-}
-
-}  // namespace
 
 int RunFleet(const TransferOptions& options, const CliAnswers& answers,
              const std::vector<RouterAddress>& routers, const Console& console,
@@ -67,10 +32,6 @@ int RunFleet(const TransferOptions& options, const CliAnswers& answers,
     return 1;
   };
   if (!result.transfer) return stoppedAll(result.outcome);
-  Outcome readFailure;
-  const std::optional<FleetImage> image =
-      ReadPreparedImage(std::move(*result.transfer), op, readFailure);
-  if (!image) return stoppedAll(readFailure);
   // One answer for the whole fleet, before any router is written.
   if (!op.AskOkCancel(QString::fromStdString(LoadString(IDS_PERMANENT_WRITE)))) {
     op.SetCause(MakeOutcome(Ending::Cancelled));
@@ -106,7 +67,7 @@ int RunFleet(const TransferOptions& options, const CliAnswers& answers,
     fleet.CloseAll();
   });
   interrupts.Enable();
-  const std::vector<RouterResult> results = fleet.Run(*image);
+  const std::vector<RouterResult> results = fleet.Run(*result.transfer);
   if (machine.Events() == nullptr) {  // JSON lines keep standard output to themselves
     std::fputs(FleetSummary(results).c_str(), console.out);
     std::fflush(console.out);

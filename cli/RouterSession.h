@@ -37,7 +37,7 @@ class ApplicationScope {
   std::optional<QCoreApplication> m_own;
 };
 
-CliAnswers AnswersFrom(const TransferOptions& options, const std::string& chosenFile);
+CliAnswers AnswersFrom(const TransferOptions& options);
 
 // One router's command: the window's command run on the commands of this
 // session, its image handed to a transfer of its own, and the wait for that
@@ -64,8 +64,9 @@ class RouterSession {
   TransferCommands m_commands;
   CommandResult m_result;
   QEventLoop m_loop;
+  bool m_handed = false;  // the prepared image went to the transfer, whose report is due
   bool m_ended = false;
-  Outcome m_outcome;
+  TransferReport m_report;
   int m_signal = 0;
   InterruptsToEventLoop m_interrupts{[this](int signal) {
     if (m_signal == 0) m_signal = signal;
