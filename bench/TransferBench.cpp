@@ -25,8 +25,6 @@ class SilentOperator : public zentrova::Operator {
   void ShowFileError(const QString&) override {}
   bool AskOkCancel(const QString&) override { return true; }
   bool AskYesNo(const QString&) override { return false; }
-  std::optional<std::string> ChooseFile() override { return std::nullopt; }
-  std::optional<QString> AskBaseAddress(const QString&) override { return std::nullopt; }
   void Pause(int) override {}
   QString m_lastBox;
 };
@@ -62,24 +60,24 @@ void BM_DownloadIntoSimulator(benchmark::State& state) {
     if (!listening) break;
     zentrova::CTransfer transfer(op);
     zentrova::TransferRequest request{
-        zentrova::ImageFile(QFile::encodeName(path).toStdString(), zentrova::FileShare::Exclusive),
+        zentrova::SharedImage(zentrova::ImageFile(QFile::encodeName(path).toStdString(),
+                                                  zentrova::FileShare::Exclusive),
+                              static_cast<std::uint64_t>(kImageSize)),
         path,
         static_cast<std::uint32_t>(kImageSize),
         false,
-        {},
-        std::nullopt};
+        {}};
+    bool ended = false;
     bool finished = false;
     QEventLoop loop;
     QObject::connect(&transfer, &zentrova::CTransfer::transferEnded, &loop,
-                     [&](const zentrova::Outcome& outcome) {
-                       finished = outcome.Succeeded();
+                     [&](const zentrova::TransferReport& report) {
+                       ended = true;
+                       finished = report.outcome.Succeeded();
                        loop.quit();
                      });
-    if (!transfer.Start(std::move(request), QStringLiteral("127.0.0.1"), router->Port())) {
-      state.SkipWithError("cannot connect");
-      break;
-    }
-    loop.exec();
+    transfer.Start(std::move(request), QStringLiteral("127.0.0.1"), router->Port());
+    if (!ended) loop.exec();
     if (!finished) {
       state.SkipWithError(qPrintable(QStringLiteral("download failed: ") + op.m_lastBox));
       break;

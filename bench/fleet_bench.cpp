@@ -456,13 +456,12 @@ int main(int argc, char* argv[]) {
 
   std::FILE* nowhere = std::fopen("/dev/null", "we");
   const zentrova::Console console{nowhere, nowhere, nullptr};
-  const QByteArray bytes = Image(options->imageBytes);
-  const zentrova::TransferRequest image{zentrova::ImageFile(),
-                                        QStringLiteral("bench.img"),
-                                        static_cast<std::uint32_t>(bytes.size()),
+  // One image in memory, shared by every router's transfer as the command line shares it.
+  const zentrova::TransferRequest image{zentrova::SharedImage(Image(options->imageBytes)),
+                                        "bench.img",
+                                        static_cast<std::uint32_t>(options->imageBytes),
                                         false,
-                                        {},
-                                        bytes};
+                                        {}};
 
   if (!FlashFleet(1, *options, openFiles, image, console)) return 1;  // the one-time costs
   std::printf("image %lld bytes, open-files limit %llu\n",

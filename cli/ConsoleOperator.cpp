@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <filesystem>
 
 #include "cli/Interrupts.h"
 #include "cli/Report.h"
@@ -22,8 +21,8 @@ QString Answered(const QString& question, CliText answer) {
 
 }  // namespace
 
-ConsoleOperator::ConsoleOperator(CliAnswers answers, Screen& screen, Role role, Listener listener)
-    : m_answers(std::move(answers)),
+ConsoleOperator::ConsoleOperator(const CliAnswers& answers, Screen& screen, Role role, Listener listener)
+    : m_answers(answers),
       m_screen(screen),
       m_role(std::move(role)),
       m_listener(std::move(listener)),
@@ -122,32 +121,15 @@ bool ConsoleOperator::AskYesNo(const QString& text) {
   return retry;
 }
 
-std::optional<std::string> ConsoleOperator::ChooseFile() {
-  if (m_answers.chosenFile.empty()) return std::nullopt;
-  // The window's file dialog hands back a full path. The name stays bytes,
-  // so any name the file system holds reaches the commands unchanged.
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(m_answers.chosenFile, error);
-  return error ? m_answers.chosenFile : absolute.lexically_normal().string();
-}
-
-std::optional<QString> ConsoleOperator::AskBaseAddress(const QString& preset) {
-  return m_answers.baseAddress.value_or(preset);
-}
-
 void ConsoleOperator::Pause(int milliseconds) {
   QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
 void ConsoleOperator::OnProgress(std::uint64_t sent, std::uint64_t total) {
-  m_sent = sent;
   if (m_listener.progress) m_listener.progress(sent, total);
 }
 
 void ConsoleOperator::OnStep(TransferStep step, std::uint64_t bytes) {
-  if (step == TransferStep::BatchAcknowledged) m_acknowledged = bytes;
-  if (step == TransferStep::SwitchRequested) m_waitingForRestart = true;
-  if (step == TransferStep::Connected) m_waitingForRestart = false;
   if (m_listener.step) m_listener.step(step, bytes);
 }
 

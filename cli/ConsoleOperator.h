@@ -15,11 +15,9 @@ namespace zentrova {
 
 // How the command line answers the questions a window would ask.
 struct CliAnswers {
-  std::string chosenFile;              // the file the dialog would return, as given (bytes)
-  std::optional<QString> baseAddress;  // entered in the Base Address dialog; preset when unset
-  bool confirmWrite = false;           // --yes: OK to "Permanent write! Continue?"
-  int retries = 0;                     // "Retry?" answered Yes this many times, then No
-  bool verbose = false;                // trace frames on standard error
+  bool confirmWrite = false;  // --yes: OK to "Permanent write! Continue?"
+  int retries = 0;            // "Retry?" answered Yes this many times, then No
+  bool verbose = false;       // trace frames on standard error
 };
 
 // The person at the screen, as the command line plays it, for a run's
@@ -47,13 +45,8 @@ class ConsoleOperator final : public Operator {
     std::function<void(TransferStep step, std::uint64_t bytes)> step;
   };
 
-  ConsoleOperator(CliAnswers answers, Screen& screen, Role role, Listener listener = {});
+  ConsoleOperator(const CliAnswers& answers, Screen& screen, Role role, Listener listener = {});
 
-  // The bytes of the image sent and acknowledged so far.
-  std::uint64_t Sent() const { return m_sent; }
-  std::uint64_t Acknowledged() const { return m_acknowledged; }
-  // From the switch to download mode until the router is connected again.
-  bool WaitingForRestart() const { return m_waitingForRestart; }
   // Tells the cause of a stop that showed no box (the compression step, a
   // cancel), once the command or the router's transfer has ended.
   void TellCause();
@@ -67,8 +60,6 @@ class ConsoleOperator final : public Operator {
   void ShowFileError(const QString& text) override;
   bool AskOkCancel(const QString& text) override;
   bool AskYesNo(const QString& text) override;
-  std::optional<std::string> ChooseFile() override;
-  std::optional<QString> AskBaseAddress(const QString& preset) override;
   void Pause(int milliseconds) override;
   void OnProgress(std::uint64_t sent, std::uint64_t total) override;
   void OnFrame(bool sent, const QByteArray& frame, int state) override;
@@ -91,9 +82,6 @@ class ConsoleOperator final : public Operator {
   Listener m_listener;
   int m_retriesLeft;
   Explanation m_pendingCause;  // told after the next box, or at the end
-  std::uint64_t m_sent = 0;
-  std::uint64_t m_acknowledged = 0;
-  bool m_waitingForRestart = false;
 };
 
 }  // namespace zentrova

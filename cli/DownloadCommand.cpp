@@ -105,6 +105,16 @@ bool NoOneCanConfirm(const TransferOptions& options, const Console& console) {
   return !options.yes && !IsTerminal(console.in);
 }
 
+// The image as the window's file dialog would hand it back: a full path, its
+// name kept as bytes, so any name the file system holds reaches the command
+// unchanged. Nothing for an empty name: there is no image then.
+std::optional<std::string> ImageFileOf(const std::string& image) {
+  if (image.empty()) return std::nullopt;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(image, error);
+  return error ? image : absolute.lexically_normal().string();
+}
+
 // The command's arguments after its name, as a capture keeps them.
 QStringList CommandLine(int argc, char* argv[]) {
   QStringList arguments;
@@ -183,8 +193,13 @@ int RunDownloadCommand(int argc, char* argv[], const Console& given) {
   request.dryRun = options.dryRun;
   request.expectedSha256 = options.ExpectedSha256();
   MachineOutput machine(options, "download", console, CommandLine(argc, argv));
-  const bool merquonMode = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
-  const RunFiles files = DownloadFiles(image, options, request.compress && !merquonMode, console);
+  request.merquonMode = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
+  request.imageFile = ImageFileOf(image);
+  request.baseAddress = options.baseAddress
+                            ? QString::fromLocal8Bit(options.baseAddress->c_str())
+                            : settings.GetProfileString(kSettingsSection, kBaseAddressValue);
+  const RunFiles files =
+      DownloadFiles(image, options, request.compress && !request.merquonMode, console);
   if (const std::optional<int> status = machine.OpenReport(options, args, files)) return *status;
   request.imageDigest = machine.WantsImageDigest();
   std::optional<RerunPlan> rerun;
@@ -209,10 +224,7 @@ int RunDownloadCommand(int argc, char* argv[], const Console& given) {
     request.port = routerList.front().port;
   }
 
-  CliAnswers answers = AnswersFrom(options, image);
-  if (options.baseAddress) {
-    answers.baseAddress = QString::fromLocal8Bit(options.baseAddress->c_str());
-  }
+  const CliAnswers answers = AnswersFrom(options);
   const auto download = [&request](TransferCommands& commands) {
     return commands.Download(request);
   };
@@ -282,7 +294,7 @@ int RunModuleCommand(int argc, char* argv[], const Console& given) {
     return 1;
   }
 
-  const CliAnswers answers = AnswersFrom(options, request.moduleName);
+  const CliAnswers answers = AnswersFrom(options);
   const auto download = [&request](TransferCommands& commands) {
     return commands.DownloadUserModule(request);
   };

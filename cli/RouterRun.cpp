@@ -7,7 +7,6 @@
 #include "cli/TerminalView.h"
 #include "res/CliTexts.h"
 #include "res/Texts.h"
-#include "transfer/SentImage.h"
 
 namespace zentrova {
 
@@ -15,9 +14,8 @@ SettingsStore WindowSettings() {
   return SettingsStore(QStringLiteral("zentrova"), SettingsStore::Access::ReadOnly);
 }
 
-CliAnswers AnswersFrom(const TransferOptions& options, const std::string& chosenFile) {
+CliAnswers AnswersFrom(const TransferOptions& options) {
   CliAnswers answers;
-  answers.chosenFile = chosenFile;
   answers.confirmWrite = options.yes;
   answers.retries = options.Retries();
   answers.verbose = options.verbose;
@@ -35,31 +33,18 @@ ConsoleOperator::Role RouterRole(const RouterAddress& router, const RouterTransf
   return role;
 }
 
-// The prepared image in memory, that every router's request shares: the
-// private copy itself when it is in memory, else read from the copied file.
-bool ShareImage(TransferRequest& request, Operator& op, Outcome& failure) {
-  if (request.imageBytes) return true;
-  SentImage image;
-  image.Hold(std::move(request.image), request.imageLength);
-  QByteArray bytes(static_cast<qsizetype>(request.imageLength), Qt::Uninitialized);
-  Ending ending = Ending::ImageChanged;
-  bool read = image.CheckUnchanged();
-  if (read) ending = Ending::ImageReadFailed;
-  while (read && image.Position() < image.Length()) {
-    const std::uint64_t at = image.Position();
-    read = image.Read(bytes.data() + at, static_cast<std::size_t>(image.Length() - at)) > 0;
-  }
-  if (!read) {
-    failure = MakeOutcome(ending);
-    failure.path = request.imagePath;
-    failure.systemText = image.ErrorText();
-    failure.error = image.Error();
-    op.ShowFailure(image.ErrorText(), failure);
-    return false;
-  }
-  request.imageBytes = bytes;
-  request.image = ImageFile();
-  return true;
+// A script must never wait without end: the timeout bounds each wait for a
+// reply and each connection attempt, and a router that keeps asking for
+// download mode is given up on. Every router of a run waits in the event
+// loop, so that none holds another up.
+TransferSettings SettingsOf(const RouterTransferSetup& setup, ExchangeObserver* exchange) {
+  TransferSettings settings;
+  settings.waiting = Waiting::InEventLoop;
+  settings.replyTimeoutSeconds = setup.timeoutSeconds;
+  settings.connectTimeoutMs = setup.timeoutSeconds > 0 ? setup.timeoutSeconds * 1000 : -1;
+  settings.switchLimit = setup.switchLimit;
+  settings.exchange = exchange;
+  return settings;
 }
 
 }  // namespace
@@ -72,18 +57,10 @@ DownloadJob::DownloadJob(TransferRequest request, const RouterAddress& router,
       m_hooks(std::move(hooks)),
       m_operator(setup.answers, screen, RouterRole(router, setup),
                  {m_hooks.progress, m_hooks.step}),
-      m_transfer(m_operator) {
-  m_transfer.SetWaiting(CTransfer::Waiting::InEventLoop);
-  // A script must never wait without end: the timeout bounds each wait for
-  // a reply and each connection attempt, and a router that keeps asking for
-  // download mode is given up on.
-  m_transfer.SetReplyTimeout(setup.timeoutSeconds);
-  m_transfer.SetConnectTimeout(setup.timeoutSeconds > 0 ? setup.timeoutSeconds * 1000 : -1);
-  m_transfer.SetSwitchLimit(setup.switchLimit);
-  m_transfer.SetExchangeObserver(view.ExchangeOf(router));
-  QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](const Outcome& outcome) {
+      m_transfer(m_operator, SettingsOf(setup, view.ExchangeOf(router))) {
+  QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](const TransferReport& report) {
     m_operator.TellCause();
-    m_hooks.ended(outcome, m_operator.Acknowledged());
+    m_hooks.ended(report.outcome, report.bytesAcknowledged);
   });
 }
 
@@ -94,10 +71,8 @@ void DownloadJob::Start() {
 MakeJob DownloadJobs(const TransferRequest& request, const RouterTransferSetup& setup,
                      Screen& screen, RunView& view) {
   return [&request, &setup, &screen, &view](const RouterAddress& router, JobHooks hooks) {
-    TransferRequest shared{ImageFile(),        request.imagePath,       request.imageLength,
-                           request.userModule, request.userBaseAddress, request.imageBytes};
-    return std::make_unique<DownloadJob>(std::move(shared), router, setup, screen, view,
-                                         std::move(hooks));
+    // A copy of the request is a copy of a reference: every router reads the one image.
+    return std::make_unique<DownloadJob>(request, router, setup, screen, view, std::move(hooks));
   };
 }
 
@@ -162,10 +137,6 @@ RolloutLimits RouterRun::Limits() const {
 
 int RouterRun::Write(CommandResult prepared) {
   if (!prepared.transfer) return StoppedBeforeAnyRouter(prepared.image, prepared.outcome);
-  Outcome unreadable;
-  if (!ShareImage(*prepared.transfer, m_preparing, unreadable)) {
-    return StoppedBeforeAnyRouter(prepared.image, unreadable);
-  }
   if (!ConfirmForTheRun()) {
     return StoppedBeforeAnyRouter(prepared.image, MakeOutcome(Ending::Cancelled));
   }

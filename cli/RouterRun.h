@@ -41,7 +41,7 @@ class ApplicationScope {
   std::optional<QCoreApplication> m_own;
 };
 
-CliAnswers AnswersFrom(const TransferOptions& options, const std::string& chosenFile);
+CliAnswers AnswersFrom(const TransferOptions& options);
 
 // How each router's transfer is set up: a script never waits without end.
 struct RouterTransferSetup {

@@ -14,6 +14,7 @@
 #include "image/HexToUInt.h"
 #include "image/OutputFile.h"
 #include "image/RunFiles.h"
+#include "image/ScratchFolder.h"
 #include "lzh/CompressImage.h"
 #include "res/Texts.h"
 
@@ -43,135 +44,122 @@ std::string FileName(const std::string& path) { return path.substr(path.find_las
 
 }  // namespace
 
-TransferCommands::TransferCommands(Operator& op, SettingsStore& settings)
-    : m_operator(op), m_settings(settings) {}
+TransferCommands::TransferCommands(Operator& op, SettingsStore& settings, ImageDialogs* dialogs)
+    : m_operator(op), m_settings(settings), m_dialogs(dialogs) {}
 
-void TransferCommands::Stop(const Outcome& outcome, const QString& message) {
-  m_lastOutcome = outcome;
+Stopped TransferCommands::Stop(const Outcome& outcome, const QString& message) {
   if (message.isEmpty()) {
     m_operator.SetCause(outcome);
   } else {
     m_operator.ShowFailure(message, outcome);
   }
   m_operator.EnableDownload(true);
+  return {outcome};
 }
 
-void TransferCommands::Stop(Ending ending, const std::string& path, const QString& message) {
+Stopped TransferCommands::Stop(Ending ending, const std::string& path, const QString& message) {
   Outcome outcome = MakeOutcome(ending);
   outcome.path = DisplayPath(path);
-  Stop(outcome, message);
+  return Stop(outcome, message);
 }
 
-void TransferCommands::StopWithFileError(const std::string& path, int error) {
+Stopped TransferCommands::StopWithFileError(const std::string& path, int error) {
   if (error == kErrorNotRegularFile) {
-    Stop(Ending::NotRegularFile, path, Text(Notice::NotRegularFile, path));
-    return;
+    return Stop(Ending::NotRegularFile, path, Text(Notice::NotRegularFile, path));
   }
   Outcome outcome = MakeOutcome(Ending::FileUnreadable);
   outcome.path = DisplayPath(path);
   outcome.error = error;
-  m_lastOutcome = outcome;
   m_operator.ShowFileFailure(Text(FileErrorText(static_cast<int>(FileErrorCauseFromErrno(error)))),
                              outcome);
   m_operator.EnableDownload(true);
+  return {outcome};
 }
 
-bool TransferCommands::CheckHostAndPort(const QString& host, int port) {
-  if (host.isEmpty()) {
-    Stop(MakeOutcome(Ending::HostMissing), Text(LoadString(IDS_HOST_NAME_ERROR)));
-    return false;
-  }
-  if (port == 0) {
-    Stop(MakeOutcome(Ending::PortInvalid), Text(LoadString(IDS_BAD_PORT)));
-    return false;
-  }
-  return true;
+std::optional<Stopped> TransferCommands::CheckHostAndPort(const QString& host, int port) {
+  if (host.isEmpty())
+    return Stop(MakeOutcome(Ending::HostMissing), Text(LoadString(IDS_HOST_NAME_ERROR)));
+  if (port == 0) return Stop(MakeOutcome(Ending::PortInvalid), Text(LoadString(IDS_BAD_PORT)));
+  return std::nullopt;
 }
 
-std::string TransferCommands::OutputPath(const std::string& path) {
-  if (!m_scratch) return path;
-  return m_scratch->Path() + "/" + FileName(path);
+std::string TransferCommands::Outputs::PathOf(const std::string& path) const {
+  if (scratchFolder.empty()) return path;
+  return scratchFolder + "/" + FileName(path);
 }
 
 // ---------------------------------------------------------------------------
 // Download
 
 CommandResult TransferCommands::Download(const DownloadRequest& request) {
-  m_lastOutcome = MakeOutcome(Ending::Stopped);
   m_operator.ClearLog();
-
-  const bool merquonMode = m_settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
-  if (merquonMode) {
+  if (request.merquonMode) {
     m_operator.AppendLog(Text(kMerquonModeLine));
   } else if (request.compress) {
     m_operator.AppendLog(Text(kNormalModeLine));
   }
   m_operator.EnableDownload(false);
+  if (request.dryRun) return DryRun(request);
 
-  if (!request.dryRun && !CheckHostAndPort(request.host, request.port))
-    return {{}, {}, m_lastOutcome};
-  if (!request.dryRun) {
-    std::optional<PreparedImage> image = PrepareFirmware(merquonMode, request.compress);
-    if (!image) return {{}, {}, m_lastOutcome};
-    return Prepared(std::move(*image), false, QString(), request.imageDigest,
-                    request.expectedSha256, request.expectedSha256Report);
+  if (const std::optional<Stopped> stopped = CheckHostAndPort(request.host, request.port)) {
+    return {{}, {}, stopped->outcome};
   }
-  m_scratch = std::make_unique<ScratchFolder>();
-  if (!m_scratch->IsValid()) {
+  OrStopped<PreparedImage> image = PrepareFirmware(request, Outputs{});
+  if (!image) return {{}, {}, image.HowStopped().outcome};
+  return Prepared(std::move(*image), false, QString(), request.imageDigest, request.expectedSha256,
+                  request.expectedSha256Report);
+}
+
+CommandResult TransferCommands::DryRun(const DownloadRequest& request) {
+  // Everything the dry run writes goes with the folder, when this returns.
+  const ScratchFolder scratch;
+  if (!scratch.IsValid()) {
     Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
     outcome.path = QDir::tempPath();
     outcome.error = errno;
-    m_scratch.reset();
-    Stop(outcome);
-    return {{}, {}, m_lastOutcome};
+    return {{}, {}, Stop(outcome).outcome};
   }
-  std::optional<PreparedImage> image = PrepareFirmware(merquonMode, request.compress);
-  CommandResult result{{}, {}, m_lastOutcome};
-  if (image) {
-    // Checked as the real run checks it: a digest other than the one asked
-    // for stops the dry run too.
-    result = Prepared(std::move(*image), false, QString(), request.imageDigest,
-                      request.expectedSha256, request.expectedSha256Report);
-    if (result.transfer) {
-      result.transfer.reset();
-      m_operator.EnableDownload(true);
-    } else {
-      result.image.reset();
-    }
+  OrStopped<PreparedImage> image = PrepareFirmware(request, Outputs{scratch.Path()});
+  if (!image) return {{}, {}, image.HowStopped().outcome};
+  // Checked as the real run checks it: a digest other than the one asked
+  // for stops the dry run too.
+  CommandResult result = Prepared(std::move(*image), false, QString(), request.imageDigest,
+                                  request.expectedSha256, request.expectedSha256Report);
+  if (result.transfer) {
+    result.transfer.reset();
+    m_operator.EnableDownload(true);
+  } else {
+    result.image.reset();
   }
-  m_scratch.reset();  // removes everything the dry run wrote
   return result;
 }
 
-std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware(bool merquonMode,
-                                                                                 bool compress) {
-  const std::optional<std::string> chosen = m_operator.ChooseFile();
-  if (!chosen) {
-    Stop(MakeOutcome(Ending::Stopped));
-    return std::nullopt;
-  }
+OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware(
+    const DownloadRequest& request, const Outputs& outputs) {
+  std::optional<std::string> chosen = request.imageFile;
+  if (!chosen && m_dialogs != nullptr) chosen = m_dialogs->ChooseFile();
+  if (!chosen) return Stop(MakeOutcome(Ending::Stopped));
 
   PreparedImage image;
   image.path = *chosen;
   // The header is read from the image before compression.
   std::span<const std::uint8_t> uncompressed;
   if (IsSRecordFirmwareName(*chosen)) {
-    std::optional<ConvertedImage> converted = ConvertFirmware(*chosen);
-    if (!converted) return std::nullopt;
+    OrStopped<ConvertedImage> converted = ConvertFirmware(*chosen, request.baseAddress, outputs);
+    if (!converted) return converted.HowStopped();
     uncompressed = m_converter.LastImage();
     image.path = converted->path;
     image.file = ImageFile(std::move(converted->file), FileShare::Exclusive);
 
-    if (compress) {
+    if (request.compress) {
       m_header.ReadImageHeader(uncompressed);
       if (!m_header.HasImageTag()) {
-        Stop(Ending::NoImageTag, image.path);  // the compression step stops without a box
-        return std::nullopt;
+        return Stop(Ending::NoImageTag, image.path);  // the compression step stops without a box
       }
-      if (!merquonMode) {
-        std::optional<ImageFile> compressed =
-            CompressConverted(uncompressed, image.verified, *chosen, OutputPath(image.path));
-        if (!compressed) return std::nullopt;
+      if (!request.merquonMode) {
+        OrStopped<ImageFile> compressed = CompressConverted(uncompressed, image.verified, *chosen,
+                                                            outputs.PathOf(image.path), outputs);
+        if (!compressed) return compressed.HowStopped();
         image.path = kCompressedImageName;
         image.file = std::move(*compressed);
         image.compressed = true;
@@ -181,14 +169,13 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
     image.file = ImageFile(image.path, FileShare::Exclusive);
   }
 
-  if (!ProbePreparedImage(image)) return std::nullopt;
+  if (std::optional<Stopped> stopped = ProbePreparedImage(image)) return *stopped;
   m_operator.AppendLog(
       Text(LogLine(FormatString1(IDS_DOWNLOADING, ShownName(image.path).toStdString()))));
-  if (!TakePrivateCopy(image)) return std::nullopt;
+  if (std::optional<Stopped> stopped = TakePrivateCopy(image)) return *stopped;
   if (image.compressed) m_header.ReadImageHeader(uncompressed);
   if (!m_header.HasImageTag()) {
-    Stop(Ending::NoImageTag, image.path, Text(LoadString(IDS_FILE_FORMAT_ERROR)));
-    return std::nullopt;
+    return Stop(Ending::NoImageTag, image.path, Text(LoadString(IDS_FILE_FORMAT_ERROR)));
   }
   image.versionText = Text(m_header.FormatVersionText());
   m_operator.ShowNotice(image.versionText);
@@ -196,110 +183,99 @@ std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware
   return image;
 }
 
-// Asks for the base address and converts the chosen S-record file beside
-// itself. Gives the converted image, held open, or nothing after a stop.
-std::optional<TransferCommands::ConvertedImage> TransferCommands::ConvertFirmware(
-    const std::string& chosenPath) {
-  const QString preset = m_settings.GetProfileString(kSettingsSection, kBaseAddressValue);
-  const std::optional<QString> entered = m_operator.AskBaseAddress(preset);
-  if (!entered) {
-    Stop(MakeOutcome(Ending::Stopped));
-    return std::nullopt;
+// Converts the chosen S-record file beside itself, at the base address of
+// the request or, without one, the address entered in the Base Address
+// dialog. Gives the converted image, held open, or the stop.
+OrStopped<TransferCommands::ConvertedImage> TransferCommands::ConvertFirmware(
+    const std::string& chosenPath, const std::optional<QString>& baseAddress,
+    const Outputs& outputs) {
+  std::optional<QString> address = baseAddress;
+  if (!address) {
+    if (m_dialogs != nullptr) {
+      address = m_dialogs->AskBaseAddress(
+          m_settings.GetProfileString(kSettingsSection, kBaseAddressValue));
+    }
+    if (!address) return Stop(MakeOutcome(Ending::Stopped));
+    m_settings.WriteProfileString(kSettingsSection, kBaseAddressValue, *address);
   }
-  const std::uint32_t baseAddress = AddressFromText(*entered);
-  m_settings.WriteProfileString(kSettingsSection, kBaseAddressValue, *entered);
 
   ConvertedImage converted{ConvertedImagePath(chosenPath), {}};
   if (m_converter
-          .ConvertSRecordFile(chosenPath, OutputPath(converted.path), baseAddress, &converted.file)
+          .ConvertSRecordFile(chosenPath, outputs.PathOf(converted.path), AddressFromText(*address),
+                              &converted.file)
           .empty()) {
-    StopAfterConversion(chosenPath, converted.path, Text(kCouldNotConvertFile));
-    return std::nullopt;
+    return StopAfterConversion(chosenPath, converted.path, Text(kCouldNotConvertFile));
   }
   return converted;
 }
 
 // Compresses the converted image into "Inter.img", reads the written file
 // back through the descriptor that will be sent, decodes it and compares it
-// with the converted image. Gives the held file, or nothing after a stop.
-std::optional<ImageFile> TransferCommands::CompressConverted(std::span<const std::uint8_t> image,
-                                                             bool& verified,
-                                                             const std::string& chosen,
-                                                             const std::string& converted) {
+// with the converted image. Gives the held file, or the stop.
+OrStopped<ImageFile> TransferCommands::CompressConverted(std::span<const std::uint8_t> image,
+                                                         bool& verified, const std::string& chosen,
+                                                         const std::string& converted,
+                                                         const Outputs& outputs) {
+  const std::string output = outputs.PathOf(kCompressedImageName);
   // Inter.img may be neither the chosen S-record file nor the image just
   // converted from it, through whatever link (DESIGN 18).
   RunFiles files;
   files.AddInput(chosen);
   files.AddInput(converted);
-  files.AddOutput(OutputPath(kCompressedImageName));
+  files.AddOutput(output);
   if (const auto collision = files.FirstCollision()) {
     Outcome outcome = MakeOutcome(Ending::OutputIsInput);
     outcome.path = QString::fromLatin1(kCompressedImageName);
     outcome.otherPath = DisplayPath(collision->other);
-    Stop(outcome);
-    return std::nullopt;
+    return Stop(outcome);
   }
   // The compression step stops without a box of its own, except where the
   // image could not be checked.
   const std::optional<std::vector<std::uint8_t>> compressed = CompressImageBytes(image);
-  if (!compressed) {
-    Stop(MakeOutcome(Ending::CompressionFailed));
-    return std::nullopt;
-  }
-  OutputFile output(OutputPath(kCompressedImageName));
-  if (!output.Write(*compressed) || !output.Commit()) {
+  if (!compressed) return Stop(MakeOutcome(Ending::CompressionFailed));
+  OutputFile file(output);
+  if (!file.Write(*compressed) || !file.Commit()) {
     Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
     outcome.path = QString::fromLatin1(kCompressedImageName);
-    outcome.error = output.Error();
-    Stop(outcome);
-    return std::nullopt;
+    outcome.error = file.Error();
+    return Stop(outcome);
   }
-  ImageFile written(output.TakeDescriptor(), FileShare::Exclusive);
+  ImageFile written(file.TakeDescriptor(), FileShare::Exclusive);
   const std::optional<std::vector<std::uint8_t>> readBack = written.ReadAll(compressed->size());
   if (!readBack) {
     Outcome outcome = MakeOutcome(Ending::FileUnreadable);
     outcome.path = QString::fromLatin1(kCompressedImageName);
     outcome.error = written.Error();
-    Stop(outcome, Text(Notice::CannotVerify, kCompressedImageName));
-    return std::nullopt;
+    return Stop(outcome, Text(Notice::CannotVerify, kCompressedImageName));
   }
   if (!DecodesToImage(*readBack, image)) {
-    Stop(Ending::VerifyFailed, kCompressedImageName,
-         Text(Notice::VerifyFailed, kCompressedImageName));
-    return std::nullopt;
+    return Stop(Ending::VerifyFailed, kCompressedImageName,
+                Text(Notice::VerifyFailed, kCompressedImageName));
   }
   verified = true;
   return written;
 }
 
-bool TransferCommands::ProbePreparedImage(PreparedImage& image) {
-  if (!image.file.IsOpen()) {
-    StopWithFileError(image.path, image.file.Error());
-    return false;
-  }
+std::optional<Stopped> TransferCommands::ProbePreparedImage(PreparedImage& image) {
+  if (!image.file.IsOpen()) return StopWithFileError(image.path, image.file.Error());
   if (image.file.Size() > kLargestImage) {
-    Stop(Ending::ImageTooLarge, image.path, Text(Notice::ImageTooLarge, image.path));
-    return false;
+    return Stop(Ending::ImageTooLarge, image.path, Text(Notice::ImageTooLarge, image.path));
   }
   image.length = static_cast<std::uint32_t>(image.file.Size());
-  return true;
+  return std::nullopt;
 }
 
-bool TransferCommands::TakePrivateCopy(PreparedImage& image) {
+std::optional<Stopped> TransferCommands::TakePrivateCopy(PreparedImage& image) {
   image.copy = PrivateImage::Take(image.file, image.length);
   if (!image.copy.Ok()) {
     if (image.copy.GetFailure().changed) {
-      Stop(Ending::ImageChanged, image.path, Text(FormatText(Notice::ImageChangedSize)));
-    } else {
-      StopWithFileError(image.path, image.copy.GetFailure().error);
+      return Stop(Ending::ImageChanged, image.path, Text(FormatText(Notice::ImageChangedSize)));
     }
-    return false;
+    return StopWithFileError(image.path, image.copy.GetFailure().error);
   }
-  if (!image.copy.ReadHeader(m_header)) {
-    StopWithFileError(image.path, m_header.ReadError());
-    return false;
-  }
-  return true;
+  int error = 0;
+  if (!image.copy.ReadHeader(m_header, error)) return StopWithFileError(image.path, error);
+  return std::nullopt;
 }
 
 ImageReport TransferCommands::ReportOf(const PreparedImage& image, QByteArray sha256) const {
@@ -321,35 +297,20 @@ CommandResult TransferCommands::Prepared(PreparedImage image, bool userModule,
     outcome.path = DisplayPath(image.path);
     outcome.systemText = QString::fromLatin1(sha256);
     if (!expectedSha256Report.empty()) outcome.otherPath = DisplayPath(expectedSha256Report);
-    Stop(outcome, Text(FormatText(Notice::DigestMismatch)));
-    result.outcome = m_lastOutcome;
+    result.outcome = Stop(outcome, Text(FormatText(Notice::DigestMismatch))).outcome;
     return result;
   }
-  result.transfer = TransferRequest{ImageFile(), DisplayPath(image.path), image.length,
-                                    userModule,  userBaseAddress,         std::nullopt};
-  image.copy.MoveInto(*result.transfer);
+  result.transfer = TransferRequest{image.copy.Image(), DisplayPath(image.path), image.length,
+                                    userModule, userBaseAddress};
   return result;
-}
-
-std::optional<Outcome> StartPreparedTransfer(CTransfer& transfer, Operator& op,
-                                             TransferRequest request, const QString& host, int port,
-                                             const QString& address) {
-  if (transfer.Start(std::move(request), host, port, address)) return std::nullopt;
-  Outcome outcome = MakeOutcome(Ending::ConnectFailed);
-  const ConnectFailure failure = transfer.LastConnectError();
-  outcome.systemText = failure.text;
-  outcome.error = failure.error;
-  outcome.number = static_cast<std::uint64_t>(failure.seconds);
-  op.ShowFailure(Text(LoadString(IDS_CONNECT_ERROR)), outcome);
-  op.EnableDownload(true);
-  return outcome;
 }
 
 // ---------------------------------------------------------------------------
 // User module
 
 std::optional<UserModuleChoice> TransferCommands::ChooseUserModule() {
-  const std::optional<std::string> chosen = m_operator.ChooseFile();
+  if (m_dialogs == nullptr) return std::nullopt;
+  const std::optional<std::string> chosen = m_dialogs->ChooseFile();
   if (!chosen) return std::nullopt;
   UserModuleChoice choice{*chosen, Extension(*chosen)};
   m_settings.WriteProfileString(kSettingsSection, kUserModuleNameValue, DisplayPath(choice.name));
@@ -358,70 +319,67 @@ std::optional<UserModuleChoice> TransferCommands::ChooseUserModule() {
 }
 
 std::optional<QString> TransferCommands::SetModuleAddress(const QString& current) {
-  std::optional<QString> entered = m_operator.AskBaseAddress(current);
+  if (m_dialogs == nullptr) return std::nullopt;
+  std::optional<QString> entered = m_dialogs->AskBaseAddress(current);
   if (!entered) return std::nullopt;
   m_settings.WriteProfileString(kSettingsSection, kUserBaseAddressValue, *entered);
   return entered;
 }
 
 CommandResult TransferCommands::DownloadUserModule(const ModuleRequest& request) {
-  m_lastOutcome = MakeOutcome(Ending::Stopped);
-  if (!request.IsComplete()) return {{}, {}, m_lastOutcome};
+  if (!request.IsComplete()) return {{}, {}, MakeOutcome(Ending::Stopped)};
   m_operator.ClearLog();
   m_operator.EnableDownload(false);
-  if (!CheckHostAndPort(request.host, request.port)) return {{}, {}, m_lastOutcome};
+  if (const std::optional<Stopped> stopped = CheckHostAndPort(request.host, request.port)) {
+    return {{}, {}, stopped->outcome};
+  }
 
-  std::optional<PreparedImage> image = PrepareUserModule(request);
-  if (!image) return {{}, {}, m_lastOutcome};
+  OrStopped<PreparedImage> image = PrepareUserModule(request);
+  if (!image) return {{}, {}, image.HowStopped().outcome};
   return Prepared(std::move(*image), true, request.baseAddress, request.imageDigest,
                   request.expectedSha256, request.expectedSha256Report);
 }
 
-std::optional<TransferCommands::PreparedImage> TransferCommands::PrepareUserModule(
+OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareUserModule(
     const ModuleRequest& request) {
   PreparedImage image;
   image.path = request.moduleName;
   image.file = ImageFile(image.path, FileShare::Shared);
   // A module that cannot be opened stops with its file error text rather
   // than being judged by an empty header.
-  if (!ProbePreparedImage(image)) return std::nullopt;
+  if (std::optional<Stopped> stopped = ProbePreparedImage(image)) return *stopped;
   m_header.ReadImageHeader(image.file);
 
   if (m_header.Buffer()[0] == 'S') {
     FileDescriptor converted;
     const std::optional<std::uint32_t> lowAddress =
         m_converter.ConvertUserModuleFile(image.path, kModuleImageName, &converted);
-    if (!lowAddress) {
-      StopAfterConversion(image.path, kModuleImageName, QString());
-      return std::nullopt;
-    }
+    if (!lowAddress) return StopAfterConversion(image.path, kModuleImageName, QString());
     const std::uint32_t expected = AddressFromText(request.baseAddress);
     if (*lowAddress != expected) {
       Outcome outcome = MakeOutcome(Ending::ModuleAddressMismatch);
       outcome.path = DisplayPath(image.path);
       outcome.number = *lowAddress;
       outcome.expected = expected;
-      Stop(outcome);
-      return std::nullopt;
+      return Stop(outcome);
     }
     image.path = kModuleImageName;
     image.file = ImageFile(std::move(converted), FileShare::Shared);
-    if (!ProbePreparedImage(image)) return std::nullopt;
+    if (std::optional<Stopped> stopped = ProbePreparedImage(image)) return *stopped;
   }
-  if (!TakePrivateCopy(image)) return std::nullopt;
+  if (std::optional<Stopped> stopped = TakePrivateCopy(image)) return *stopped;
   if (!m_header.HasImageTag()) {
-    Stop(Ending::NoImageTag, image.path);  // no box: the module is simply not sent
-    return std::nullopt;
+    return Stop(Ending::NoImageTag, image.path);  // no box: the module is simply not sent
   }
   return image;
 }
 
 // A conversion from file to file failed: its box (which may be none) and
 // its cause.
-void TransferCommands::StopAfterConversion(const std::string& source, const std::string& output,
-                                           const QString& message) {
+Stopped TransferCommands::StopAfterConversion(const std::string& source, const std::string& output,
+                                              const QString& message) {
   const Outcome outcome = ConversionOutcome(m_converter, source, output);
-  Stop(outcome, StepMessage(outcome, message));
+  return Stop(outcome, StepMessage(outcome, message));
 }
 
 }  // namespace zentrova

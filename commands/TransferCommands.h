@@ -6,11 +6,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
+#include "commands/ImageDialogs.h"
 #include "image/ImageFile.h"
 #include "image/ImageHeader.h"
 #include "image/SRecordConverter.h"
-#include "image/ScratchFolder.h"
 #include "settings/SettingsStore.h"
 #include "transfer/CTransfer.h"
 #include "transfer/Operator.h"
@@ -29,6 +30,16 @@ struct DownloadRequest {
   QString host;
   int port = 0;
   bool compress = false;  // compress a converted image (the compression setting)
+  // What the front end already knows; the command asks the image dialogs
+  // only for what is missing. The image file, absolute, as the file system
+  // spells it (bytes): without it, the file dialog. The base address of an
+  // S-record file (hexadecimal text): without it, the Base Address dialog,
+  // prefilled from the "Base Address" setting and remembered there.
+  std::optional<std::string> imageFile;
+  std::optional<QString> baseAddress;
+  // The "Merquon" setting: the mode line says so, and a converted image is
+  // sent as it is, never compressed.
+  bool merquonMode = false;
   // Prepare the image exactly as a download would (conversion, compression,
   // verification, header test, version) and stop before connecting; host and
   // port are not needed, and only a scratch folder of its own is written
@@ -89,11 +100,36 @@ struct UserModuleChoice {
   QString extension;
 };
 
+// How a step of a command stopped: already shown to the operator (its box,
+// its cause), and the Download button given back.
+struct Stopped {
+  Outcome outcome;
+};
+
+// What a step of a command gives: its value, or how it stopped. Made
+// implicitly from either, so that a step returns what it has.
+template <typename T>
+class OrStopped {
+ public:
+  OrStopped(T value) : m_value(std::move(value)) {}
+  OrStopped(Stopped stopped) : m_stopped(std::move(stopped)) {}
+
+  explicit operator bool() const { return m_value.has_value(); }
+  T& operator*() { return *m_value; }
+  T* operator->() { return &*m_value; }
+  const Stopped& HowStopped() const { return m_stopped; }
+
+ private:
+  std::optional<T> m_value;
+  Stopped m_stopped;
+};
+
 // The Download command and the three user-module commands: each is a
 // function of its request. They prepare the image and give it back ready to
-// be sent; the caller hands it to a transfer (StartPreparedTransfer), one
-// per router. Everything the person at the screen sees or answers goes
-// through the operator.
+// be sent; the caller hands it to a transfer (CTransfer::Start), one per
+// router. Everything the person at the screen sees or answers goes through
+// the operator, and the choice of a file or a base address that the request
+// leaves out through the image dialogs.
 //
 // The image that is sent is the image that was checked: the prepared file is
 // opened once and its length probed; a private copy of exactly that length is
@@ -103,7 +139,9 @@ struct UserModuleChoice {
 // converted image before anything is sent.
 class TransferCommands {
  public:
-  TransferCommands(Operator& op, SettingsStore& settings);
+  // `dialogs` may be null: a front end without them fills its requests
+  // whole, and what is still missing stops the command.
+  TransferCommands(Operator& op, SettingsStore& settings, ImageDialogs* dialogs = nullptr);
 
   CommandResult Download(const DownloadRequest& request);
   CommandResult DownloadUserModule(const ModuleRequest& request);
@@ -132,51 +170,48 @@ class TransferCommands {
     std::string path;
     FileDescriptor file;
   };
+  // Where the files a command writes go: in place, or (a dry run) under the
+  // same names into a scratch folder of its own.
+  struct Outputs {
+    std::string scratchFolder;  // empty: in place
+    std::string PathOf(const std::string& path) const;
+  };
 
-  bool CheckHostAndPort(const QString& host, int port);
-  std::optional<PreparedImage> PrepareFirmware(bool merquonMode, bool compress);
-  std::optional<ConvertedImage> ConvertFirmware(const std::string& chosenPath);
+  CommandResult DryRun(const DownloadRequest& request);
+  std::optional<Stopped> CheckHostAndPort(const QString& host, int port);
+  OrStopped<PreparedImage> PrepareFirmware(const DownloadRequest& request, const Outputs& outputs);
+  OrStopped<ConvertedImage> ConvertFirmware(const std::string& chosenPath,
+                                            const std::optional<QString>& baseAddress,
+                                            const Outputs& outputs);
   // `chosen` and `converted` are the files Inter.img may not be.
-  std::optional<ImageFile> CompressConverted(std::span<const std::uint8_t> image, bool& verified,
-                                             const std::string& chosen,
-                                             const std::string& converted);
+  OrStopped<ImageFile> CompressConverted(std::span<const std::uint8_t> image, bool& verified,
+                                         const std::string& chosen, const std::string& converted,
+                                         const Outputs& outputs);
   // Takes the length of the opened image; stops with the reason when the
   // file could not be opened or is too large to announce.
-  bool ProbePreparedImage(PreparedImage& image);
+  std::optional<Stopped> ProbePreparedImage(PreparedImage& image);
   // Takes the private copy that is sent and reads the image header from it;
   // stops with the reason when the file cannot be read or changed meanwhile.
-  bool TakePrivateCopy(PreparedImage& image);
+  std::optional<Stopped> TakePrivateCopy(PreparedImage& image);
   CommandResult Prepared(PreparedImage image, bool userModule, const QString& userBaseAddress,
                          bool digest, const std::optional<QByteArray>& expectedSha256,
                          const std::string& expectedSha256Report);
   // Ends the command before any transfer: the failure box with its cause,
   // or the cause alone when the stop shows no box; then the Download button
   // comes back.
-  void Stop(const Outcome& outcome, const QString& message = QString());
-  void Stop(Ending ending, const std::string& path, const QString& message = QString());
-  void StopAfterConversion(const std::string& source, const std::string& output,
-                           const QString& message);
+  Stopped Stop(const Outcome& outcome, const QString& message = QString());
+  Stopped Stop(Ending ending, const std::string& path, const QString& message = QString());
+  Stopped StopAfterConversion(const std::string& source, const std::string& output,
+                              const QString& message);
+  Stopped StopWithFileError(const std::string& path, int error);
 
-  void StopWithFileError(const std::string& path, int error);
-  // Where a file the command writes goes: `path` itself, or in a dry run the
-  // same name in the scratch folder.
-  std::string OutputPath(const std::string& path);
-
-  std::optional<PreparedImage> PrepareUserModule(const ModuleRequest& request);
+  OrStopped<PreparedImage> PrepareUserModule(const ModuleRequest& request);
 
   Operator& m_operator;
   SettingsStore& m_settings;
+  ImageDialogs* m_dialogs;
   SRecordConverter m_converter;
   ImageHeader m_header;
-  std::unique_ptr<ScratchFolder> m_scratch;  // a dry run's outputs, while it runs
-  Outcome m_lastOutcome;                     // of the stop in the command now running
 };
-
-// Hands a prepared image to `transfer`, which connects to the router and
-// sends it. When the connection fails the stop is shown as the commands show
-// theirs ("Connect error", the Download button back) and returned.
-std::optional<Outcome> StartPreparedTransfer(CTransfer& transfer, Operator& op,
-                                             TransferRequest request, const QString& host, int port,
-                                             const QString& address = {});
 
 }  // namespace zentrova

@@ -171,8 +171,6 @@ class CountingOperator : public zentrova::Operator {
     return m_confirm;
   }
   bool AskYesNo(const QString&) override { return false; }
-  std::optional<std::string> ChooseFile() override { return std::nullopt; }
-  std::optional<QString> AskBaseAddress(const QString& preset) override { return preset; }
   void Pause(int) override {}
 
  private:
@@ -192,36 +190,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ScriptedPeer& peer = thread.Peer();
   CountingOperator op((choices & 1) != 0);
   int endings = 0;
-  bool running = false;  // the query went out: from here on an ending is owed
+  bool running = false;  // the query went out: from here on a transfer runs
+  bool reportedStarted = false;
   {
-    CTransfer transfer(op);
+    zentrova::TransferSettings settings;
+    settings.waiting =
+        (choices & 2) != 0 ? zentrova::Waiting::InEventLoop : zentrova::Waiting::Blocking;
+    settings.reconnectPauseMs = 0;
+    settings.switchLimit = 3;
+    settings.connectTimeoutMs = 1000;
+    CTransfer transfer(op, settings);
     QObject::connect(&transfer, &CTransfer::transferStarted, [&running] { running = true; });
-    QObject::connect(&transfer, &CTransfer::transferEnded, [&endings] { ++endings; });
-    transfer.SetWaiting((choices & 2) != 0 ? CTransfer::Waiting::InEventLoop
-                                           : CTransfer::Waiting::Blocking);
-    transfer.SetReconnectPause(0);
-    transfer.SetSwitchLimit(3);
-    transfer.SetConnectTimeout(1000);
+    QObject::connect(&transfer, &CTransfer::transferEnded,
+                     [&endings, &reportedStarted](const zentrova::TransferReport& report) {
+                       ++endings;
+                       reportedStarted = report.started;
+                     });
     zentrova::TransferRequest request;
     request.imageLength = (choices >> 2) * 100u;
-    request.imageBytes = QByteArray(static_cast<qsizetype>(request.imageLength), 'i');
+    request.image =
+        zentrova::SharedImage(QByteArray(static_cast<qsizetype>(request.imageLength), 'i'));
     request.imagePath = QStringLiteral("fw.img");
     request.userModule = (choices & 0x80) != 0;
     request.userBaseAddress = QStringLiteral("8000");
-    const bool started =
-        transfer.Start(std::move(request), QStringLiteral("127.0.0.1"), peer.Port());
+    transfer.Start(std::move(request), QStringLiteral("127.0.0.1"), peer.Port());
     // The peer's script plays out; a transfer still waiting when the peer
     // has been quiet for a while is closed, as an interrupt closes it.
     QElapsedTimer clock;
     clock.start();
-    while (started && endings == 0 && !peer.IdleFor(20) && clock.elapsed() < 2000) {
+    while (endings == 0 && !peer.IdleFor(20) && clock.elapsed() < 2000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    if (started && endings == 0) transfer.CloseConnection();
+    if (endings == 0) transfer.CloseConnection();
     RunEventsFor(2);  // whatever the peer still sends reaches nobody
-    // One ending at most, and exactly one for a transfer that ran. (Closing
-    // one still connecting ends nothing: its caller reports it.)
-    Require(endings <= 1 && (!running || endings == 1));
+    // Exactly one ending for every Start, and it says whether a transfer ran.
+    Require(endings == 1 && reportedStarted == running);
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return 0;

@@ -15,9 +15,17 @@ QString Text(int id) { return QString::fromStdString(FormatString1(id)); }
 
 constexpr std::uint64_t kKilobyte = 1024;
 
+// A negative bound is none, as 0 is.
+TransferSettings Checked(TransferSettings settings) {
+  settings.replyTimeoutSeconds = std::max(settings.replyTimeoutSeconds, 0);
+  settings.switchLimit = std::max(settings.switchLimit, 0);
+  return settings;
+}
+
 }  // namespace
 
-CTransfer::CTransfer(Operator& op, QObject* parent) : QObject(parent), m_op(op) {
+CTransfer::CTransfer(Operator& op, TransferSettings settings, QObject* parent)
+    : QObject(parent), m_op(op), m_settings(Checked(settings)) {
   m_replyTimer.setSingleShot(true);
   connect(&m_replyTimer, &QTimer::timeout, this, &CTransfer::OnReplyTimeout);
 }
@@ -32,37 +40,33 @@ CTransfer::~CTransfer() {
 
 bool CTransfer::IsConnected() const { return m_pSocket != nullptr; }
 
-void CTransfer::SetReplyTimeout(int seconds) { m_replyTimeoutSeconds = seconds > 0 ? seconds : 0; }
-
 ConnectFailure CTransfer::LastConnectError() const { return m_lastConnectError; }
 
 void CTransfer::Log(const std::string& line) { m_op.AppendLog(QString::fromStdString(line)); }
 
-bool CTransfer::Start(TransferRequest request, const QString& host, int port,
+void CTransfer::Start(TransferRequest request, const QString& host, int port,
                       const QString& address) {
+  m_owed = true;
+  m_started = false;
+  m_acknowledged = 0;
+  m_nTransferState = TransferState::Initial;
   m_strAddress = address;
-  if (request.imageBytes) {
-    m_fileImage.Hold(std::move(*request.imageBytes));
-  } else {
-    m_fileImage.Hold(std::move(request.image), request.imageLength);
-  }
+  m_fileImage.Hold(std::move(request.image));
   m_strImagePath = request.imagePath;
   m_dwImageLength = request.imageLength;
   m_bUserModule = request.userModule;
   m_strUserBaseAddress = request.userBaseAddress;
-  if (m_waiting == Waiting::InEventLoop) {
+  if (m_settings.waiting == Waiting::InEventLoop) {
     m_strHost = host;
     m_nPort = port;
     BeginConnect();
-    return true;
+    return;
   }
   if (!ConnectToRouter(host, port)) {
-    m_fileImage.Close();
-    m_bUserModule = false;
-    return false;
+    if (m_owed) ConnectFailedEnding();
+    return;
   }
   SendQuery();
-  return true;
 }
 
 bool CTransfer::ConnectToRouter(const QString& host, int port) {
@@ -79,9 +83,9 @@ bool CTransfer::ConnectToRouter(const QString& host, int port) {
       return false;
     }
     if (portValid &&
-        socket->Connect(ConnectTarget(), static_cast<quint16>(port), m_connectTimeoutMs)) {
+        socket->Connect(ConnectTarget(), static_cast<quint16>(port), m_settings.connectTimeoutMs)) {
       m_pSocket = socket;
-      if (m_exchange != nullptr) m_exchange->ConnectionMade();
+      if (m_settings.exchange != nullptr) m_settings.exchange->ConnectionMade();
       Log(ConnectingLine(host.toStdString()));
       m_op.OnStep(TransferStep::Connected, 0);
       return true;
@@ -99,6 +103,9 @@ void CTransfer::SendQuery() {
   if (!m_running) {
     // A new transfer: nothing of the previous one carries over.
     m_running = true;
+    m_owed = true;
+    m_started = true;
+    m_acknowledged = 0;
     m_nTransferState = TransferState::Initial;
     m_bLastBatch = false;
     m_switchCount = 0;
@@ -110,14 +117,14 @@ void CTransfer::SendQuery() {
 void CTransfer::SendCommand(const QByteArray& frame) {
   if (m_pSocket == nullptr) return;
   m_op.OnFrame(true, frame, StateNumber(m_nTransferState));
-  if (m_exchange != nullptr) m_exchange->FrameSent(frame);
+  if (m_settings.exchange != nullptr) m_settings.exchange->FrameSent(frame);
   m_pSocket->Send(frame.constData(), frame.size());
   HandOver();
   ArmReplyTimer();
 }
 
 void CTransfer::HandOver() {
-  if (m_waiting == Waiting::Blocking) {
+  if (m_settings.waiting == Waiting::Blocking) {
     m_pSocket->WaitSent();
   } else {
     m_pSocket->flush();
@@ -164,7 +171,7 @@ void CTransfer::ConnectSocket(CClntSocket* socket) {
         Qt::QueuedConnection);
     return;
   }
-  socket->BeginConnect(ConnectTarget(), static_cast<quint16>(m_nPort), m_connectTimeoutMs,
+  socket->BeginConnect(ConnectTarget(), static_cast<quint16>(m_nPort), m_settings.connectTimeoutMs,
                        [this, socket](bool connected) {
                          if (!connected) m_lastConnectError = socket->ConnectError();
                          OnConnectFinished(socket, connected);
@@ -176,14 +183,16 @@ void CTransfer::OnConnectFinished(CClntSocket* socket, bool connected) {
   m_connecting = nullptr;
   if (connected) {
     m_pSocket = socket;
-    if (m_exchange != nullptr) m_exchange->ConnectionMade();
+    if (m_settings.exchange != nullptr) m_settings.exchange->ConnectionMade();
     Log(ConnectingLine(m_strHost.toStdString()));
     m_op.OnStep(TransferStep::Connected, 0);
     SendQuery();
     return;
   }
   socket->deleteLater();
-  if (m_op.AskYesNo(Text(IDS_RETRY))) {
+  const bool retry = m_op.AskYesNo(Text(IDS_RETRY));
+  if (!m_owed) return;  // closed while the question was open
+  if (retry) {
     BeginConnect();
   } else if (m_running) {
     ReconnectFailedEnding();
@@ -193,14 +202,27 @@ void CTransfer::OnConnectFinished(CClntSocket* socket, bool connected) {
 }
 
 void CTransfer::ConnectFailedEnding() {
+  // No transfer ran: the image goes, the Download button comes back.
   m_fileImage.Close();
   m_bUserModule = false;
-  Outcome outcome = MakeOutcome(Ending::ConnectFailed);
+  const Outcome outcome = ConnectOutcome(Ending::ConnectFailed);
+  m_op.ShowFailure(Text(IDS_CONNECT_ERROR), outcome);
+  m_op.EnableDownload(true);
+  Report(outcome);
+}
+
+Outcome CTransfer::ConnectOutcome(Ending ending) const {
+  Outcome outcome = MakeOutcome(ending);
   outcome.systemText = m_lastConnectError.text;
   outcome.error = m_lastConnectError.error;
   outcome.number = static_cast<std::uint64_t>(m_lastConnectError.seconds);
-  m_op.ShowFailure(Text(IDS_CONNECT_ERROR), outcome);
-  emit transferEnded(outcome);
+  return outcome;
+}
+
+void CTransfer::Report(const Outcome& outcome) {
+  if (!m_owed) return;
+  m_owed = false;
+  emit transferEnded(TransferReport{outcome, m_started, m_acknowledged});
 }
 
 void CTransfer::OnSocketReceive() {
@@ -211,7 +233,7 @@ void CTransfer::OnSocketReceive() {
   const qint64 count = socket->Receive(m_reply.data(), kFrameSize);
   const QByteArray bytes(m_reply.data(), count > 0 ? static_cast<int>(count) : 0);
   m_op.OnFrame(false, bytes, StateNumber(m_nTransferState));
-  if (m_exchange != nullptr) m_exchange->ReplyRead(bytes);
+  if (m_settings.exchange != nullptr) m_settings.exchange->ReplyRead(bytes);
   const ClassifiedReply reply = ClassifyReply(m_reply.data(), count);
   switch (reply.reply) {
     case Reply::Short:
@@ -265,7 +287,8 @@ void CTransfer::OnAck() {
       StartImage();
       return;
     case TransferState::SendingImage:
-      m_op.OnStep(TransferStep::BatchAcknowledged, m_fileImage.Position());
+      m_acknowledged = m_fileImage.Position();
+      m_op.OnStep(TransferStep::BatchAcknowledged, m_acknowledged);
       if (m_bLastBatch) {
         Finish();
       } else {
@@ -282,12 +305,12 @@ void CTransfer::OnAck() {
 }
 
 void CTransfer::SendSwitch() {
-  if (m_switchLimit > 0 && ++m_switchCount > m_switchLimit) {
+  if (m_settings.switchLimit > 0 && ++m_switchCount > m_settings.switchLimit) {
     Outcome outcome = MakeOutcome(Ending::TooManySwitches);
     outcome.state = StateNumber(m_nTransferState);
     outcome.number = static_cast<std::uint64_t>(m_switchCount);
     ErrorEnding({QString::fromStdString(
-                    FormatText(Notice::TooManySwitches, {std::to_string(m_switchLimit)}))},
+                    FormatText(Notice::TooManySwitches, {std::to_string(m_settings.switchLimit)}))},
                 outcome);
     return;
   }
@@ -324,7 +347,7 @@ void CTransfer::ConfirmAndStart() {
     m_op.SetCause(outcome);
     if (EndTransfer()) {
       Log(LogLine(LoadString(IDS_DOWNLOAD_CANCELLED)));
-      emit transferEnded(outcome);
+      Report(outcome);
     }
     return;
   }
@@ -355,7 +378,7 @@ void CTransfer::SendBatch() {
       return;
     }
     if (m_pSocket != nullptr) {
-      if (m_exchange != nullptr) m_exchange->ImageSent(m_buffer.data(), count);
+      if (m_settings.exchange != nullptr) m_settings.exchange->ImageSent(m_buffer.data(), count);
       m_pSocket->Send(m_buffer.data(), count);
     }
     m_op.OnProgress(m_fileImage.Position(), m_dwImageLength);
@@ -366,18 +389,18 @@ void CTransfer::SendBatch() {
     if (++m_nChunkInBatch >= kChunksPerBatch) break;
   }
   if (m_pSocket == nullptr) return;
-  if (m_exchange != nullptr) m_exchange->BatchSent();
+  if (m_settings.exchange != nullptr) m_settings.exchange->BatchSent();
   HandOver();
   ArmReplyTimer();
 }
 
 void CTransfer::Reconnect() {
   DropConnection();
-  if (m_waiting == Waiting::InEventLoop) {
-    ConnectAfter(QDeadlineTimer(m_reconnectPauseMs, Qt::PreciseTimer));
+  if (m_settings.waiting == Waiting::InEventLoop) {
+    ConnectAfter(QDeadlineTimer(m_settings.reconnectPauseMs, Qt::PreciseTimer));
     return;
   }
-  m_op.Pause(m_reconnectPauseMs);
+  m_op.Pause(m_settings.reconnectPauseMs);
   if (!m_running) return;  // the window closed meanwhile
   if (ConnectToRouter(m_strHost, m_nPort)) {
     SendQuery();
@@ -403,13 +426,11 @@ void CTransfer::ConnectAfter(QDeadlineTimer deadline) {
 }
 
 void CTransfer::ReconnectFailedEnding() {
-  Outcome outcome = MakeOutcome(Ending::ReconnectFailed);
+  if (!m_running) return;  // closed while "Retry?" was open
+  Outcome outcome = ConnectOutcome(Ending::ReconnectFailed);
   outcome.state = StateNumber(m_nTransferState);
-  outcome.systemText = m_lastConnectError.text;
-  outcome.error = m_lastConnectError.error;
-  outcome.number = static_cast<std::uint64_t>(m_lastConnectError.seconds);
   m_op.ShowFailure(Text(IDS_CONNECT_ERROR), outcome);
-  if (EndTransfer()) emit transferEnded(outcome);
+  if (EndTransfer()) Report(outcome);
 }
 
 void CTransfer::Finish() {
@@ -422,7 +443,7 @@ void CTransfer::Finish() {
   Log(LogLine(LoadString(IDS_FINISHED_LOG)));
   Outcome outcome = MakeOutcome(Ending::Finished);
   outcome.state = StateNumber(m_nTransferState);
-  if (EndTransfer()) emit transferEnded(outcome);
+  if (EndTransfer()) Report(outcome);
 }
 
 void CTransfer::ErrorEnding(const QStringList& boxes, Outcome outcome) {
@@ -436,7 +457,7 @@ void CTransfer::ErrorEnding(const QStringList& boxes, Outcome outcome) {
   // The last box explains the ending; a box before it only says what it says.
   for (qsizetype i = 0; i + 1 < boxes.size(); ++i) m_op.ShowWarning(boxes[i]);
   m_op.ShowFailure(boxes.constLast(), outcome);
-  if (EndTransfer()) emit transferEnded(outcome);
+  if (EndTransfer()) Report(outcome);
 }
 
 void CTransfer::ImageFileEnding(const QString& message, Ending ending) {
@@ -486,12 +507,15 @@ void CTransfer::CloseConnection() {
     m_pSocket->ShutdownAndDrain(kDrainLimitMs);
     DropConnection();
   }
+  Outcome outcome = MakeOutcome(Ending::Closed);
+  outcome.state = StateNumber(m_nTransferState);
   if (EndTransfer()) {
     Log(LogLine(LoadString(IDS_DOWNLOAD_CANCELLED)));
-    Outcome outcome = MakeOutcome(Ending::Closed);
-    outcome.state = StateNumber(m_nTransferState);
-    emit transferEnded(outcome);
+  } else if (m_owed) {
+    // A connection still being made: no transfer ran, and none will.
+    m_op.EnableDownload(true);
   }
+  Report(outcome);
 }
 
 void CTransfer::DropConnection() {
@@ -504,7 +528,7 @@ void CTransfer::DropConnection() {
   if (m_pSocket == nullptr) return;
   CClntSocket* socket = m_pSocket;
   m_pSocket = nullptr;
-  if (m_exchange != nullptr) m_exchange->ConnectionClosed();
+  if (m_settings.exchange != nullptr) m_settings.exchange->ConnectionClosed();
   socket->Detach();
   socket->close();
   // The handler may be running on behalf of this very socket.
@@ -512,17 +536,17 @@ void CTransfer::DropConnection() {
 }
 
 void CTransfer::ArmReplyTimer() {
-  if (m_replyTimeoutSeconds > 0 && m_pSocket != nullptr) {
-    m_replyTimer.start(m_replyTimeoutSeconds * 1000);
+  if (m_settings.replyTimeoutSeconds > 0 && m_pSocket != nullptr) {
+    m_replyTimer.start(m_settings.replyTimeoutSeconds * 1000);
   }
 }
 
 void CTransfer::OnReplyTimeout() {
   if (m_pSocket == nullptr || !m_running) return;
   Outcome outcome = MakeOutcome(Ending::NoReply);
-  outcome.number = static_cast<std::uint64_t>(m_replyTimeoutSeconds);
+  outcome.number = static_cast<std::uint64_t>(m_settings.replyTimeoutSeconds);
   ErrorEnding({QString::fromStdString(
-                  FormatText(Notice::NoReply, {std::to_string(m_replyTimeoutSeconds)}))},
+                  FormatText(Notice::NoReply, {std::to_string(m_settings.replyTimeoutSeconds)}))},
               outcome);
 }
 

@@ -15,6 +15,7 @@
 #include "transfer/Operator.h"
 #include "transfer/Outcome.h"
 #include "transfer/SentImage.h"
+#include "transfer/SharedImage.h"
 
 namespace zentrova {
 
@@ -33,16 +34,53 @@ constexpr int StateNumber(TransferState state) { return static_cast<int>(state);
 
 // What a command hands to the transfer: the prepared image (the commands
 // hand their private copy, see PrivateImage) and what the router must be
-// told about it.
+// told about it. Copying a request copies a reference to the image, never its
+// bytes: the routers of a fleet each get a copy of one request.
 struct TransferRequest {
-  ImageFile image;                // open and locked; exactly `imageLength` bytes of it are sent
+  SharedImage image;              // exactly its length in bytes is sent
   QString imagePath;              // its name, for messages
-  std::uint32_t imageLength = 0;  // announced in the start frame
+  std::uint32_t imageLength = 0;  // announced in the start frame: the image's length
   bool userModule = false;        // a user module goes to the special sector
   QString userBaseAddress;        // hexadecimal text for the sector frame
-  // In place of `image`: the image already in memory, shared (not copied)
-  // by the transfers of a fleet.
-  std::optional<QByteArray> imageBytes;
+};
+
+// How a transfer waits for a connection, for the pause before the reconnect
+// and for a batch to be handed to the system. Blocking (the window, one
+// router from the command line): the thread waits, and nothing else happens
+// meanwhile. InEventLoop (many routers at once): every wait is an event, so
+// that transfers sharing one thread never hold each other up.
+enum class Waiting { Blocking, InEventLoop };
+
+// A router needs this long to restart in download mode after the switch.
+inline constexpr int kReconnectPauseMs = 3000;
+
+// How a transfer behaves, fixed when it is made. The defaults are the
+// window's: blocking waits, no bound on a router's silence or its switches.
+struct TransferSettings {
+  Waiting waiting = Waiting::Blocking;
+  // A front end that must not wait forever (the command line): the transfer
+  // ends with a clear message and the error ending when no reply came within
+  // this many seconds while one is awaited; 0 waits forever.
+  int replyTimeoutSeconds = 0;
+  // A front end that must not loop forever: the transfer ends when the router
+  // asks for download mode more than this many times in one download; 0 sets
+  // no limit.
+  int switchLimit = 0;
+  // The pause before the reconnect; a simulated router restarts at once, and
+  // tests shorten it.
+  int reconnectPauseMs = kReconnectPauseMs;
+  // How long one connection attempt may take.
+  int connectTimeoutMs = CClntSocket::kDefaultConnectTimeoutMs;
+  // Told of every frame, reply, image batch and connection (nothing when null).
+  ExchangeObserver* exchange = nullptr;
+};
+
+// How one Start ended, whatever the ending: a connection that could not be
+// made, or the ending of the transfer that ran.
+struct TransferReport {
+  Outcome outcome;                      // Ending::Finished only for "Download finished"
+  bool started = false;                 // the query went out on a connection: a transfer ran
+  std::uint64_t bytesAcknowledged = 0;  // of the image, by the router's acks
 };
 
 // One download into the router: the query, the switch to download mode with
@@ -52,24 +90,17 @@ struct TransferRequest {
 class CTransfer : public QObject {
   Q_OBJECT
  public:
-  // How a transfer waits for a connection, for the pause before the
-  // reconnect and for a batch to be handed to the system. Blocking (the
-  // window, one router from the command line): the thread waits, and
-  // nothing else happens meanwhile. InEventLoop (many routers at once): every
-  // wait is an event, so that transfers sharing one thread never hold each
-  // other up; a connection then never fails inside Start, the ending says so.
-  enum class Waiting { Blocking, InEventLoop };
-
-  explicit CTransfer(Operator& op, QObject* parent = nullptr);
+  explicit CTransfer(Operator& op, TransferSettings settings = {}, QObject* parent = nullptr);
   ~CTransfer() override;
 
   // Starts a transfer of `request`: connects (asking "Retry?" after each
-  // failure) and sends the query frame; the replies drive the rest. False
-  // when no connection was made: no transfer exists then, and the caller
-  // reports it. `host` names the router in the log; `address`, when given,
-  // is the IPv4 address it was resolved to, which every connection of this
-  // transfer goes to (no second lookup can lead elsewhere).
-  bool Start(TransferRequest request, const QString& host, int port, const QString& address = {});
+  // failure) and sends the query frame; the replies drive the rest. Every
+  // Start ends in exactly one transferEnded, a connection that could not be
+  // made included (Blocking: before Start returns). `host` names the router
+  // in the log; `address`, when given, is the IPv4 address it was resolved
+  // to, which every connection of this transfer goes to (no second lookup
+  // can lead elsewhere).
+  void Start(TransferRequest request, const QString& host, int port, const QString& address = {});
   // On only while a user-module transfer runs.
   bool IsUserModule() const { return m_bUserModule; }
   // The length announced for the image of the running (or last) transfer.
@@ -82,45 +113,27 @@ class CTransfer : public QObject {
   void SendQuery();
   // The orderly close when the window closes or the program is interrupted:
   // shutdown of the send direction, drain (at most 5 s), connection gone;
-  // "Download cancelled" is logged when a transfer was running.
+  // "Download cancelled" is logged when a transfer was running. A transfer
+  // still connecting ends too.
   void CloseConnection();
   bool IsConnected() const;
   TransferState m_nTransferState = TransferState::Initial;
 
-  // A front end that must not wait forever (the command line): end the transfer with a clear
-  // message and the error ending when no reply came within `seconds` while one is awaited; 0 (the
-  // default) waits forever.
-  void SetReplyTimeout(int seconds);
-  // A front end that must not loop forever (the command line): end the
-  // transfer when the router asks for download mode more than `limit` times
-  // in one download; 0 (the default) sets no limit.
-  void SetSwitchLimit(int limit) { m_switchLimit = limit > 0 ? limit : 0; }
-  void SetWaiting(Waiting waiting) { m_waiting = waiting; }
-  // The pause before the reconnect: a router needs kReconnectPauseMs to
-  // restart in download mode; a simulated one restarts at once, and tests
-  // shorten the pause.
-  void SetReconnectPause(int milliseconds) { m_reconnectPauseMs = milliseconds; }
-  // How long one connection attempt may take (the window's 30 s by default).
-  void SetConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
   // Why the last connection attempt failed (refused, host not found, no
   // descriptor left, ...).
   ConnectFailure LastConnectError() const;
-  // Told of every frame, reply, image batch and connection (nothing when null).
-  void SetExchangeObserver(ExchangeObserver* observer) { m_exchange = observer; }
 
   // Reads one reply and performs one step; called by the connection's
   // data-available notification.
   void OnSocketReceive();
 
-  static constexpr int kReconnectPauseMs = 3000;
   static constexpr int kDrainLimitMs = 5000;
 
  signals:
   // Emitted when the starter's query goes out: from here on a transfer runs.
   void transferStarted();
-  // Emitted at every ending of a started transfer, with how and why it ended
-  // (Ending::Finished only for "Download finished").
-  void transferEnded(const zentrova::Outcome& outcome);
+  // Emitted once for every Start, at its ending: how and why it ended.
+  void transferEnded(const zentrova::TransferReport& report);
 
  private:
   void SendSwitch();
@@ -144,6 +157,10 @@ class CTransfer : public QObject {
   // first one, or the one after the switch.
   void ConnectFailedEnding();
   void ReconnectFailedEnding();
+  // The outcome of a failed connection, with the last attempt's cause.
+  Outcome ConnectOutcome(Ending ending) const;
+  // Tells the starter how its Start ended, once.
+  void Report(const Outcome& outcome);
   // Lets the handed bytes go: waits for them (Blocking) or leaves them to the event loop.
   void HandOver();
   void Finish();
@@ -170,8 +187,7 @@ class CTransfer : public QObject {
   QString m_strUserBaseAddress;
   CClntSocket* m_pSocket = nullptr;
   CClntSocket* m_connecting = nullptr;  // InEventLoop: the attempt under way
-  Waiting m_waiting = Waiting::Blocking;
-  int m_reconnectPauseMs = kReconnectPauseMs;
+  const TransferSettings m_settings;
   std::array<char, 8> m_reply{};
   std::array<char, kChunkSize> m_buffer{};
   SentImage m_fileImage;
@@ -182,15 +198,14 @@ class CTransfer : public QObject {
   int m_nPort = 0;
   QString m_strAddress;  // the host's resolved address, when the caller resolved it
   QString ConnectTarget() const { return m_strAddress.isEmpty() ? m_strHost : m_strAddress; }
-  bool m_running = false;     // from the starter's SendQuery to the ending
-  bool m_confirming = false;  // "Permanent write! Continue?" is open
+  bool m_owed = false;               // from Start (or a transfer's query) to its report
+  bool m_started = false;            // the query of this Start went out
+  bool m_running = false;            // from the starter's SendQuery to the ending
+  bool m_confirming = false;         // "Permanent write! Continue?" is open
+  std::uint64_t m_acknowledged = 0;  // image bytes the router acknowledged in this transfer
   QTimer m_replyTimer;
-  int m_replyTimeoutSeconds = 0;
-  int m_switchLimit = 0;
-  int m_connectTimeoutMs = CClntSocket::kDefaultConnectTimeoutMs;
   int m_switchCount = 0;  // switch frames sent in this download
   ConnectFailure m_lastConnectError;
-  ExchangeObserver* m_exchange = nullptr;
 };
 
 }  // namespace zentrova

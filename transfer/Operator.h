@@ -2,8 +2,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include "transfer/Outcome.h"
 
@@ -18,8 +16,9 @@ enum class TransferStep {
 };
 
 // Everything the transfer and the commands need from the person at the
-// screen. The main window answers with widgets, the command line with flags
-// and the terminal, the tests with a script. Texts are the program's own,
+// screen, but the dialogs that choose an image (commands/ImageDialogs.h).
+// The main window answers with widgets, the command line with flags and the
+// terminal, the tests with a script. Texts are the program's own,
 // exactly as they are shown (log lines end in "\r\n").
 //
 // Boxes and questions may run a nested event loop (the window's do), so a
@@ -60,14 +59,6 @@ class Operator {
   virtual bool AskOkCancel(const QString& text) = 0;
   // "Retry?": true for Yes.
   virtual bool AskYesNo(const QString& text) = 0;
-
-  // The file-open dialog: the chosen path as the file system spells it
-  // (bytes, not text: any name the file system holds), or nothing when
-  // cancelled.
-  virtual std::optional<std::string> ChooseFile() = 0;
-  // The Base Address dialog prefilled with `preset`: the text entered, or
-  // nothing when the dialog did not end with OK.
-  virtual std::optional<QString> AskBaseAddress(const QString& preset) = 0;
 
   // Why a command or a transfer stops without a box (a cancel, the
   // compression step, a module at another address). A front end that reports

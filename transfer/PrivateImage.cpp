@@ -54,10 +54,8 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 PrivateImage PrivateImage::Take(ImageFile& source, std::uint64_t length,
                                 std::uint64_t largestInMemory) {
   PrivateImage copy;
-  copy.m_length = length;
   const auto fail = [&copy](bool changed, int error) {
-    copy.m_bytes.reset();
-    copy.m_file.reset();
+    copy.m_image = SharedImage();
     copy.m_failure = Failure{changed, error};
     return std::move(copy);
   };
@@ -69,7 +67,7 @@ PrivateImage PrivateImage::Take(ImageFile& source, std::uint64_t length,
         {reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::size_t>(length)});
     if (count < 0) return fail(false, source.Error());
     if (static_cast<std::uint64_t>(count) != length) return fail(true, 0);
-    copy.m_bytes = std::move(bytes);
+    copy.m_image = SharedImage(std::move(bytes));
   } else {
     int error = 0;
     FileDescriptor file = NamelessTemporaryFile(error);
@@ -84,8 +82,9 @@ PrivateImage PrivateImage::Take(ImageFile& source, std::uint64_t length,
       if (!WriteAll(file.Get(), chunk.data(), wanted)) return fail(false, errno);
       left -= wanted;
     }
-    copy.m_file.emplace(std::move(file), FileShare::Exclusive);
-    if (!copy.m_file->IsOpen()) return fail(false, copy.m_file->Error());
+    ImageFile copied(std::move(file), FileShare::Exclusive);
+    if (!copied.IsOpen()) return fail(false, copied.Error());
+    copy.m_image = SharedImage(std::move(copied), length);
   }
   // A file that grew meanwhile is no longer the file whose length was probed.
   if (source.CurrentSize() != static_cast<std::int64_t>(length)) return fail(true, 0);
@@ -93,35 +92,29 @@ PrivateImage PrivateImage::Take(ImageFile& source, std::uint64_t length,
   return copy;
 }
 
-bool PrivateImage::ReadHeader(ImageHeader& header) {
-  if (m_bytes) {
-    header.ReadImageHeader({reinterpret_cast<const std::uint8_t*>(m_bytes->constData()),
-                            static_cast<std::size_t>(m_bytes->size())});
-    return true;
-  }
-  return m_file && header.ReadImageHeader(*m_file);
+bool PrivateImage::ReadHeader(ImageHeader& header, int& error) const {
+  std::vector<std::uint8_t> bytes(ImageHeader::kSize);
+  const std::int64_t count = m_image.ReadAt(0, bytes, error);
+  if (count < 0) return false;
+  header.ReadImageHeader(
+      std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(count)));
+  return true;
 }
 
-QByteArray PrivateImage::Sha256Hex() {
-  if (m_bytes) return QCryptographicHash::hash(*m_bytes, QCryptographicHash::Sha256).toHex();
+QByteArray PrivateImage::Sha256Hex() const {
+  if (m_image.InMemory()) {
+    return QCryptographicHash::hash(m_image.Bytes(), QCryptographicHash::Sha256).toHex();
+  }
   QCryptographicHash digest(QCryptographicHash::Sha256);
   std::vector<std::uint8_t> chunk(kCopyChunk);
-  for (std::ptrdiff_t count = m_file && m_file->Rewind() ? 1 : 0; count > 0;) {
-    count = m_file->Read(chunk);
-    if (count > 0) digest.addData(QByteArrayView(chunk.data(), count));
+  int error = 0;
+  for (std::uint64_t at = 0; at < m_image.Length();) {
+    const std::int64_t count = m_image.ReadAt(at, chunk, error);
+    if (count <= 0) break;
+    digest.addData(QByteArrayView(chunk.data(), count));
+    at += static_cast<std::uint64_t>(count);
   }
-  if (m_file) m_file->Rewind();
   return digest.result().toHex();
-}
-
-void PrivateImage::MoveInto(TransferRequest& request) {
-  if (m_bytes) {
-    request.imageBytes = std::move(*m_bytes);
-  } else if (m_file) {
-    request.image = std::move(*m_file);
-  }
-  m_bytes.reset();
-  m_file.reset();
 }
 
 }  // namespace zentrova

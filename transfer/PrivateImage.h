@@ -5,7 +5,9 @@
 // replaced) reaches no router, and the digest a report names is the digest
 // of exactly the bytes sent. An image of up to kLargestInMemory bytes is held
 // in memory; a larger one is copied into a temporary file that has no name,
-// so no other process can open it, and that goes when it is closed.
+// so no other process can open it, and that goes when its last reader goes.
+// Either way the copy is one SharedImage, which every transfer of the run
+// reads and none copies again.
 
 #include <QByteArray>
 #include <cstdint>
@@ -13,7 +15,7 @@
 
 #include "image/ImageFile.h"
 #include "image/ImageHeader.h"
-#include "transfer/CTransfer.h"
+#include "transfer/SharedImage.h"
 
 namespace zentrova {
 
@@ -35,21 +37,19 @@ class PrivateImage {
 
   bool Ok() const { return !m_failure.has_value(); }
   const Failure& GetFailure() const { return *m_failure; }
-  bool InMemory() const { return m_bytes.has_value(); }
-  std::uint64_t Length() const { return m_length; }
+  bool InMemory() const { return m_image.InMemory(); }
+  std::uint64_t Length() const { return m_image.Length(); }
 
-  // Reads the image header from the copy; false (header.ReadError()) when
-  // the copied file cannot be read.
-  bool ReadHeader(ImageHeader& header);
+  // Reads the image header from the copy; false, with the errno value in
+  // `error`, when the copied file cannot be read.
+  bool ReadHeader(ImageHeader& header, int& error) const;
   // The SHA-256 of the copy, in lower-case hex.
-  QByteArray Sha256Hex();
-  // Hands the copy to a transfer request (as its bytes or as its file).
-  void MoveInto(TransferRequest& request);
+  QByteArray Sha256Hex() const;
+  // The copy, for the transfer requests that send it (null after a failure).
+  const SharedImage& Image() const { return m_image; }
 
  private:
-  std::optional<QByteArray> m_bytes;
-  std::optional<ImageFile> m_file;
-  std::uint64_t m_length = 0;
+  SharedImage m_image;
   std::optional<Failure> m_failure;
 };
 

@@ -112,12 +112,13 @@ QString PaneToLog(const QString& pane) {
 }  // namespace
 
 CTransferDlg::CTransferDlg(SettingsStore& settings, QString helpFilePath, QWidget* parent,
-                           Language language, ModalRunner& runner)
+                           Language language, ModalRunner& runner, TransferSettings transfer)
     : QDialog(parent),
       m_runner(runner),
       m_settings(settings),
       m_helpFilePath(std::move(helpFilePath)),
-      m_language(language) {
+      m_language(language),
+      m_transferSettings(transfer) {
   setObjectName(QStringLiteral("CTransferDlg"));
   setWindowTitle(UiText(kMainWindowTitle));
   // Title bar with system menu and close box; no minimize or maximize box.
@@ -152,7 +153,7 @@ void CTransferDlg::CreateControls() {
   m_btnDownload->setObjectName(QStringLiteral("IDC_DOWNLOAD"));
   m_btnDownload->setGeometry(layout.download);
   m_btnDownload->setDefault(true);
-  connect(m_btnDownload, &QPushButton::clicked, this, &CTransferDlg::OnDownload);
+  connect(m_btnDownload, &QPushButton::clicked, this, [this] { OnDownload(); });
 
   m_editPort = new QLineEdit(this);
   m_editPort->setObjectName(QStringLiteral("IDC_PORT"));
@@ -282,11 +283,9 @@ void CTransferDlg::dropEvent(QDropEvent* event) {
   const std::optional<QString> file = DroppedFile(event->mimeData());
   if (!file || !m_btnDownload->isEnabled()) return;
   event->acceptProposedAction();
-  // Every step of the command as the button runs it; the file dialog's
-  // answer is the dropped file.
-  m_droppedFile = QFile::encodeName(*file).toStdString();
-  OnDownload();
-  m_droppedFile.reset();
+  // Every step of the command as the button runs it, with the dropped file
+  // in place of the file dialog's answer.
+  OnDownload(QFile::encodeName(*file).toStdString());
 }
 
 void CTransferDlg::CreateCommandActions() {
@@ -519,7 +518,6 @@ bool CTransferDlg::AskYesNo(const QString& text) {
 }
 
 std::optional<std::string> CTransferDlg::ChooseFile() {
-  if (m_droppedFile) return std::exchange(m_droppedFile, std::nullopt);
   // No filter, no default name; the named file need not exist (the commands
   // report a missing one themselves). It opens where the last image was.
   QFileDialog dialog(this);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/ImageDialogs.h"
 #include "commands/TransferCommands.h"
 #include "res/Language.h"
 #include "settings/SettingsStore.h"
@@ -39,8 +40,9 @@ struct WindowValues {
 
 // The program's only window: host and port fields, the Download button and
 // the read-only log pane. It owns the values typed by the operator, the log
-// text, the transfer and the commands, and it is the operator they talk to.
-class CTransferDlg : public QDialog, public Operator {
+// text, the transfer and the commands, and it is the operator they talk to
+// and the image dialogs they ask.
+class CTransferDlg : public QDialog, public Operator, public ImageDialogs {
   Q_OBJECT
 
  public:
@@ -57,9 +59,12 @@ class CTransferDlg : public QDialog, public Operator {
   static constexpr int SC_CLOSE = 0xF060;
 
   // `helpFilePath` is the page F1 opens; every box and dialog of the window
-  // (and the window itself, run modally) runs through `runner`.
+  // (and the window itself, run modally) runs through `runner`. The window's
+  // transfers behave as `transfer` says (the defaults are the window's own;
+  // tests shorten the pause before the reconnect).
   CTransferDlg(SettingsStore& settings, QString helpFilePath, QWidget* parent = nullptr,
-               Language language = CurrentLanguage(), ModalRunner& runner = DesktopModalRunner());
+               Language language = CurrentLanguage(), ModalRunner& runner = DesktopModalRunner(),
+               TransferSettings transfer = {});
   ~CTransferDlg() override;
 
   // Initialises the window and runs it modally until it closes.
@@ -99,10 +104,12 @@ class CTransferDlg : public QDialog, public Operator {
   void ShowFileFailure(const QString& text, const Outcome& cause) override;
   bool AskOkCancel(const QString& text) override;
   bool AskYesNo(const QString& text) override;
-  std::optional<std::string> ChooseFile() override;
-  std::optional<QString> AskBaseAddress(const QString& preset) override;
   void Pause(int milliseconds) override;
   void OnProgress(std::uint64_t sent, std::uint64_t total) override;
+
+  // ImageDialogs: the file dialog and the Base Address dialog.
+  std::optional<std::string> ChooseFile() override;
+  std::optional<QString> AskBaseAddress(const QString& preset) override;
 
   // Writes the log pane's text into a file the operator names (UTF-8); the
   // log pane's menu offers it.
@@ -139,7 +146,9 @@ class CTransferDlg : public QDialog, public Operator {
   void CreateCommandActions();
   void AppendAboutItem();
   bool OnInitDialog();
-  void OnDownload();
+  // The Download command; `imageFile` (a dropped file) stands in for the
+  // file dialog's choice.
+  void OnDownload(std::optional<std::string> imageFile = std::nullopt);
   void DownloadUserModule();
   void OnDestroy();
   bool DoDataExchange(bool saveAndValidate);
@@ -155,6 +164,7 @@ class CTransferDlg : public QDialog, public Operator {
   SettingsStore& m_settings;
   const QString m_helpFilePath;
   const Language m_language;
+  const TransferSettings m_transferSettings;
   std::unique_ptr<Core, CoreDeleter> m_core;
 
   QLineEdit* m_editHost = nullptr;
@@ -165,7 +175,6 @@ class CTransferDlg : public QDialog, public Operator {
   QMenu* m_systemMenu = nullptr;  // where the platform's system menu cannot be extended
   QMenu* m_logMenu = nullptr;
   TransferProgress* m_progress = nullptr;
-  std::optional<std::string> m_droppedFile;  // the file the next file choice returns
 };
 
 }  // namespace zentrova

@@ -6,7 +6,8 @@ namespace zentrova {
 
 // One transfer and the commands that start it, both reporting to the window.
 struct CTransferDlg::Core {
-  explicit Core(CTransferDlg& window) : transfer(window), commands(window, window.m_settings) {
+  explicit Core(CTransferDlg& window)
+      : transfer(window, window.m_transferSettings), commands(window, window.m_settings, &window) {
     QObject::connect(&transfer, &CTransfer::transferEnded, &window,
                      [&window] { window.ShowProgress(false); });
   }
@@ -27,13 +28,18 @@ void CTransferDlg::CloseConnection() {
   if (m_core) m_core->transfer.CloseConnection();
 }
 
-void CTransferDlg::OnDownload() {
+void CTransferDlg::OnDownload(std::optional<std::string> imageFile) {
   if (!m_core || !UpdateData(true)) return;
-  CommandResult result = m_core->commands.Download(DownloadRequest{
-      m_values.m_strHost, m_values.m_nPort, m_values.m_bCompress, false, false, std::nullopt, {}});
-  if (!result.transfer) return;
-  StartPreparedTransfer(m_core->transfer, *this, std::move(*result.transfer), m_values.m_strHost,
-                        m_values.m_nPort);
+  DownloadRequest request;
+  request.host = m_values.m_strHost;
+  request.port = m_values.m_nPort;
+  request.compress = m_values.m_bCompress;
+  request.imageFile = std::move(imageFile);
+  request.merquonMode = m_settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
+  CommandResult result = m_core->commands.Download(request);
+  if (result.transfer) {
+    m_core->transfer.Start(std::move(*result.transfer), m_values.m_strHost, m_values.m_nPort);
+  }
 }
 
 void CTransferDlg::OnCommand(int id) {
@@ -71,9 +77,9 @@ void CTransferDlg::DownloadUserModule() {
   // Without a module and its address the command does nothing, not even the exchange.
   if (!request().IsComplete() || !UpdateData(true)) return;
   CommandResult result = m_core->commands.DownloadUserModule(request());
-  if (!result.transfer) return;
-  StartPreparedTransfer(m_core->transfer, *this, std::move(*result.transfer), m_values.m_strHost,
-                        m_values.m_nPort);
+  if (result.transfer) {
+    m_core->transfer.Start(std::move(*result.transfer), m_values.m_strHost, m_values.m_nPort);
+  }
 }
 
 }  // namespace zentrova

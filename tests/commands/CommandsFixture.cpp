@@ -16,21 +16,29 @@ void CommandsTest::SetUp() {
       .clear();
   m_values.m_strHost = QStringLiteral("127.0.0.1");
   m_values.m_nPort = 2222;
-  QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](const Outcome& outcome) {
+  QObject::connect(&m_transfer, &CTransfer::transferEnded, [this](const TransferReport& report) {
     m_ended = true;
-    m_finished = outcome.Succeeded();
-    m_outcome = outcome;
+    m_finished = report.outcome.Succeeded();
+    m_outcome = report.outcome;
   });
 }
 
 void CommandsTest::TearDown() { QDir::setCurrent(m_previousDir); }
 
-void CommandsTest::WindowDriver::OnDownload() {
+void CommandsTest::WindowDriver::OnDownload(std::optional<std::string> imageFile,
+                                            std::optional<QString> baseAddress) {
   m_result = {};
   if (!m_test.m_readControlsAnswer) return;
   const Values& v = m_test.m_values;
-  Start(m_test.m_core.Download(
-      DownloadRequest{v.m_strHost, v.m_nPort, v.m_bCompress, m_dryRun, false, std::nullopt, {}}));
+  DownloadRequest request;
+  request.host = v.m_strHost;
+  request.port = v.m_nPort;
+  request.compress = v.m_bCompress;
+  request.imageFile = std::move(imageFile);
+  request.baseAddress = std::move(baseAddress);
+  request.merquonMode = m_test.m_settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
+  request.dryRun = m_dryRun;
+  Start(m_test.m_core.Download(request));
 }
 
 void CommandsTest::WindowDriver::OnUserModuleCommand(int id) {
@@ -65,12 +73,11 @@ void CommandsTest::WindowDriver::Start(CommandResult result) {
   m_result = std::move(result);
   if (!m_result.transfer) return;
   const Values& v = m_test.m_values;
-  if (const auto failed =
-          StartPreparedTransfer(m_test.m_transfer, m_test.m_operator, std::move(*m_result.transfer),
-                                v.m_strHost, v.m_nPort)) {
-    m_result.outcome = *failed;
-  }
+  m_test.m_ended = false;
+  m_test.m_transfer.Start(std::move(*m_result.transfer), v.m_strHost, v.m_nPort);
   m_result.transfer.reset();
+  // A connection that could not be made has ended the command already.
+  if (m_test.m_ended) m_result.outcome = m_test.m_outcome;
 }
 
 void CommandsTest::StartRouter(const QString& scenario) {

@@ -54,7 +54,10 @@ class CommandsTest : public ::testing::Test {
   class WindowDriver {
    public:
     WindowDriver(CommandsTest& test) : m_test(test) {}
-    void OnDownload();
+    // The Download command; the request carries `imageFile` (as a dropped
+    // file) and `baseAddress` when they are given, as the command line's does.
+    void OnDownload(std::optional<std::string> imageFile = std::nullopt,
+                    std::optional<QString> baseAddress = std::nullopt);
     void OnUserModuleCommand(int id);
     void SetDryRun(bool dryRun) { m_dryRun = dryRun; }
     const std::optional<ImageReport>& DryRunResult() const { return m_result.image; }
@@ -75,7 +78,7 @@ class CommandsTest : public ::testing::Test {
   CTransfer m_transfer{m_operator};
   Values m_values;
   bool m_readControlsAnswer = true;  // what the exchange answers
-  TransferCommands m_core{m_operator, m_settings};
+  TransferCommands m_core{m_operator, m_settings, &m_operator};
   WindowDriver m_commands{*this};
   std::unique_ptr<RouterSimulator> m_router;
   bool m_ended = false;

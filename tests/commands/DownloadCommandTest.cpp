@@ -245,6 +245,77 @@ TEST_F(DownloadCommandTest, BaseAddressIsKeptEvenWhenTheConversionFails) {
             QStringLiteral("1f0000"));
 }
 
+// What the request carries is never asked for: a dropped file (or the
+// command line's) is sent without the file dialog, and an S-record file with
+// its base address in the request is converted without the Base Address
+// dialog, whose setting then stays as it was.
+TEST_F(DownloadCommandTest, WhatTheRequestCarriesIsNotAskedFor) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::uint32_t at;  // where the S-records put the image; 0 for a binary image
+    std::optional<QString> baseAddress;
+  };
+  const Case cases[] = {
+      {"a binary image", "fw.bin", 0, std::nullopt},
+      {"an S-record file and its base address", "fw.mot", 0x10000, QStringLiteral("10000")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_settings.WriteProfileString(kSettingsSection, kBaseAddressValue, QStringLiteral("8000"));
+    StartRouter(QStringLiteral("ready"));
+    const QByteArray image = TaggedImage(5000);
+    const QString path =
+        WriteFile(QString::fromLatin1(c.file), c.at != 0 ? SRecordsOf(image, c.at) : image);
+    m_operator.ClearCalls();
+    m_operator.QueueAnswer(true);
+    m_commands.OnDownload(Native(path), c.baseAddress);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(m_finished);
+    EXPECT_EQ(m_router->ReceivedImage(), image);
+    EXPECT_FALSE(m_operator.Calls().contains(QStringLiteral("choose-file")));
+    EXPECT_FALSE(m_operator.Calls().join(QString()).contains(QStringLiteral("base-address")));
+    EXPECT_EQ(m_settings.GetProfileString(kSettingsSection, kBaseAddressValue),
+              QStringLiteral("8000"));
+  }
+}
+
+// A front end without the image dialogs fills its requests whole: what is
+// still missing stops the command, as a cancelled dialog does.
+TEST_F(DownloadCommandTest, WithoutImageDialogsWhatTheRequestLacksStopsTheCommand) {
+  TransferCommands commands(m_operator, m_settings);
+  const QString binary = WriteFile("fw.bin", TaggedImage(2000));
+  const QString sRecords = WriteFile("fw.mot", SRecordsOf(TaggedImage(2000), 0));
+  struct Case {
+    const char* name;
+    std::optional<QString> file;
+    std::optional<QString> baseAddress;
+    bool prepared;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, std::nullopt, false},
+      {"an S-record file without its base address", sRecords, std::nullopt, false},
+      {"an S-record file and its base address", sRecords, QStringLiteral("0"), true},
+      {"a binary image", binary, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_operator.ClearCalls();
+    DownloadRequest request;
+    request.host = QStringLiteral("127.0.0.1");
+    request.port = 2222;
+    if (c.file) request.imageFile = Native(*c.file);
+    request.baseAddress = c.baseAddress;
+    const CommandResult result = commands.Download(request);
+    EXPECT_EQ(result.Prepared(), c.prepared);
+    if (!c.prepared) {
+      EXPECT_EQ(result.outcome.ending, Ending::Stopped);
+      EXPECT_TRUE(m_operator.Boxes().isEmpty());
+      EXPECT_TRUE(m_operator.DownloadEnabled());
+    }
+  }
+}
+
 TEST_F(DownloadCommandTest, DryRunPreparesAndVerifiesWithoutTouchingTheUsersFiles) {
   m_commands.SetDryRun(true);
   m_values.m_strHost.clear();

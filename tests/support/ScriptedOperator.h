@@ -12,12 +12,13 @@
 #include <optional>
 #include <vector>
 
+#include "commands/ImageDialogs.h"
 #include "tests/support/QtPrinters.h"
 #include "transfer/Operator.h"
 
 namespace zentrova::test {
 
-class ScriptedOperator : public Operator {
+class ScriptedOperator : public Operator, public ImageDialogs {
  public:
   // Runs while a question or box is open (e.g. SpinFor(200) to let replies in).
   using WhileOpen = std::function<void()>;
@@ -55,11 +56,13 @@ class ScriptedOperator : public Operator {
   void ShowFileError(const QString& text) override;
   bool AskOkCancel(const QString& text) override;
   bool AskYesNo(const QString& text) override;
-  std::optional<std::string> ChooseFile() override;
-  std::optional<QString> AskBaseAddress(const QString& preset) override;
   void Pause(int milliseconds) override;  // recorded, not waited
   void OnProgress(std::uint64_t sent, std::uint64_t total) override;
   void OnFrame(bool sent, const QByteArray& frame, int state) override;
+
+  // ImageDialogs, recorded among the operator's calls
+  std::optional<std::string> ChooseFile() override;
+  std::optional<QString> AskBaseAddress(const QString& preset) override;
 
  private:
   struct Answer {

@@ -38,16 +38,9 @@ class PrivateImageTest : public testing::Test {
     file.write(QByteArray(file.size(), with));
   }
   // What a transfer handed the copy would send.
-  static QByteArray Sent(PrivateImage& copy) {
-    TransferRequest request;
-    request.imageLength = static_cast<std::uint32_t>(copy.Length());
-    copy.MoveInto(request);
+  static QByteArray Sent(const PrivateImage& copy) {
     SentImage sent;
-    if (request.imageBytes) {
-      sent.Hold(*request.imageBytes);
-    } else {
-      sent.Hold(std::move(request.image), request.imageLength);
-    }
+    sent.Hold(copy.Image());
     EXPECT_TRUE(sent.CheckUnchanged());
     QByteArray bytes;
     char chunk[4096];
@@ -78,11 +71,49 @@ TEST_F(PrivateImageTest, AChangeToTheFileAfterTheCopyReachesNothing) {
     RewriteInPlace('x');
     EXPECT_EQ(copy.Sha256Hex(), digest);
     ImageHeader header;
-    ASSERT_TRUE(copy.ReadHeader(header));
+    int error = 0;
+    ASSERT_TRUE(copy.ReadHeader(header, error));
     EXPECT_EQ(header.Buffer()[0], 'a');
     EXPECT_EQ(Sent(copy), image);
     EXPECT_TRUE(QDir(m_dir.filePath(QStringLiteral("tmp"))).isEmpty());
   }
+}
+
+TEST_F(PrivateImageTest, TwoReadersOfOneCopyInItsNamelessFileEachReadTheWholeImage) {
+  // Two transfers sending one copy at their own pace, their reads
+  // interleaved in chunks of different sizes: each reads by its own position,
+  // so neither moves the other's place in the shared file.
+  QByteArray image(100000, Qt::Uninitialized);
+  for (qsizetype i = 0; i < image.size(); ++i)
+    image[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  ImageFile file = Open(image);
+  const PrivateImage copy =
+      PrivateImage::Take(file, static_cast<std::uint64_t>(image.size()), 4096);
+  ASSERT_TRUE(copy.Ok());
+  ASSERT_FALSE(copy.InMemory());
+  SentImage first;
+  SentImage second;
+  first.Hold(copy.Image());
+  second.Hold(copy.Image());
+  ASSERT_TRUE(first.CheckUnchanged());
+  ASSERT_TRUE(second.CheckUnchanged());
+  QByteArray readFirst;
+  QByteArray readSecond;
+  char chunk[4096];
+  while (first.Position() < first.Length() || second.Position() < second.Length()) {
+    const std::int64_t a = first.Read(chunk, 4096);
+    ASSERT_GE(a, 0);
+    readFirst.append(chunk, a);
+    const std::int64_t b = second.Read(chunk, 1000);
+    ASSERT_GE(b, 0);
+    readSecond.append(chunk, b);
+  }
+  EXPECT_EQ(readFirst, image);
+  EXPECT_EQ(readSecond, image);
+  EXPECT_EQ(copy.Image().Holders(), 3);
+  first.Close();
+  second.Close();
+  EXPECT_EQ(copy.Image().Holders(), 1);
 }
 
 TEST_F(PrivateImageTest, AFileThatNoLongerHasTheProbedLengthIsNotCopied) {

@@ -19,7 +19,8 @@ class SentImageTest : public testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    m_image.Hold(ImageFile(QFile::encodeName(m_path).toStdString(), FileShare::Exclusive), length);
+    m_image.Hold(SharedImage(
+        ImageFile(QFile::encodeName(m_path).toStdString(), FileShare::Exclusive), length));
   }
   void Append(const QByteArray& more) {
     QFile file(m_path);

@@ -6,17 +6,20 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QThread>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "sim/RouterSimulator.h"
 #include "tests/transfer/TransferFixture.h"
+#include "transfer/PrivateImage.h"
 
 namespace zentrova::test {
 namespace {
-
-using Waiting = CTransfer::Waiting;
 
 // An operator whose pause really holds the thread, as the command line's does.
 class PausingOperator : public ScriptedOperator {
@@ -29,7 +32,7 @@ class PausingOperator : public ScriptedOperator {
 
 class SharedLoopTest : public TransferTest {
  protected:
-  SharedLoopTest() { m_transfer->SetWaiting(Waiting::InEventLoop); }
+  SharedLoopTest() { UseSettings({.waiting = Waiting::InEventLoop}); }
 };
 
 TEST_F(SharedLoopTest, ARouterRestartingHoldsNoOtherTransferUp) {
@@ -41,21 +44,19 @@ TEST_F(SharedLoopTest, ARouterRestartingHoldsNoOtherTransferUp) {
   ASSERT_TRUE(ready.Listen(QHostAddress::LocalHost, 0));
 
   PausingOperator aOperator;
-  CTransfer a(aOperator);
-  a.SetWaiting(Waiting::InEventLoop);
-  a.SetReconnectPause(1000);
+  CTransfer a(aOperator, {.waiting = Waiting::InEventLoop, .reconnectPauseMs = 1000});
   aOperator.QueueAnswer(true);
   QStringList order;
   QObject::connect(&a, &CTransfer::transferEnded, [&order] { order << "A ended"; });
   QObject::connect(m_transfer.get(), &CTransfer::transferEnded, [&order] { order << "B ended"; });
 
   const QByteArray image = PatternImage(200000);
-  ASSERT_TRUE(a.Start(TransferRequest{ImageFile(), "a.img", 200000, false, {}, image},
-                      QStringLiteral("127.0.0.1"), restarting.Port()));
+  a.Start(TransferRequest{SharedImage(image), "a.img", 200000, false, {}},
+          QStringLiteral("127.0.0.1"), restarting.Port());
   ASSERT_TRUE(SpinUntil([&aOperator] { return aOperator.Logs().size() == 2; }));  // switch sent
   HandOffInMemory(image);
   m_op.QueueAnswer(true);
-  ASSERT_TRUE(Start(ready.Port()));
+  Start(ready.Port());
 
   ASSERT_TRUE(SpinUntil([&order] { return order.size() == 2; }));
   EXPECT_EQ(order, (QStringList{"B ended", "A ended"}));
@@ -63,6 +64,63 @@ TEST_F(SharedLoopTest, ARouterRestartingHoldsNoOtherTransferUp) {
   EXPECT_EQ(ready.ReceivedImage(), image);
   EXPECT_EQ(restarting.ReceivedImage(), image);
   EXPECT_FALSE(aOperator.Calls().contains(QStringLiteral("pause: 1000"))) << "no blocking pause";
+}
+
+// One router of a fleet: its own simulator, operator and transfer.
+struct FleetRouter {
+  explicit FleetRouter(TransferSettings settings)
+      : sim(*SimScenario::Parse(QStringLiteral("normal"))), transfer(op, settings) {
+    QObject::connect(&transfer, &CTransfer::transferEnded,
+                     [this](const TransferReport& ended) { report = ended; });
+  }
+  RouterSimulator sim;
+  ScriptedOperator op;
+  CTransfer transfer;
+  std::optional<TransferReport> report;
+};
+
+TEST_F(SharedLoopTest, TransfersStartedFromCopiesOfOneRequestShareItsImageAndEachSendsItWhole) {
+  // As a fleet starts them: every router's request is a copy of the one the
+  // command gave, and every copy reads the one private copy of the image, in
+  // memory or in its nameless file, at its own pace.
+  constexpr int kRouters = 3;
+  const QByteArray image = PatternImage(150000);
+  const QString path = WriteImage(image);
+  for (const bool inMemory : {true, false}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "in a nameless file");
+    ImageFile file(QFile::encodeName(path).toStdString(), FileShare::Exclusive);
+    const PrivateImage copy =
+        PrivateImage::Take(file, static_cast<std::uint64_t>(image.size()),
+                           inMemory ? PrivateImage::kLargestInMemory : std::uint64_t{4096});
+    ASSERT_TRUE(copy.Ok());
+    ASSERT_EQ(copy.InMemory(), inMemory);
+    const TransferRequest request{copy.Image(),
+                                  QStringLiteral("fleet.img"),
+                                  static_cast<std::uint32_t>(image.size()),
+                                  false,
+                                  {}};
+    std::vector<std::unique_ptr<FleetRouter>> routers;
+    for (int i = 0; i < kRouters; ++i) {
+      routers.push_back(std::make_unique<FleetRouter>(
+          TransferSettings{.waiting = Waiting::InEventLoop, .reconnectPauseMs = 10}));
+      FleetRouter& router = *routers.back();
+      ASSERT_TRUE(router.sim.Listen(QHostAddress::LocalHost, 0));
+      router.op.QueueAnswer(true);
+      router.transfer.Start(request, QStringLiteral("127.0.0.1"), router.sim.Port());
+    }
+    // The command's copy, its request, and one reference for each transfer.
+    EXPECT_EQ(copy.Image().Holders(), 2 + kRouters) << "no transfer holds an image of its own";
+    ASSERT_TRUE(SpinUntil([&routers] {
+      return std::all_of(routers.begin(), routers.end(),
+                         [](const auto& router) { return router->report.has_value(); });
+    }));
+    for (const auto& router : routers) {
+      EXPECT_TRUE(router->report->outcome.Succeeded());
+      EXPECT_EQ(router->report->bytesAcknowledged, static_cast<std::uint64_t>(image.size()));
+      EXPECT_EQ(router->sim.ReceivedImage(), image);
+    }
+    EXPECT_EQ(copy.Image().Holders(), 2) << "each transfer let the image go at its ending";
+  }
 }
 
 TEST_F(SharedLoopTest, AConnectionThatCannotBeMadeEndsTheTransferWithTheReason) {
@@ -75,10 +133,11 @@ TEST_F(SharedLoopTest, AConnectionThatCannotBeMadeEndsTheTransferWithTheReason) 
   HandOffInMemory(PatternImage(10));
   m_op.QueueAnswer(true);  // "Retry?" once
   m_op.QueueAnswer(false);
-  ASSERT_TRUE(Start(port)) << "the attempt is an event; Start itself cannot fail";
+  Start(port);
+  EXPECT_EQ(m_endings, 0) << "the attempt is an event: nothing has ended inside Start";
   ASSERT_TRUE(WaitForEnd());
-  EXPECT_EQ(m_op.Calls(),
-            (QStringList{"yes-no: Retry?", "yes-no: Retry?", "warning: Connect error"}));
+  EXPECT_EQ(m_op.Calls(), (QStringList{"yes-no: Retry?", "yes-no: Retry?", "warning: Connect error",
+                                       "enable: 1"}));
   EXPECT_EQ(m_outcome.ending, Ending::ConnectFailed);
   EXPECT_FALSE(m_outcome.systemText.isEmpty()) << "the system's reason";
   EXPECT_EQ(m_outcome.error, ECONNREFUSED);
@@ -91,11 +150,11 @@ TEST_F(SharedLoopTest, AHostNameIsLookedUpOnceAndItsAddressServesTheReconnection
   // name gave, which the simulator sees as the same router.
   RouterSimulator router(*SimScenario::Parse(QStringLiteral("normal")));
   ASSERT_TRUE(router.Listen(QHostAddress::LocalHost, 0));
-  m_transfer->SetReconnectPause(100);
+  UseSettings({.waiting = Waiting::InEventLoop, .reconnectPauseMs = 100});
   const QByteArray image = PatternImage(5000);
   HandOffInMemory(image);
   m_op.QueueAnswer(true);
-  ASSERT_TRUE(m_transfer->Start(std::move(m_request), QStringLiteral("localhost"), router.Port()));
+  m_transfer->Start(std::move(m_request), QStringLiteral("localhost"), router.Port());
   ASSERT_TRUE(WaitForEnd());
   EXPECT_TRUE(m_finished) << m_outcome.systemText.toStdString();
   EXPECT_EQ(router.ReceivedImage(), image);
@@ -103,13 +162,12 @@ TEST_F(SharedLoopTest, AHostNameIsLookedUpOnceAndItsAddressServesTheReconnection
   // A name that resolves nowhere ends its transfer with that cause.
   ScriptedOperator op;
   op.QueueAnswer(false);  // "Retry?"
-  CTransfer unknown(op);
-  unknown.SetWaiting(Waiting::InEventLoop);
+  CTransfer unknown(op, {.waiting = Waiting::InEventLoop});
   std::optional<Outcome> ending;
   QObject::connect(&unknown, &CTransfer::transferEnded,
-                   [&ending](const Outcome& outcome) { ending = outcome; });
-  ASSERT_TRUE(unknown.Start(TransferRequest{ImageFile(), "b.img", 10, false, {}, PatternImage(10)},
-                            QStringLiteral("nowhere.invalid"), 2222));
+                   [&ending](const TransferReport& report) { ending = report.outcome; });
+  unknown.Start(TransferRequest{SharedImage(PatternImage(10)), "b.img", 10, false, {}},
+                QStringLiteral("nowhere.invalid"), 2222);
   ASSERT_TRUE(SpinUntil([&ending] { return ending.has_value(); }));
   EXPECT_EQ(ending->ending, Ending::ConnectFailed);
   EXPECT_EQ(ending->error, kErrorHostNotFound);
@@ -160,7 +218,7 @@ TEST_F(SharedLoopTest, NoDescriptorLeftIsTheMachinesLimitNotTheRouters) {
   {
     const DescriptorsExhausted exhausted;
     ASSERT_TRUE(exhausted.Exhausted());
-    ASSERT_TRUE(Start(router.Port()));
+    Start(router.Port());
     ASSERT_TRUE(WaitForEnd());
   }
   EXPECT_EQ(m_outcome.ending, Ending::ConnectFailed);
@@ -169,7 +227,7 @@ TEST_F(SharedLoopTest, NoDescriptorLeftIsTheMachinesLimitNotTheRouters) {
 
 TEST_F(SharedLoopTest, APortOutOfRangeIsAFailedAttemptToo) {
   HandOffInMemory(PatternImage(10));
-  ASSERT_TRUE(m_transfer->Start(std::move(m_request), QStringLiteral("127.0.0.1"), 70000));
+  m_transfer->Start(std::move(m_request), QStringLiteral("127.0.0.1"), 70000);
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(m_outcome.ending, Ending::ConnectFailed);
   EXPECT_EQ(m_outcome.systemText, QStringLiteral("Port 70000 out of range"));

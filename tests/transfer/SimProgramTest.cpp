@@ -77,11 +77,9 @@ TEST_F(SimProgramTest, EachScenarioEndsBothSidesAsTheProtocolSays) {
   };
   // Each case once as the window runs it (blocking waits, the image file),
   // once as a fleet does (waits in the event loop, the image in memory).
-  for (const CTransfer::Waiting waiting :
-       {CTransfer::Waiting::Blocking, CTransfer::Waiting::InEventLoop}) {
-    const bool inEventLoop = waiting == CTransfer::Waiting::InEventLoop;
-    m_transfer->SetWaiting(waiting);
-    m_transfer->SetReconnectPause(inEventLoop ? 50 : CTransfer::kReconnectPauseMs);
+  for (const Waiting waiting : {Waiting::Blocking, Waiting::InEventLoop}) {
+    const bool inEventLoop = waiting == Waiting::InEventLoop;
+    UseSettings({.waiting = waiting, .reconnectPauseMs = inEventLoop ? 50 : kReconnectPauseMs});
     for (const ProgramCase& c : kCases) {
       SCOPED_TRACE(std::string(c.name) + (inEventLoop ? ", in the event loop" : ""));
       const QByteArray image = PatternImage(c.size);
@@ -97,7 +95,7 @@ TEST_F(SimProgramTest, EachScenarioEndsBothSidesAsTheProtocolSays) {
                              QStringLiteral("--save"), saved}));
       m_op.QueueAnswer(true);
       m_endings = 0;
-      ASSERT_TRUE(Start(sim.Port()));
+      Start(sim.Port());
       ASSERT_TRUE(WaitForEnd());
       EXPECT_EQ(m_finished, c.finished);
       EXPECT_EQ(m_op.Boxes().last(), QString::fromUtf8(c.box));
@@ -114,7 +112,7 @@ TEST_F(SimProgramTest, ClosingTheWindowEndsTheWaitForASilentRouterAtOnce) {
   HandOff(PatternImage(10));
   SimProgram sim;
   ASSERT_TRUE(sim.Start({QStringLiteral("--scenario"), QStringLiteral("silent")}));
-  ASSERT_TRUE(Start(sim.Port()));
+  Start(sim.Port());
   SpinFor(300);
   ASSERT_TRUE(m_transfer->IsConnected());
   QElapsedTimer clock;

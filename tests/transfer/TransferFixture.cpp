@@ -43,12 +43,17 @@ void ScriptedPeer::CloseConnection() {
   m_socket = nullptr;
 }
 
-TransferTest::TransferTest() : m_transfer(std::make_unique<CTransfer>(m_op)) {
-  QObject::connect(m_transfer.get(), &CTransfer::transferEnded, [this](const Outcome& outcome) {
-    ++m_endings;
-    m_finished = outcome.Succeeded();
-    m_outcome = outcome;
-  });
+TransferTest::TransferTest() { UseSettings({}); }
+
+void TransferTest::UseSettings(TransferSettings settings) {
+  m_transfer = std::make_unique<CTransfer>(m_op, settings);
+  QObject::connect(m_transfer.get(), &CTransfer::transferEnded,
+                   [this](const TransferReport& report) {
+                     ++m_endings;
+                     m_finished = report.outcome.Succeeded();
+                     m_outcome = report.outcome;
+                     m_report = report;
+                   });
 }
 
 QString TransferTest::WriteImage(const QByteArray& bytes, const QString& name) {
@@ -61,32 +66,26 @@ QString TransferTest::WriteImage(const QByteArray& bytes, const QString& name) {
 
 void TransferTest::HandOff(const QByteArray& image, bool userModule, const QString& baseAddress) {
   m_imagePath = WriteImage(image);
-  m_request =
-      TransferRequest{ImageFile(QFile::encodeName(m_imagePath).toStdString(), FileShare::Exclusive),
-                      m_imagePath,
-                      static_cast<std::uint32_t>(image.size()),
-                      userModule,
-                      baseAddress,
-                      std::nullopt};
+  const auto length = static_cast<std::uint32_t>(image.size());
+  m_request = TransferRequest{
+      SharedImage(ImageFile(QFile::encodeName(m_imagePath).toStdString(), FileShare::Exclusive),
+                  length),
+      m_imagePath, length, userModule, baseAddress};
 }
 
 void TransferTest::HandOffInMemory(const QByteArray& image, bool userModule,
                                    const QString& baseAddress) {
   m_imagePath.clear();
-  m_request = TransferRequest{ImageFile(),
-                              QStringLiteral("image.img"),
-                              static_cast<std::uint32_t>(image.size()),
-                              userModule,
-                              baseAddress,
-                              image};
+  m_request = TransferRequest{SharedImage(image), QStringLiteral("image.img"),
+                              static_cast<std::uint32_t>(image.size()), userModule, baseAddress};
 }
 
-bool TransferTest::Start(quint16 port) {
+void TransferTest::Start(quint16 port) {
   m_op.EnableDownload(false);  // as the command does before it connects
   m_op.ClearCalls();
   TransferRequest request = std::move(m_request);
   m_request = TransferRequest{};
-  return m_transfer->Start(std::move(request), QStringLiteral("127.0.0.1"), port);
+  m_transfer->Start(std::move(request), QStringLiteral("127.0.0.1"), port);
 }
 
 bool TransferTest::WaitForEnd(int timeoutMs) {

@@ -54,8 +54,10 @@ class TransferTest : public testing::Test {
   // Hands `image` over as a fleet does: its bytes, already in memory.
   void HandOffInMemory(const QByteArray& image, bool userModule = false,
                        const QString& baseAddress = QString());
-  // The starter's road: connect, query. False when the connection failed.
-  bool Start(quint16 port);
+  // A transfer made with `settings` in place of the default one.
+  void UseSettings(TransferSettings settings);
+  // The starter's road: connect, query.
+  void Start(quint16 port);
   // Runs the event loop until the transfer ended.
   bool WaitForEnd(int timeoutMs = 20000);
   // The state every ending leaves behind.
@@ -69,7 +71,8 @@ class TransferTest : public testing::Test {
   std::unique_ptr<CTransfer> m_transfer;
   int m_endings = 0;
   bool m_finished = false;
-  Outcome m_outcome;  // of the ending met last
+  Outcome m_outcome;        // of the ending met last
+  TransferReport m_report;  // the last one
 };
 
 }  // namespace zentrova::test

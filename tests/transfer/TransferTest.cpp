@@ -45,7 +45,8 @@ class SimulatedRouterTest : public TransferTest {
   bool RunAgainst(const char* scenarioName) {
     Router(scenarioName);
     m_endings = 0;
-    return Start(m_router->Port()) && WaitForEnd();
+    Start(m_router->Port());
+    return WaitForEnd();
   }
   // The router's side has seen the tool close and judged the download.
   bool WaitForRouter() {
@@ -257,7 +258,7 @@ TEST_F(SimulatedRouterTest, TheHeldImageIsSentEvenWhenItsNameIsReplaced) {
 TEST_F(SimulatedRouterTest, ClosingWhileTheRouterIsSilentEndsTheTransfer) {
   HandOff(PatternImage(10));
   Router("silent");
-  ASSERT_TRUE(Start(m_router->Port()));
+  Start(m_router->Port());
   SpinFor(300);
   EXPECT_TRUE(m_transfer->IsConnected());  // no timeout: it waits
   EXPECT_EQ(m_endings, 0);
@@ -275,8 +276,8 @@ TEST_F(SimulatedRouterTest, ClosingWhileTheRouterIsSilentEndsTheTransfer) {
 TEST_F(TransferTest, ReplyTimeoutEndsAWaitingTransfer) {
   ScriptedPeer silent;
   HandOff(PatternImage(10));
-  m_transfer->SetReplyTimeout(1);
-  ASSERT_TRUE(Start(silent.Port()));
+  UseSettings({.replyTimeoutSeconds = 1});
+  Start(silent.Port());
   ASSERT_TRUE(WaitForEnd(5000));
   EXPECT_EQ(m_op.Calls(),
             (QStringList{Connecting(),
@@ -295,7 +296,7 @@ TEST_F(TransferTest, NakWhileTheConfirmationIsOpenEndsTheTransferBeforeAnythingI
     // The box's own event loop handles the reply.
     SpinUntil([this] { return m_endings > 0; }, 5000);
   });
-  ASSERT_TRUE(Start(peer.Port()));
+  Start(peer.Port());
   ASSERT_TRUE(WaitForEnd());
   SpinFor(100);
   EXPECT_EQ(m_op.Calls(),
@@ -313,7 +314,7 @@ TEST_F(TransferTest, NakWaitingBehindStatusTwoIsHandledWhileTheConfirmationIsOpe
   });
   HandOff(PatternImage(10));
   m_op.QueueAnswer(true, [] { QCoreApplication::processEvents(); });
-  ASSERT_TRUE(Start(peer.Port()));
+  Start(peer.Port());
   ASSERT_TRUE(WaitForEnd());
   SpinFor(100);
   EXPECT_EQ(m_op.Calls(),
@@ -354,16 +355,14 @@ TEST_F(TransferTest, InTheEventLoopTheReconnectWaitsTheWholePauseAfterTheSwitchA
       p.CloseConnection();
     }
   });
-  m_transfer->SetWaiting(CTransfer::Waiting::InEventLoop);
-  m_transfer->SetExchangeObserver(&clock);
+  UseSettings({.waiting = Waiting::InEventLoop, .exchange = &clock});
   HandOff(PatternImage(10));
-  ASSERT_TRUE(Start(peer.Port()));
+  Start(peer.Port());
   ASSERT_TRUE(WaitForEnd());
   ASSERT_EQ(clock.connectionsNs.size(), 2u);
   ASSERT_GE(clock.lastAckNs, 0);
-  EXPECT_GE(clock.connectionsNs[1] - clock.lastAckNs,
-            std::int64_t{CTransfer::kReconnectPauseMs} * 1'000'000);
-  m_transfer->SetExchangeObserver(nullptr);
+  EXPECT_GE(clock.connectionsNs[1] - clock.lastAckNs, std::int64_t{kReconnectPauseMs} * 1'000'000);
+  m_transfer.reset();  // it goes before the clock it tells
 }
 
 TEST_F(TransferTest, RepliesAfterAnErrorEndingAreNeitherReadNorHandled) {
@@ -374,7 +373,7 @@ TEST_F(TransferTest, RepliesAfterAnErrorEndingAreNeitherReadNorHandled) {
   });
   HandOff(PatternImage(10));
   m_op.SetWhileBoxOpen([] { SpinFor(200); });
-  ASSERT_TRUE(Start(peer.Port()));
+  Start(peer.Port());
   ASSERT_TRUE(WaitForEnd());
   SpinFor(100);
   EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), Warning("127:IDS_ERROR_CMD_CODE"), kEnable}));
@@ -392,7 +391,7 @@ TEST_F(TransferTest, AStatusRepeatedWhileTheConfirmationIsOpenIsAnsweredByThatOn
     for (int i = 0; i < 20; ++i) peer.Send(StatusFrame(2));
     SpinFor(200);
   });
-  ASSERT_TRUE(Start(peer.Port()));
+  Start(peer.Port());
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), kConfirm, kEnable,
                                        QStringLiteral("log: Download cancelled\r\n")}));
@@ -405,7 +404,7 @@ TEST_F(TransferTest, TwoRepliesInOneSegmentAreHandledOneAfterTheOther) {
   });
   HandOff(PatternImage(10), true, QStringLiteral("1F0000"));
   m_op.QueueAnswer(false);
-  ASSERT_TRUE(Start(peer.Port()));
+  Start(peer.Port());
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), kSectorLine, kConfirm, kEnable,
                                        QStringLiteral("log: Download cancelled\r\n")}));
@@ -418,7 +417,7 @@ TEST_F(TransferTest, TwoRepliesInOneSegmentAreHandledOneAfterTheOther) {
 TEST_F(TransferTest, RouterThatClosesWithoutReplyIsAShortReply) {
   ScriptedPeer peer([](ScriptedPeer& p, const QByteArray&) { p.CloseConnection(); });
   HandOff(PatternImage(10));
-  ASSERT_TRUE(Start(peer.Port()));
+  Start(peer.Port());
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), Warning("128:IDS_ERROR_TOOMANY"), kEnable}));
   ExpectEndedState();
@@ -454,8 +453,8 @@ TEST_F(TransferTest, ARouterThatKeepsAskingForDownloadModeIsGivenUpOnWhenBounded
     }
   });
   HandOff(PatternImage(10));
-  m_transfer->SetSwitchLimit(3);
-  ASSERT_TRUE(Start(peer.Port()));
+  UseSettings({.switchLimit = 3});
+  Start(peer.Port());
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(m_outcome.ending, Ending::TooManySwitches);
   EXPECT_EQ(m_op.Calls().count(kDownloadMode), 3);
@@ -489,7 +488,7 @@ TEST_F(TransferTest, EveryEndingReportsWhatHappened) {
     m_endings = 0;
     ScriptedPeer peer(c.router);
     HandOff(PatternImage(10));
-    ASSERT_TRUE(Start(peer.Port()));
+    Start(peer.Port());
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(m_outcome.ending, c.ending);
     EXPECT_EQ(m_outcome.state, StateNumber(TransferState::Initial));
@@ -509,7 +508,7 @@ TEST_F(TransferTest, ReconnectThatIsGivenUpEndsWithConnectError) {
   });
   HandOff(PatternImage(10));
   m_op.QueueAnswer(false);
-  ASSERT_TRUE(Start(peer.Port()));
+  Start(peer.Port());
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(m_op.Calls(), (QStringList{Connecting(), kDownloadMode, kPause, kRetry,
                                        Warning("Connect error"), kEnable}));

@@ -26,10 +26,10 @@ class BoxDetailsTest : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
+    transferSettings.reconnectPauseMs = 10;  // the boxes are the point, not the pause
     Open();
     ASSERT_NE(window->Transfer(), nullptr);
     ended = std::make_unique<QSignalSpy>(window->Transfer(), &CTransfer::transferEnded);
-    window->Transfer()->SetReconnectPause(10);  // the boxes are the point, not the pause
     QTest::keyClicks(Host(), QStringLiteral("127.0.0.1"));
   }
 
@@ -66,7 +66,8 @@ class BoxDetailsTest : public WindowFixture {
     const qsizetype before = endingsSeen;
     EXPECT_TRUE(ended->count() > before || ended->wait(30000));
     endingsSeen = ended->count();
-    return ended->count() > before ? ended->last().first().value<Outcome>() : Outcome();
+    return ended->count() > before ? ended->last().first().value<TransferReport>().outcome
+                                   : Outcome();
   }
 
   QTemporaryDir folder;

@@ -233,7 +233,7 @@ TEST_F(ScreenReaderTest, RunsADownloadAndReadsTheLog) {
 
   ASSERT_TRUE(ended.count() > 0 || ended.wait(30000));
   EXPECT_TRUE(fileDialogHeard);
-  EXPECT_TRUE(ended.first().first().value<Outcome>().Succeeded());
+  EXPECT_TRUE(ended.first().first().value<TransferReport>().outcome.Succeeded());
   EXPECT_EQ(router.ReceivedImage(), content);
   ASSERT_EQ(boxes.size(), 3);
   EXPECT_EQ(boxes.last(), QString::fromStdString(LoadString(IDS_FINISHED_BOX)));

@@ -6,10 +6,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <vector>
 
 #include "sim/RouterSimulator.h"
 #include "sim/SimScenario.h"
+#include "tests/support/SRecordText.h"
 #include "tests/support/TestImages.h"
 #include "tests/ui/WindowFixture.h"
 
@@ -23,8 +25,10 @@ QByteArray TaggedImage(int size) { return test::TaggedImage(size, {3, 0, 12}); }
 class WholeDownloadTest : public WindowFixture {
  protected:
   // Starts the router, writes the image and opens the window with host and
-  // port typed in, the file dialog and the version box answered.
-  void Start(const QString& scenario, const QByteArray& content, bool answerFileDialog = true) {
+  // port typed in, the choice of the image (by default the file dialog's) and
+  // the version box answered.
+  void Start(const QString& scenario, const QByteArray& content,
+             const std::function<void()>& chooseImage = {}) {
     const std::optional<SimScenario> parsed = SimScenario::Parse(scenario);
     ASSERT_TRUE(parsed.has_value());
     router = std::make_unique<RouterSimulator>(*parsed);
@@ -41,7 +45,9 @@ class WholeDownloadTest : public WindowFixture {
     QTest::keyClicks(Host(), QStringLiteral("127.0.0.1"));
     Port()->selectAll();
     QTest::keyClicks(Port(), QString::number(router->Port()));
-    if (answerFileDialog) {
+    if (chooseImage) {
+      chooseImage();
+    } else {
       answers.Next<QFileDialog>([this](QFileDialog* dialog) {
         dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
@@ -71,7 +77,7 @@ TEST_F(WholeDownloadTest, EnterChooseAndConfirmFlashesTheImage) {
   EXPECT_FALSE(Download()->isEnabled());  // the transfer has started
 
   ASSERT_TRUE(ended->count() > 0 || ended->wait(30000));
-  EXPECT_TRUE(ended->first().first().value<Outcome>().Succeeded());
+  EXPECT_TRUE(ended->first().first().value<TransferReport>().outcome.Succeeded());
   EXPECT_EQ(version.text, QStringLiteral("Firmware version 3.0.12 ."));
   EXPECT_EQ(confirm.text, QStringLiteral("Permanent write! Continue?"));
   EXPECT_EQ(confirm.buttons, QMessageBox::Ok | QMessageBox::Cancel);
@@ -105,7 +111,7 @@ TEST_F(WholeDownloadTest, ARefusalShowsItsCauseInTheBoxDetails) {
   QTest::keyClick(Host(), Qt::Key_Return);
 
   ASSERT_TRUE(ended->count() > 0 || ended->wait(30000));
-  const Outcome outcome = ended->first().first().value<Outcome>();
+  const Outcome outcome = ended->first().first().value<TransferReport>().outcome;
   EXPECT_EQ(outcome.ending, Ending::Nak);
   EXPECT_EQ(outcome.nakCode, 0x0040);
   EXPECT_EQ(refused.text, QStringLiteral("Invalid firmware"));
@@ -126,7 +132,7 @@ TEST_F(WholeDownloadTest, EscapeDuringTransferClosesTheConnectionAndTheWindow) {
   QTest::keyClick(Host(), Qt::Key_Escape);
 
   ASSERT_EQ(ended->count(), 1);
-  EXPECT_EQ(ended->first().first().value<Outcome>().ending, Ending::Closed);
+  EXPECT_EQ(ended->first().first().value<TransferReport>().outcome.ending, Ending::Closed);
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->Transfer(), nullptr);  // gone with the window
   ASSERT_TRUE(routerEnded.count() > 0 || routerEnded.wait(5000));
@@ -179,7 +185,7 @@ TEST_F(WholeDownloadTest, TheProgressBarMovesThroughTheTransferAndHidesAtItsEnd)
 
 TEST_F(WholeDownloadTest, ADroppedFileIsDownloadedInPlaceOfTheFileDialogsChoice) {
   const QByteArray image = TaggedImage(70000);
-  Start(QStringLiteral("ready"), image, /*answerFileDialog=*/false);
+  Start(QStringLiteral("ready"), image, [] {});  // nothing to choose: the file is dropped
   SeenBox finished;
   answers.NextBox(QMessageBox::Ok);  // Permanent write
   answers.NextBox(QMessageBox::Ok, &finished);
@@ -195,6 +201,56 @@ TEST_F(WholeDownloadTest, ADroppedFileIsDownloadedInPlaceOfTheFileDialogsChoice)
   EXPECT_EQ(finished.text, QStringLiteral("Download finished"));
   EXPECT_EQ(router->ReceivedImage(), image);
   EXPECT_TRUE(Log()->toPlainText().startsWith(QStringLiteral("Downloading %1 \n").arg(path)));
+}
+
+// With nothing dropped, Download asks for the image in the file dialog and,
+// for an S-record file, for its base address in the Base Address dialog,
+// prefilled from the "Base Address" setting, which then keeps the address
+// entered.
+TEST_F(WholeDownloadTest, WithoutADropTheFileDialogThenTheBaseAddressDialogChooseTheImage) {
+  settings->WriteProfileString(kSettingsSection, kBaseAddressValue, QStringLiteral("8000"));
+  const QByteArray image = TaggedImage(3000);
+  const QString sRecords = folder.filePath(QStringLiteral("fw.mot"));
+  {
+    QFile file(sRecords);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("S00600004844521B\r\n");
+    for (qsizetype at = 0; at < image.size(); at += 32) {
+      const QByteArray piece = image.mid(at, 32);
+      file.write(DataRecordLine(3, 0x10000 + static_cast<std::uint32_t>(at),
+                                std::vector<std::uint8_t>(piece.begin(), piece.end()))
+                     .c_str());
+      file.write("\r\n");
+    }
+    file.write("S70500000000FA\r\n");
+  }
+  QStringList asked;
+  QString prefilled;
+  Start(QStringLiteral("ready"), image, [&] {
+    answers.Next<QFileDialog>([&](QFileDialog* dialog) {
+      asked << QStringLiteral("file");
+      dialog->selectFile(sRecords);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answers.Next<QDialog>([&](QDialog* dialog) {
+      asked << QStringLiteral("base address");
+      auto* address = dialog->findChild<QLineEdit*>(QStringLiteral("IDC_ADDRESS"));
+      prefilled = address->text();
+      address->setText(QStringLiteral("10000"));
+      QTest::keyClick(dialog, Qt::Key_Return);
+    });
+  });
+  answers.NextBox(QMessageBox::Ok);  // Permanent write
+  answers.NextBox(QMessageBox::Ok);  // Download finished
+  QTest::keyClick(Host(), Qt::Key_Return);
+
+  ASSERT_TRUE(ended->count() > 0 || ended->wait(30000));
+  EXPECT_TRUE(ended->first().first().value<TransferReport>().outcome.Succeeded());
+  EXPECT_EQ(asked, (QStringList{"file", "base address"}));
+  EXPECT_EQ(prefilled, QStringLiteral("8000"));
+  EXPECT_EQ(settings->GetProfileString(kSettingsSection, kBaseAddressValue),
+            QStringLiteral("10000"));
+  EXPECT_EQ(router->ReceivedImage(), image);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ class WindowFixture : public testing::Test {
 
   // Call after writing any settings the window should read when it opens.
   void Open(Language language = CurrentLanguage()) {
-    window = std::make_unique<CTransferDlg>(*settings, helpPath, nullptr, language, answers);
+    window = std::make_unique<CTransferDlg>(*settings, helpPath, nullptr, language, answers,
+                                            transferSettings);
     window->Create();
     Activate();
   }
@@ -66,6 +67,7 @@ class WindowFixture : public testing::Test {
 
   std::unique_ptr<SettingsStore> settings;
   QString helpPath;
+  TransferSettings transferSettings;  // the window's transfers
   std::unique_ptr<CTransferDlg> window;
   ModalAnswers answers;
 };
