@@ -380,7 +380,7 @@ std::optional<Run> FlashFleet(int count, const Options& options, std::uint64_t o
       if (result.result == zentrova::RouterResult::Result::Finished) {
         ++run.finished;
       } else {
-        ++run.causes[zentrova::Explain(result.outcome, zentrova::Language::English).cause];
+        ++run.causes[zentrova::Explain(result.ending, zentrova::Language::English).cause];
       }
     }
   }

@@ -21,7 +21,8 @@ QString Answered(const QString& question, CliText answer) {
 
 }  // namespace
 
-ConsoleOperator::ConsoleOperator(const CliAnswers& answers, Screen& screen, Role role, Listener listener)
+ConsoleOperator::ConsoleOperator(const CliAnswers& answers, Screen& screen, Role role,
+                                 Listener listener)
     : m_answers(answers),
       m_screen(screen),
       m_role(std::move(role)),

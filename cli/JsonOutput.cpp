@@ -44,13 +44,16 @@ QJsonObject RouterJson(const RouterResult& result) {
                      {"host", result.router.host},
                      {"port", result.router.port},
                      {"result", ResultName(result.result)},
-                     {"ending", EndingName(result.outcome.ending)},
+                     {"ending", EndingName(result.ending)},
                      {"bytesAcknowledged", static_cast<qint64>(result.bytesAcknowledged)},
                      {"seconds", result.seconds}};
-  const Explanation why = Explain(result.outcome);
+  const Explanation why = Explain(result.ending);
   if (!why.cause.isEmpty()) router.insert("cause", why.cause);
   if (!why.hint.isEmpty()) router.insert("hint", why.hint);
-  if (result.outcome.ending == Ending::Nak) router.insert("nakCode", result.outcome.nakCode);
+  const auto* outcome = std::get_if<Outcome>(&result.ending);
+  if (outcome != nullptr && outcome->ending == Ending::Nak) {
+    router.insert("nakCode", outcome->nakCode);
+  }
   return router;
 }
 

@@ -2,12 +2,12 @@
 
 namespace zentrova {
 
-RouterResult MakeRouterResult(const RouterAddress& router, const Outcome& outcome,
+RouterResult MakeRouterResult(const RouterAddress& router, const RouterEnding& ending,
                               std::uint64_t bytesAcknowledged, double seconds) {
   RouterResult result;
   result.router = router;
-  result.outcome = outcome;
-  result.result = ResultClassOf(outcome.ending);
+  result.ending = ending;
+  result.result = ResultClassOf(ending);
   result.bytesAcknowledged = bytesAcknowledged;
   result.seconds = seconds;
   return result;

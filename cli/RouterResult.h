@@ -21,14 +21,14 @@ struct RouterResult {
 
   RouterAddress router;
   Result result = Result::Cancelled;
-  Outcome outcome = MakeOutcome(Ending::Closed);
+  RouterEnding ending = MakeOutcome(Ending::Closed);
   std::uint64_t bytesAcknowledged = 0;
   double seconds = 0;
 };
 
 // How a router's command ended: a finish, a cancel (the program was
 // interrupted), a skip (never started) or a failure.
-RouterResult MakeRouterResult(const RouterAddress& router, const Outcome& outcome,
+RouterResult MakeRouterResult(const RouterAddress& router, const RouterEnding& ending,
                               std::uint64_t bytesAcknowledged, double seconds);
 
 // How many routers ended each way.

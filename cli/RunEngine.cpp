@@ -84,11 +84,11 @@ void RunEngine::OnStep(Member& member, TransferStep step, std::uint64_t bytes) {
   m_view.Progress(m_progress);
 }
 
-void RunEngine::Record(Member& member, const Outcome& outcome, std::uint64_t acknowledged) {
+void RunEngine::Record(Member& member, const RouterEnding& ending, std::uint64_t acknowledged) {
   member.ended = true;
   const double seconds =
       member.started ? static_cast<double>(member.clock.elapsed()) / 1000.0 : 0.0;
-  member.result = MakeRouterResult(member.result.router, outcome, acknowledged, seconds);
+  member.result = MakeRouterResult(member.result.router, ending, acknowledged, seconds);
   if (member.started) {
     --m_progress.running;
     if (member.waiting) --m_progress.waiting;
@@ -107,9 +107,7 @@ void RunEngine::OnEnded(std::size_t index, const Outcome& outcome, std::uint64_t
   if (!m_interrupted) {
     m_view.RolloutDecided(decision, m_rules.Canaries(), m_rules.NotStarted());
     if (decision.holdBack) {
-      EndTheRest(decision.holdBack == RolloutEnding::CanaryFailed ? Ending::CanaryFailed
-                                                                  : Ending::FailureLimit,
-                 decision.count);
+      EndTheRest({*decision.holdBack, static_cast<std::uint64_t>(decision.count)});
     }
   }
   // The job goes once its ending has returned; the next one starts from
@@ -125,11 +123,9 @@ void RunEngine::OnEnded(std::size_t index, const Outcome& outcome, std::uint64_t
   if (m_progress.ended == m_members.size()) m_loop.quit();
 }
 
-void RunEngine::EndTheRest(Ending ending, int count) {
-  Outcome outcome = MakeOutcome(ending);
-  outcome.number = static_cast<std::uint64_t>(count);
+void RunEngine::EndTheRest(const RolloutStop& stop) {
   for (Member& member : m_members) {
-    if (!member.started && !member.ended) Record(member, outcome, 0);
+    if (!member.started && !member.ended) Record(member, stop, 0);
   }
 }
 
@@ -145,7 +141,7 @@ void RunEngine::Interrupt() {
     // of its own; it was closed all the same.
     if (!member.ended) OnEnded(i, MakeOutcome(Ending::Closed), 0);
   }
-  EndTheRest(Ending::NeverStarted, 0);
+  EndTheRest({RolloutEnding::NeverStarted, 0});
   m_view.Progress(m_progress);
   if (m_progress.ended == m_members.size()) m_loop.quit();
 }

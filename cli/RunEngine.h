@@ -69,9 +69,9 @@ class RunEngine : public QObject {
   void OnProgress(Member& member, std::uint64_t sent, std::uint64_t total);
   void OnStep(Member& member, TransferStep step, std::uint64_t bytes);
   void OnEnded(std::size_t index, const Outcome& outcome, std::uint64_t acknowledged);
-  void Record(Member& member, const Outcome& outcome, std::uint64_t acknowledged);
-  // The routers not started yet end as `ending` says, none of them contacted.
-  void EndTheRest(Ending ending, int count);
+  void Record(Member& member, const RouterEnding& ending, std::uint64_t acknowledged);
+  // The routers not started yet end as `stop` says, none of them contacted.
+  void EndTheRest(const RolloutStop& stop);
 
   std::vector<Member> m_members;
   RolloutRules m_rules;

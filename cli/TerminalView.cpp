@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "explain/Explanation.h"
+#include "explain/Endings.h"
 #include "res/CliTexts.h"
 
 namespace zentrova {
@@ -120,7 +120,7 @@ QString SummaryHints(const std::vector<RouterResult>& results) {
   std::vector<std::pair<QString, int>> hints;
   for (const RouterResult& result : results) {
     if (result.result == RouterResult::Result::Finished) continue;
-    const QString hint = Explain(result.outcome).hint;
+    const QString hint = Explain(result.ending).hint;
     if (hint.isEmpty()) continue;
     auto same = std::find_if(hints.begin(), hints.end(),
                              [&hint](const auto& counted) { return counted.first == hint; });
@@ -161,7 +161,7 @@ std::string FleetSummary(const std::vector<RouterResult>& results) {
                       Column(CliText::ColumnSeconds), Column(CliText::ColumnCause));
   for (const RouterResult& result : results) {
     const QString cause =
-        result.result == RouterResult::Result::Finished ? QString() : Explain(result.outcome).cause;
+        result.result == RouterResult::Result::Finished ? QString() : Explain(result.ending).cause;
     table += row(result.router.Name(), ResultWord(result.result),
                  QString::number(result.seconds, 'f', 1), cause);
   }

@@ -89,14 +89,40 @@ constexpr EndingRow kEndingTable[] = {
 
     // The routers of a fleet that were never started: held back by a rule of
     // the rollout, or left when the run was interrupted.
-    {Ending::CanaryFailed, "canary-failed", Skipped,
+};
+
+struct RolloutRow {
+  RolloutEnding ending;
+  const char* name;  // for machines: the same in every language
+  ResultClass result;
+  Said cause;  // its values read the stop's count as an outcome's number
+  Said hint;
+};
+
+// Every reason a router of a run was never started, in the order of
+// rollout/Rollout.h.
+constexpr RolloutRow kRolloutTable[] = {
+    {RolloutEnding::CanaryFailed, "canary-failed", Skipped,
      {T::CanaryFailed, w::Number}, {T::HintRerunRest}},
-    {Ending::FailureLimit, "failure-limit", Skipped,
+    {RolloutEnding::FailureLimit, "failure-limit", Skipped,
      {T::FailureLimit, w::Number}, {T::HintRerunRest}},
-    {Ending::NeverStarted, "never-started", Cancelled,
+    {RolloutEnding::NeverStarted, "never-started", Cancelled,
      {T::NeverStarted}, {T::HintRerunNotStarted}},
 };
 // clang-format on
+static_assert(std::size(kRolloutTable) == kRolloutEndingCount, "one row for each reason");
+
+consteval bool EachRolloutRowAtItsEnding() {
+  for (std::size_t index = 0; index < std::size(kRolloutTable); ++index) {
+    if (kRolloutTable[index].ending != static_cast<RolloutEnding>(index)) return false;
+  }
+  return true;
+}
+static_assert(EachRolloutRowAtItsEnding(), "the row of each reason stands at its value");
+
+const RolloutRow& RowOf(RolloutEnding ending) {
+  return kRolloutTable[static_cast<std::size_t>(ending)];
+}
 
 static_assert(std::size(kEndingTable) == kEndingCount, "one row for each ending");
 
@@ -128,6 +154,36 @@ Explanation Explain(const Outcome& outcome, Language language) {
 }
 
 Explanation Explain(const Outcome& outcome) { return Explain(outcome, CurrentLanguage()); }
+
+namespace {
+
+// A rollout stop's count, as the values of the words read it.
+Outcome Counted(const RolloutStop& stop) {
+  Outcome outcome;
+  outcome.number = stop.count;
+  return outcome;
+}
+
+}  // namespace
+
+const char* EndingName(const RouterEnding& ending) {
+  if (const auto* stop = std::get_if<RolloutStop>(&ending)) return RowOf(stop->ending).name;
+  return EndingName(std::get<Outcome>(ending).ending);
+}
+
+ResultClass ResultClassOf(const RouterEnding& ending) {
+  if (const auto* stop = std::get_if<RolloutStop>(&ending)) return RowOf(stop->ending).result;
+  return ResultClassOf(std::get<Outcome>(ending).ending);
+}
+
+Explanation Explain(const RouterEnding& ending, Language language) {
+  const auto* stop = std::get_if<RolloutStop>(&ending);
+  if (stop == nullptr) return Explain(std::get<Outcome>(ending), language);
+  const RolloutRow& row = RowOf(stop->ending);
+  return {Say(row.cause, Counted(*stop), language), Say(row.hint, Counted(*stop), language)};
+}
+
+Explanation Explain(const RouterEnding& ending) { return Explain(ending, CurrentLanguage()); }
 
 QString Explanation::AsDetails() const { return hint.isEmpty() ? cause : cause + u'\n' + hint; }
 

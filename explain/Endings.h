@@ -7,7 +7,10 @@
 // added without its name, its words and its class.
 
 #include <cstddef>
+#include <variant>
 
+#include "explain/Explanation.h"
+#include "rollout/Rollout.h"
 #include "transfer/Outcome.h"
 
 namespace zentrova {
@@ -60,9 +63,6 @@ consteval std::size_t CountEndings() {
       case Ending::StreamDamaged:
       case Ending::ModuleAddressMismatch:
       case Ending::DigestMismatch:
-      case Ending::CanaryFailed:
-      case Ending::FailureLimit:
-      case Ending::NeverStarted:
         continue;
     }
     return value;  // the first value past the endings
@@ -70,11 +70,36 @@ consteval std::size_t CountEndings() {
 }
 inline constexpr std::size_t kEndingCount = CountEndings();
 
+// The same for the reasons a router of a run was never started
+// (rollout/Rollout.h), which have a table of their own.
+consteval std::size_t CountRolloutEndings() {
+  for (std::size_t value = 0;; ++value) {
+    switch (static_cast<RolloutEnding>(value)) {
+      case RolloutEnding::CanaryFailed:
+      case RolloutEnding::FailureLimit:
+      case RolloutEnding::NeverStarted:
+        continue;
+    }
+    return value;
+  }
+}
+inline constexpr std::size_t kRolloutEndingCount = CountRolloutEndings();
+
+// How a router of a run ended: its transfer's ending (or the preparation's
+// stop), or why it was never started.
+using RouterEnding = std::variant<Outcome, RolloutStop>;
+
 // The ending's name for machines (reports, JSON events), the same in every
 // language: "finished", "nak", "connect-failed", ...
 const char* EndingName(Ending ending);
 
 // The class of result a router's run with this ending counts as.
 ResultClass ResultClassOf(Ending ending);
+
+// The same for a router of a run, whichever way it ended.
+const char* EndingName(const RouterEnding& ending);
+ResultClass ResultClassOf(const RouterEnding& ending);
+Explanation Explain(const RouterEnding& ending, Language language);
+Explanation Explain(const RouterEnding& ending);  // in CurrentLanguage()
 
 }  // namespace zentrova

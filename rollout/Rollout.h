@@ -7,6 +7,7 @@
 // screen tells what it decided. No I/O, no clock.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace zentrova {
@@ -17,7 +18,12 @@ enum class RolloutEnding {
   FailureLimit,  // `count` routers had failed, the most the operator allowed
   NeverStarted,  // the run was interrupted before the router's turn came
 };
-inline constexpr std::size_t kRolloutEndings = 3;
+
+// A router never started, why, and the number its words name.
+struct RolloutStop {
+  RolloutEnding ending = RolloutEnding::NeverStarted;
+  std::uint64_t count = 0;
+};
 
 // The operator's limits: --parallel, --canary, --max-failures.
 struct RolloutLimits {

@@ -56,11 +56,6 @@ enum class Ending {
   StreamDamaged,          // `path` is no valid compressed image: `decodeError`, at bit `number`
   ModuleAddressMismatch,  // the module starts at `number`, the address given is `expected`
   DigestMismatch,         // `path`'s SHA-256 is `systemText`, not the one the operator gave
-
-  // The routers of a fleet that were never started.
-  CanaryFailed,  // a canary router did not finish: `number` of them did not
-  FailureLimit,  // `number` routers had failed, the most the operator allowed
-  NeverStarted,  // the run was interrupted before the router's turn came
 };
 
 // Connection failures that have no errno value of their own, in `error`.

@@ -18,23 +18,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every way a router of a run can end: the endings, then the reasons a
+// router was never started.
+std::vector<RouterEnding> EveryRouterEnding() {
+  std::vector<RouterEnding> endings;
+  for (std::size_t value = 0; value < kEndingCount; ++value) {
+    endings.emplace_back(MakeOutcome(static_cast<Ending>(value)));
+  }
+  for (std::size_t value = 0; value < kRolloutEndingCount; ++value) {
+    endings.emplace_back(RolloutStop{static_cast<RolloutEnding>(value), 1});
+  }
+  return endings;
+}
+
 std::set<std::string> TableNames() {
   std::set<std::string> names;
-  for (std::size_t value = 0; value < kEndingCount; ++value) {
-    names.insert(EndingName(static_cast<Ending>(value)));
-  }
+  for (const RouterEnding& ending : EveryRouterEnding()) names.insert(EndingName(ending));
   return names;
 }
 
 TEST(Endings, EachHasANameOfItsOwnThatScriptsCanMatch) {
   // Lower-case words joined by hyphens: the same in every language.
   static const std::regex kMachineName("[a-z]+(-[a-z]+)*");
-  for (std::size_t value = 0; value < kEndingCount; ++value) {
-    const std::string name = EndingName(static_cast<Ending>(value));
-    SCOPED_TRACE(value);
+  for (const RouterEnding& ending : EveryRouterEnding()) {
+    const std::string name = EndingName(ending);
     EXPECT_TRUE(std::regex_match(name, kMachineName)) << '"' << name << '"';
   }
-  EXPECT_EQ(TableNames().size(), kEndingCount) << "a name stands for two endings";
+  EXPECT_EQ(TableNames().size(), kEndingCount + kRolloutEndingCount)
+      << "a name stands for two endings";
 }
 
 // The format of reports (docs/report-format.md) lists every ending a script
@@ -61,14 +72,34 @@ TEST(Endings, TheReportFormatListsEachName) {
   for (const std::string& name : listed) EXPECT_TRUE(names.count(name)) << name << " is no ending";
 }
 
-TEST(Endings, OnlyAFinishIsFinishedAndOnlyARolloutRuleSkips) {
+TEST(Endings, ARouterNeverStartedIsSkippedByARuleOrCancelledByAnInterruptWithItsCause) {
+  const struct {
+    RolloutEnding ending;
+    ResultClass result;
+  } rows[] = {
+      {RolloutEnding::CanaryFailed, ResultClass::Skipped},
+      {RolloutEnding::FailureLimit, ResultClass::Skipped},
+      {RolloutEnding::NeverStarted, ResultClass::Cancelled},
+  };
+  for (const auto& row : rows) {
+    const RouterEnding ending = RolloutStop{row.ending, 2};
+    SCOPED_TRACE(EndingName(ending));
+    EXPECT_EQ(ResultClassOf(ending), row.result);
+    for (const Language language : {Language::English, Language::Japanese}) {
+      EXPECT_FALSE(Explain(ending, language).cause.isEmpty());
+      EXPECT_FALSE(Explain(ending, language).hint.isEmpty());
+    }
+  }
+  // The count the rules named is in the words.
+  EXPECT_TRUE(
+      Explain(RolloutStop{RolloutEnding::FailureLimit, 7}, Language::English).cause.contains(u'7'));
+}
+
+TEST(Endings, OnlyAFinishIsFinishedAndEveryOtherEndingOfATransferFails) {
   // The endings of another class than Failed.
   const std::map<Ending, ResultClass> notFailed = {
       {Ending::Finished, ResultClass::Finished},
-      {Ending::Closed, ResultClass::Cancelled},        // the program was interrupted
-      {Ending::NeverStarted, ResultClass::Cancelled},  // ... before the router's turn
-      {Ending::CanaryFailed, ResultClass::Skipped},
-      {Ending::FailureLimit, ResultClass::Skipped},
+      {Ending::Closed, ResultClass::Cancelled},  // the program was interrupted
   };
   for (std::size_t value = 0; value < kEndingCount; ++value) {
     const auto ending = static_cast<Ending>(value);
