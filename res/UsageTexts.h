@@ -35,6 +35,7 @@ enum class UsageText {
   TakesAtMostOne,       // as TakesOne
   NameOne,              // %1 the positional name
   StandardInputTwice,   // "-" named twice
+  TakesNoArgument,      // %1 the command, %2 the argument given (as TakesOne)
 
   // The options of download, module and convert.
   HostTooLong,    // %1 the window's message, %2 the most characters
