@@ -182,6 +182,8 @@ TextPair TextsOf(UsageText text) {
       return {"--rerun: %1 has the SHA-256 %2, not the image the report's run sent (%3)",
               "--rerun: %1 の SHA-256 は %2 で、レポートの実行が送ったイメージ (%3) "
               "ではありません"};
+    case UsageText::StatusHostNeeded:
+      return {"--host HOST or --hosts FILE is needed", "--host HOST か --hosts FILE が必要です"};
   }
   return {};
 }

@@ -90,6 +90,9 @@ enum class UsageText {
   FieldObjectOrNull,   //   an object or null
   FieldResult,         //   one of the results a report gives
   RerunOtherImage,     // %1 the image, %2 its SHA-256, %3 the report's
+
+  // zentrova-cli status.
+  StatusHostNeeded,
 };
 
 // The pair of a text; FormatText (res/TextFormat.h) puts it into words.
