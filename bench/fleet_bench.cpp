@@ -67,9 +67,9 @@
 #include <utility>
 #include <vector>
 
+#include "cli/OpenFiles.h"
 #include "cli/RouterRun.h"
 #include "cli/RunEngine.h"
-#include "cli/OpenFiles.h"
 #include "commands/Explanation.h"
 #include "transfer/EventLoopChoice.h"
 
@@ -317,7 +317,8 @@ struct Run {
 };
 
 std::optional<Run> FlashFleet(int count, const Options& options, std::uint64_t openFiles,
-                              const zentrova::TransferRequest& image, const zentrova::Console& console) {
+                              const zentrova::TransferRequest& image,
+                              const zentrova::Console& console) {
   const int fitting = static_cast<int>(std::max<std::uint64_t>(
       (openFiles > kSimFilesReserve ? openFiles - kSimFilesReserve : 0) / kSimFilesPerRouter, 1));
   const int perSim = options.routersPerSim > 0 ? std::min(options.routersPerSim, fitting) : fitting;
@@ -352,9 +353,9 @@ std::optional<Run> FlashFleet(int count, const Options& options, std::uint64_t o
 
   zentrova::RolloutLimits limits;
   // As zentrova-cli does it: no more at once than the open-files limit holds.
-  limits.parallel = options.keepParallel ? count
-                                         : zentrova::TransfersWithin(count, openFiles,
-                                                                     zentrova::OpenDescriptors());
+  limits.parallel = options.keepParallel
+                        ? count
+                        : zentrova::TransfersWithin(count, openFiles, zentrova::OpenDescriptors());
   zentrova::RouterTransferSetup setup;
   setup.timeoutSeconds = 60;
   setup.fleet = count > 1;

@@ -70,7 +70,8 @@ DownloadJob::DownloadJob(TransferRequest request, const RouterAddress& router,
     : m_request(std::move(request)),
       m_router(router),
       m_hooks(std::move(hooks)),
-      m_operator(setup.answers, screen, RouterRole(router, setup), {m_hooks.progress, m_hooks.step}),
+      m_operator(setup.answers, screen, RouterRole(router, setup),
+                 {m_hooks.progress, m_hooks.step}),
       m_transfer(m_operator) {
   m_transfer.SetWaiting(CTransfer::Waiting::InEventLoop);
   // A script must never wait without end: the timeout bounds each wait for
@@ -93,7 +94,7 @@ void DownloadJob::Start() {
 MakeJob DownloadJobs(const TransferRequest& request, const RouterTransferSetup& setup,
                      Screen& screen, RunView& view) {
   return [&request, &setup, &screen, &view](const RouterAddress& router, JobHooks hooks) {
-    TransferRequest shared{ImageFile(),         request.imagePath,       request.imageLength,
+    TransferRequest shared{ImageFile(),        request.imagePath,       request.imageLength,
                            request.userModule, request.userBaseAddress, request.imageBytes};
     return std::make_unique<DownloadJob>(std::move(shared), router, setup, screen, view,
                                          std::move(hooks));

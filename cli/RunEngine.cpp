@@ -23,7 +23,8 @@ RouterEnd EndOf(RouterResult::Result result) {
 
 RunEngine::RunEngine(std::vector<RouterAddress> routers, RolloutLimits limits, RunView& view)
     : m_members(routers.size()), m_rules(routers.size(), limits), m_view(view) {
-  for (std::size_t i = 0; i < routers.size(); ++i) m_members[i].result.router = std::move(routers[i]);
+  for (std::size_t i = 0; i < routers.size(); ++i)
+    m_members[i].result.router = std::move(routers[i]);
   m_progress.routers = m_members.size();
 }
 
@@ -75,8 +76,8 @@ void RunEngine::OnProgress(Member& member, std::uint64_t sent, std::uint64_t tot
 
 void RunEngine::OnStep(Member& member, TransferStep step, std::uint64_t bytes) {
   // From the switch to download mode until the router is connected again.
-  const bool waiting = step == TransferStep::SwitchRequested ||
-                       (member.waiting && step != TransferStep::Connected);
+  const bool waiting =
+      step == TransferStep::SwitchRequested || (member.waiting && step != TransferStep::Connected);
   if (waiting != member.waiting) m_progress.waiting += waiting ? 1 : -1;
   member.waiting = waiting;
   m_view.Step(member.result.router, step, bytes);

@@ -37,7 +37,8 @@ class RouterJob {
   virtual void Close() = 0;
 };
 
-using MakeJob = std::function<std::unique_ptr<RouterJob>(const RouterAddress& router, JobHooks hooks)>;
+using MakeJob =
+    std::function<std::unique_ptr<RouterJob>(const RouterAddress& router, JobHooks hooks)>;
 
 class RunEngine : public QObject {
  public:

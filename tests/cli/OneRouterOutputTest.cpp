@@ -25,12 +25,15 @@ class OneRouterOutputTest : public CliTest {
                        .arg(result.exitCode)
                        .arg(result.out, result.err);
     text.replace(m_dir.path(), QStringLiteral("FOLDER"));
-    if (!port.isEmpty()) text.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(port)), QStringLiteral("PORT"));
+    if (!port.isEmpty())
+      text.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(port)),
+                   QStringLiteral("PORT"));
     return text;
   }
 
   static QString Recording(const QString& name) {
-    return qEnvironmentVariable("ZENTROVA_TEST_DATA") + QStringLiteral("/one-router/%1.txt").arg(name);
+    return qEnvironmentVariable("ZENTROVA_TEST_DATA") +
+           QStringLiteral("/one-router/%1.txt").arg(name);
   }
 
   // A port where nothing listens.
@@ -81,12 +84,14 @@ TEST_F(OneRouterOutputTest, EveryEndingPrintsTheLinesRecordedForIt) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     QProcess router;
-    const QString port = test.scenario != nullptr ? StartRouterIn(router, test.scenario) : ClosedPort();
+    const QString port =
+        test.scenario != nullptr ? StartRouterIn(router, test.scenario) : ClosedPort();
     const QString file = test.module ? QStringLiteral("module.img")
                          : test.options.contains(QStringLiteral("--base-address"))
                              ? QStringLiteral("FW.MOT")
                              : QStringLiteral("fw.img");
-    QStringList arguments{test.module ? "module" : "download", "--host", "127.0.0.1", "--port", port};
+    QStringList arguments{test.module ? "module" : "download", "--host", "127.0.0.1", "--port",
+                          port};
     arguments << test.options << file;
     const Result result = Cli(arguments);
     if (router.state() != QProcess::NotRunning) {
