@@ -179,12 +179,15 @@ std::optional<std::string> CommandArguments::TakePositionals(
   }
   m_positionals.insert(m_positionals.end(), afterOptions.begin(), afterOptions.end());
   const std::size_t count = m_positionals.size();
+  if (count > 0 && m_count == Count::None) {
+    return FormatText(UsageText::TakesNoArgument, {m_command, m_positionals.front()});
+  }
   if (count > 1 && m_count != Count::AtLeastOne) {
     return FormatText(
         m_count == Count::ExactlyOne ? UsageText::TakesOne : UsageText::TakesAtMostOne,
         {m_command, m_positionalName, std::to_string(count)});
   }
-  if (count == 0 && m_count != Count::AtMostOne) {
+  if (count == 0 && m_count != Count::AtMostOne && m_count != Count::None) {
     return FormatText(UsageText::NameOne, {m_positionalName});
   }
   return std::nullopt;

@@ -33,6 +33,7 @@ namespace zentrova {
 class CommandArguments {
  public:
   enum class Count {
+    None,  // no positional argument at all
     ExactlyOne,
     AtMostOne,
     AtLeastOne,

@@ -22,6 +22,7 @@ int RunCompressCommand(int argc, char* argv[], const Console& console);
 int RunDecompressCommand(int argc, char* argv[], const Console& console);
 int RunDownloadCommand(int argc, char* argv[], const Console& console);
 int RunModuleCommand(int argc, char* argv[], const Console& console);
+int RunStatusCommand(int argc, char* argv[], const Console& console);
 
 // What a command's usage text and the shell's completion must agree with:
 // the options of its table.
@@ -37,5 +38,6 @@ CommandDescription DescribeCompressCommand();
 CommandDescription DescribeDecompressCommand();
 CommandDescription DescribeDownloadCommand();
 CommandDescription DescribeModuleCommand();
+CommandDescription DescribeStatusCommand();
 
 }  // namespace zentrova

@@ -12,9 +12,8 @@
 #include "cli/Commands.h"
 #include "cli/MachineOutput.h"
 #include "cli/RerunReport.h"
-#include "cli/RouterList.h"
-#include "cli/RouterResolution.h"
 #include "cli/RouterRun.h"
+#include "cli/RunRouters.h"
 #include "cli/Screen.h"
 #include "cli/StandardInput.h"
 #include "cli/TransferOptions.h"
@@ -59,43 +58,6 @@ RunFiles ModuleFiles(const std::string& module, const TransferOptions& options, 
   if (options.rerunReport) files.AddInput(*options.rerunReport);
   if (converted) files.AddOutput(kModuleImageName);
   return files;
-}
-
-// The routers of --host and --hosts, in that order, or of --rerun, or what
-// is wrong with them. Each router is written into once: the same router
-// named twice (by --host, or on two lines; by its name or any spelling of
-// its address, once `resolve` looked them up) is a wrong usage that names
-// both places.
-std::variant<std::vector<RouterAddress>, std::string> RoutersOf(
-    const TransferOptions& options, int port, const std::optional<RerunPlan>& rerun,
-    const Console& console, bool resolve) {
-  std::vector<RouterAddress> routers;
-  std::vector<std::string> origins;
-  if (rerun) {
-    routers = rerun->routers;
-    origins = rerun->origins;
-  }
-  for (const std::string& host : options.hosts) {
-    auto parsed = ParseRouterAddress(host, port);
-    if (const auto* problem = std::get_if<std::string>(&parsed)) {
-      return FormatText(UsageText::HostProblem, {*problem});
-    }
-    routers.push_back(std::get<RouterAddress>(parsed));
-    origins.push_back("--host " + host);
-  }
-  if (options.hostsFile) {
-    const std::string& name = *options.hostsFile;
-    auto listed = RoutersFromFile(ReadSmallInput(name, console, kLargestRouterFile),
-                                  InputShownName(name), port, &origins);
-    if (const auto* problem = std::get_if<std::string>(&listed)) {
-      return FormatText(UsageText::HostsProblem, {*problem});
-    }
-    const auto& more = std::get<std::vector<RouterAddress>>(listed);
-    routers.insert(routers.end(), more.begin(), more.end());
-  }
-  if (resolve) ResolveRouters(routers);
-  if (auto twice = RouterNamedTwice(routers, origins)) return *std::move(twice);
-  return routers;
 }
 
 // A write into a router's flash is confirmed by --yes or at the terminal.

@@ -39,7 +39,7 @@ const char* StepName(TransferStep step) {
   return "step";
 }
 
-QJsonObject RouterJson(const RouterResult& result) {
+QJsonObject RouterJson(const RouterResult& result, const QJsonObject& more) {
   QJsonObject router{{"router", result.router.Name()},
                      {"host", result.router.host},
                      {"port", result.router.port},
@@ -54,6 +54,7 @@ QJsonObject RouterJson(const RouterResult& result) {
   if (outcome != nullptr && outcome->ending == Ending::Nak) {
     router.insert("nakCode", outcome->nakCode);
   }
+  for (auto it = more.begin(); it != more.end(); ++it) router.insert(it.key(), it.value());
   return router;
 }
 
@@ -82,8 +83,8 @@ void JsonEvents::Step(const RouterAddress& router, TransferStep step, std::uint6
   Write(event);
 }
 
-void JsonEvents::Ended(const RouterResult& result) {
-  QJsonObject event = RouterJson(result);
+void JsonEvents::Ended(const RouterResult& result, const QJsonObject& more) {
+  QJsonObject event = RouterJson(result, more);
   event.insert("event", "end");
   Write(event);
 }
@@ -96,7 +97,8 @@ void JsonEvents::Summary(const std::vector<RouterResult>& results, const QJsonOb
 }
 
 QJsonDocument RunReport(const std::string& command, const std::optional<ImageReport>& image,
-                        const std::vector<RouterResult>& results, double seconds) {
+                        const std::vector<RouterResult>& results, double seconds,
+                        const RouterFields& more) {
   QJsonObject report{{"format", "zentrova-report"},
                      {"version", kReportFormatVersion},
                      {"command", QString::fromStdString(command)}};
@@ -110,7 +112,9 @@ QJsonDocument RunReport(const std::string& command, const std::optional<ImageRep
     report.insert("image", QJsonValue::Null);
   }
   QJsonArray routers;
-  for (const RouterResult& result : results) routers.append(RouterJson(result));
+  for (const RouterResult& result : results) {
+    routers.append(RouterJson(result, more ? more(result) : QJsonObject()));
+  }
   report.insert("routers", routers);
   QJsonObject totals = Totals(results);
   totals.insert("seconds", seconds);

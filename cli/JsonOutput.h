@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,13 +24,18 @@ namespace zentrova {
 // 2: a router never started is `skipped` (--canary, --max-failures).
 inline constexpr int kReportFormatVersion = 2;
 
+// What a command adds to each router's entry, in its end event and in its
+// report (status: the router's state).
+using RouterFields = std::function<QJsonObject(const RouterResult& result)>;
+
 // One JSON object per line, each flushed at once.
 class JsonEvents {
  public:
   explicit JsonEvents(std::FILE* out) : m_out(out) { m_clock.start(); }
 
   void Step(const RouterAddress& router, TransferStep step, std::uint64_t bytes);
-  void Ended(const RouterResult& result);
+  // `more`: the command's own fields of the router.
+  void Ended(const RouterResult& result, const QJsonObject& more = {});
   // The last line of a run: the totals.
   // The totals, with `more` (the run's audit fields) beside them.
   void Summary(const std::vector<RouterResult>& results, const QJsonObject& more = {});
@@ -42,9 +48,11 @@ class JsonEvents {
 };
 
 // The report of one download or module command, one router or many. `image`
-// is missing when the command stopped before an image was prepared.
+// is missing when the command stopped before an image was prepared (or
+// sends none); `more` adds the command's own fields to each router's entry.
 QJsonDocument RunReport(const std::string& command, const std::optional<ImageReport>& image,
-                        const std::vector<RouterResult>& results, double seconds);
+                        const std::vector<RouterResult>& results, double seconds,
+                        const RouterFields& more = {});
 
 // Writes the report into its output, opened when the run began, and ends the
 // output; false (the output's Error() says why) when it could not.

@@ -75,7 +75,7 @@ void MachineOutput::Step(const RouterAddress& router, TransferStep step, std::ui
 
 void MachineOutput::RouterEnded(const RouterResult& result) {
   if (!m_events) return;
-  m_events->Ended(result);
+  m_events->Ended(result, RouterFieldsOf(result));
   m_endsGiven = true;
 }
 
@@ -83,7 +83,7 @@ bool MachineOutput::RunEnded(const std::optional<ImageReport>& image,
                              const std::vector<RouterResult>& results) {
   if (m_events) {
     if (!m_endsGiven) {
-      for (const RouterResult& result : results) m_events->Ended(result);
+      for (const RouterResult& result : results) m_events->Ended(result, RouterFieldsOf(result));
     }
     QJsonObject more = m_audit;
     if (m_dryRun) {  // what would have been sent, in place of the "Would send" line
@@ -98,7 +98,7 @@ bool MachineOutput::RunEnded(const std::optional<ImageReport>& image,
                         CliText::CannotWriteCapture);
   }
   if (m_report) {
-    QJsonDocument report = RunReport(m_command, image, results, Seconds());
+    QJsonDocument report = RunReport(m_command, image, results, Seconds(), m_routerFields);
     QJsonObject object = report.object();
     for (auto it = m_audit.begin(); it != m_audit.end(); ++it) object.insert(it.key(), it.value());
     if (m_dryRun) object.insert("dryRun", true);

@@ -42,6 +42,8 @@ class MachineOutput final : public RunView {
                                 RunFiles files);
 
   JsonEvents* Events() { return m_events ? &*m_events : nullptr; }
+  // The command's own fields of each router, in its end event and its report.
+  void SetRouterFields(RouterFields fields) { m_routerFields = std::move(fields); }
   bool WantsImageDigest() const { return m_report != nullptr || m_recording.has_value(); }
   // --record: what each router's transfer tells of its exchange (nothing
   // when the run records nothing).
@@ -65,12 +67,16 @@ class MachineOutput final : public RunView {
  private:
   // Opens `path` for `file`; the refusal when it cannot be written.
   static std::optional<Outcome> Open(const std::string& path, std::unique_ptr<OutputFile>& file);
+  QJsonObject RouterFieldsOf(const RouterResult& result) const {
+    return m_routerFields ? m_routerFields(result) : QJsonObject();
+  }
   // Writes `document` into `file`; says on the error stream why it could not.
   bool WriteJson(OutputFile& file, const QJsonDocument& document, CliText failure);
 
   std::string m_command;
   std::FILE* m_err;
   std::optional<JsonEvents> m_events;
+  RouterFields m_routerFields;
   std::unique_ptr<OutputFile> m_report;  // open from the start of the run
   std::optional<RunRecording> m_recording;
   std::unique_ptr<OutputFile> m_record;  // likewise

@@ -11,6 +11,7 @@ int main() {
   const CommandDescription commands[] = {
       DescribeInfoCommand(),       DescribeConvertCommand(),  DescribeCompressCommand(),
       DescribeDecompressCommand(), DescribeDownloadCommand(), DescribeModuleCommand(),
+      DescribeStatusCommand(),
   };
   std::fputs(CommandsManSection(commands).c_str(), stdout);
   return 0;

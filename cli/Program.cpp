@@ -30,6 +30,8 @@ constexpr Command kCommands[] = {
      HelpText::DownloadSummary},
     {"module", RunModuleCommand, "write a user module into the router's special sector",
      HelpText::ModuleSummary},
+    {"status", RunStatusCommand, "ask routers how they stand, changing nothing",
+     HelpText::StatusSummary},
 };
 
 constexpr char kProgramUsage[] =

@@ -9,8 +9,8 @@
 
 namespace zentrova {
 
-TerminalView::TerminalView(Screen& screen, std::FILE* out, bool summary)
-    : m_screen(screen), m_out(out), m_summary(summary) {}
+TerminalView::TerminalView(Screen& screen, std::FILE* out, bool summary, StatusLineText statusLine)
+    : m_screen(screen), m_out(out), m_summary(summary), m_statusLine(std::move(statusLine)) {}
 
 void TerminalView::Note(const std::string& text) {
   m_screen.Line(Screen::Kind::Note, QString::fromStdString(text));
@@ -72,16 +72,19 @@ void TerminalView::ShowStatusLine(const RunProgress& progress) {
     return;
   }
   m_sinceStatus.start();
+  m_screen.SetStatus(m_statusLine(progress));
+}
+
+std::string FleetStatusLine(const RunProgress& progress) {
   const auto count = [&progress](RouterResult::Result result) {
     return std::to_string(progress.endedAs[static_cast<std::size_t>(result)]);
   };
-  m_screen.SetStatus(
-      FormatText(CliText::FleetProgress,
-                 {std::to_string(progress.ended), std::to_string(progress.routers),
-                  count(RouterResult::Result::Finished), count(RouterResult::Result::Failed),
-                  count(RouterResult::Result::Skipped), count(RouterResult::Result::Cancelled),
-                  std::to_string(progress.running - progress.waiting),
-                  std::to_string(progress.waiting), std::to_string(progress.sent)}));
+  return FormatText(CliText::FleetProgress,
+                    {std::to_string(progress.ended), std::to_string(progress.routers),
+                     count(RouterResult::Result::Finished), count(RouterResult::Result::Failed),
+                     count(RouterResult::Result::Skipped), count(RouterResult::Result::Cancelled),
+                     std::to_string(progress.running - progress.waiting),
+                     std::to_string(progress.waiting), std::to_string(progress.sent)});
 }
 
 bool TerminalView::RunEnded(const std::optional<ImageReport>&,

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,18 @@
 
 namespace zentrova {
 
+// The words of the fleet's status line for where a run stands.
+using StatusLineText = std::function<std::string(const RunProgress& progress)>;
+// A download's: the routers by result, those running and waiting for their
+// restart, and the bytes sent.
+std::string FleetStatusLine(const RunProgress& progress);
+
 class TerminalView final : public QObject, public RunView {
  public:
   // `summary`: the table is printed at the end of a run of several routers.
-  TerminalView(Screen& screen, std::FILE* out, bool summary);
+  // `statusLine` words the fleet's status line.
+  TerminalView(Screen& screen, std::FILE* out, bool summary,
+               StatusLineText statusLine = FleetStatusLine);
 
   void RunStarting(std::size_t routers, std::size_t canaries) override;
   void Progress(const RunProgress& progress) override;
@@ -36,6 +45,7 @@ class TerminalView final : public QObject, public RunView {
   Screen& m_screen;
   std::FILE* m_out;
   bool m_summary;
+  StatusLineText m_statusLine;
   bool m_fleet = false;
   QElapsedTimer m_sinceFirstByte;  // the bar's rate and time left
   QElapsedTimer m_sinceStatus;

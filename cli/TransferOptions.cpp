@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <string_view>
 
 #include "res/Texts.h"
 #include "res/UsageTexts.h"
@@ -98,6 +100,23 @@ std::span<const OptionRow<ModuleOptions>> ModuleOptionTable() {
     std::vector<OptionRow<ModuleOptions>> all = TransferRows<ModuleOptions>();
     all.push_back({"--address", &ModuleOptions::address});
     return all;
+  }();
+  return rows;
+}
+
+std::span<const OptionRow<StatusOptions>> StatusOptionTable() {
+  // The rows of download's options that a look at the routers takes, as
+  // they are there.
+  static constexpr std::string_view kTaken[] = {"--host",    "--hosts", "--port", "--parallel",
+                                                "--timeout", "--quiet", "--json", "--report"};
+  static const std::vector<OptionRow<StatusOptions>> rows = [] {
+    std::vector<OptionRow<StatusOptions>> taken;
+    for (const OptionRow<StatusOptions>& row : TransferRows<StatusOptions>()) {
+      if (std::find(std::begin(kTaken), std::end(kTaken), row.name) != std::end(kTaken)) {
+        taken.push_back(row);
+      }
+    }
+    return taken;
   }();
   return rows;
 }
@@ -208,5 +227,50 @@ const char kModuleUsage[] =
     "                       as for download (several routers too)\n"
     "\n"
     "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";
+
+const char kStatusUsage[] =
+    "Usage: zentrova-cli status --host HOST... | --hosts FILE [--port N]\n"
+    "                           [--parallel N] [--timeout SECONDS] [-q|--quiet]\n"
+    "                           [--json] [--report FILE]\n"
+    "\n"
+    "Asks each router how it stands, and changes nothing: connects, sends the query\n"
+    "frame, reads the one reply and closes (never a switch, start or sector frame).\n"
+    "Each router ends in one state: normal (status 1: not in download mode),\n"
+    "download-mode (status 2: in download mode, waiting for an image, as after a\n"
+    "write that broke off), unknown-status (any other reply: status 3, which\n"
+    "answers the sector frame only, an ack, or a reply of unknown class; its value\n"
+    "is the reply's bytes), nak (the router refused the query with its NAK code),\n"
+    "no-reply (silent for the timeout, a close, or fewer than 8 bytes; the detail\n"
+    "says which), unreachable (no connection: refused, host not found, no\n"
+    "connection within the timeout, ...) or cancelled (the run was interrupted\n"
+    "before the router answered).\n"
+    "\n"
+    "  --host HOST          the router's host name or IPv4 address, HOST:PORT for\n"
+    "                       another port; repeated for several routers (each router\n"
+    "                       once; IPv6 is refused)\n"
+    "  --hosts FILE         the routers, one HOST[:PORT] per line (blank lines and\n"
+    "                       '#' comments are skipped); - reads them from standard\n"
+    "                       input\n"
+    "  --port N             TCP port (default 2222, or 55550 in Merquon mode)\n"
+    "  --parallel N         ask at most N routers at a time (default 16)\n"
+    "  --timeout SECONDS    give up when a connection attempt, or the wait for the\n"
+    "                       reply, takes longer (default 60; 0 waits forever)\n"
+    "  -q, --quiet          no progress: the table alone\n"
+    "  --json               JSON lines events on standard output (connect, end,\n"
+    "                       summary) in place of the table; each end event carries\n"
+    "                       the router's \"state\"\n"
+    "  --report FILE        write a JSON report of the run into FILE: each router's\n"
+    "                       state, its value or NAK code, ending and cause (see\n"
+    "                       docs/report-format.md)\n"
+    "\n"
+    "Standard output gets a table (router, state, seconds, detail) and the number\n"
+    "of routers in each state. Host names are looked up once, before any router is\n"
+    "asked: two entries that lead to the same address and port are a wrong usage\n"
+    "that names both, and a name that does not resolve leaves its router alone\n"
+    "unreachable. Settings are read from the window program's store and never\n"
+    "written.\n"
+    "Exit status: 0 when every router answered status 1 or 2, 1 otherwise, 2 for\n"
+    "wrong usage, 130/143 when ended by SIGINT/SIGTERM (every connection is closed\n"
+    "in order and its router is cancelled).\n";
 
 }  // namespace zentrova

@@ -1,8 +1,8 @@
 #pragma once
 
-// The options of download and module, one table per command: where the
-// routers are, how the questions are answered, what a machine is told, and
-// each command's own.
+// The options of download, module and status, one table per command: where
+// the routers are, how the questions are answered, what a machine is told,
+// and each command's own.
 
 #include <QByteArray>
 #include <QString>
@@ -70,10 +70,16 @@ struct ModuleOptions : TransferOptions {
   std::optional<std::string> address;  // --address
 };
 
+// What status takes of them: the routers, --parallel, --timeout and what a
+// machine is told. It writes nothing into a router, so nothing is confirmed.
+struct StatusOptions : TransferOptions {};
+
 std::span<const OptionRow<DownloadOptions>> DownloadOptionTable();
 std::span<const OptionRow<ModuleOptions>> ModuleOptionTable();
+std::span<const OptionRow<StatusOptions>> StatusOptionTable();
 
 extern const char kDownloadUsage[];
 extern const char kModuleUsage[];
+extern const char kStatusUsage[];
 
 }  // namespace zentrova

@@ -119,6 +119,39 @@ TextPair TextsOf(CliText text) {
               "zentrova-cli: レポート %1 を書き込めません"};
     case CliText::OkCancelChoices:
       return {"[o = OK, c = Cancel]", "[o = OK, c = キャンセル]"};
+    case CliText::ColumnState:
+      return {"STATE", "状態"};
+    case CliText::ColumnDetail:
+      return {"DETAIL", "詳細"};
+    case CliText::StateNormal:
+      return {"normal", "通常"};
+    case CliText::StateDownloadMode:
+      return {"download-mode", "ダウンロードモード"};
+    case CliText::StateUnknownStatus:
+      return {"unknown-status", "不明な状態"};
+    case CliText::StateNak:
+      return {"nak", "NAK"};
+    case CliText::StateNoReply:
+      return {"no-reply", "応答なし"};
+    case CliText::StateUnreachable:
+      return {"unreachable", "接続不可"};
+    case CliText::StateCancelled:
+      return {"cancelled", "キャンセル"};
+    case CliText::DetailNormal:
+      return {"status 1: not in download mode", "ステータス 1: ダウンロードモードではありません"};
+    case CliText::DetailDownloadMode:
+      return {"status 2: in download mode, waiting for an image",
+              "ステータス 2: ダウンロードモードで、イメージを待っています"};
+    case CliText::StatusTotals:
+      return {
+          "%1 routers: %2 normal, %3 download-mode, %4 unknown-status, %5 nak, %6 no-reply, %7 "
+          "unreachable, %8 cancelled",
+          "ルーター %1 台: 通常 %2、ダウンロードモード %3、不明な状態 %4、NAK %5、応答なし %6、"
+          "接続不可 %7、キャンセル %8"};
+    case CliText::StatusProgress:
+      return {"routers: %1 of %2 ended (%3 status 1 or 2, %4 other, %5 cancelled), %6 running",
+              "ルーター: %2 台中 %1 台終了 (ステータス 1 か 2 が %3、それ以外 %4、キャンセル %5)、"
+              "%6 台実行中"};
   }
   return {};
 }

@@ -54,6 +54,23 @@ enum class CliText {
   CannotWriteReport,   // %1 the report file
   CannotWriteCapture,  // %1 the capture file
   NothingToRerun,      // %1 the report, %2 how many routers of it finished
+  // zentrova-cli status: its table's own columns, each router's state, the
+  // detail of a router that answered status 1 or 2, the totals, the status line.
+  ColumnState,
+  ColumnDetail,
+  StateNormal,
+  StateDownloadMode,
+  StateUnknownStatus,
+  StateNak,
+  StateNoReply,
+  StateUnreachable,
+  StateCancelled,
+  DetailNormal,        // status 1
+  DetailDownloadMode,  // status 2
+  StatusTotals,        // %1 routers: %2 normal, %3 download-mode, %4 unknown-status, %5 nak,
+                       // %6 no-reply, %7 unreachable, %8 cancelled
+  StatusProgress,      // %1 routers ended of %2: %3 answered status 1 or 2, %4 something
+                       // else, %5 cancelled; %6 running
 };
 
 // The pair of a text; FormatText (res/TextFormat.h) puts it into words.

@@ -283,6 +283,52 @@ constexpr char kRouterSim[] =
     "  trickle          normal と同じだが、応答を 1 秒に 1 バイトずつ送る\n"
     "  huge-reply       最初の問い合わせにステータス 1、続けて 1 メガバイトのゼロ\n";
 
+constexpr char kStatusSummary[] = "ルーターの状態を、何も変えずに問い合わせます";
+
+constexpr char kStatus[] =
+    "使い方: zentrova-cli status --host HOST... | --hosts FILE [--port N]\n"
+    "                            [--parallel N] [--timeout SECONDS] [-q|--quiet]\n"
+    "                            [--json] [--report FILE]\n"
+    "\n"
+    "各ルーターの状態を、何も変えずに問い合わせます。接続して問い合わせのフレームを\n"
+    "送り、1つの応答を読んで切断します (切り替え、開始、セクターのフレームは決して\n"
+    "送りません)。各ルーターの状態は次のどれかです: normal (ステータス 1:\n"
+    "ダウンロードモードではない)、download-mode (ステータス 2: ダウンロードモードで\n"
+    "イメージを待っている。書き込みが途中で切れた後など)、unknown-status (それ以外の\n"
+    "応答: セクターのフレームにだけ返るステータス 3、ack、種類が不明な応答。値は\n"
+    "応答のバイト)、nak (ルーターが NAK コードで問い合わせを拒否した)、no-reply\n"
+    "(タイムアウトまで応答がない、切断された、8 バイトに満たない。詳細にどれかを\n"
+    "示します)、unreachable (接続できない: 拒否された、ホスト名が見つからない、\n"
+    "タイムアウトまでに接続できない、など)、cancelled (ルーターが応答する前に実行が\n"
+    "中断された)。\n"
+    "\n"
+    "  --host HOST          ルーターのホスト名または IPv4 アドレス。別のポートは\n"
+    "                       HOST:PORT で指定します。繰り返すと複数のルーターに\n"
+    "                       問い合わせます (各ルーターに1回だけ。IPv6 は使えません)\n"
+    "  --hosts FILE         ルーターの一覧。1行に1つの HOST[:PORT] を書きます (空行と\n"
+    "                       '#' からのコメントは読み飛ばします)。- は標準入力から\n"
+    "                       読みます\n"
+    "  --port N             TCP ポート (既定は 2222、Merquon モードでは 55550)\n"
+    "  --parallel N         同時に問い合わせるルーターを N 台までにします (既定は 16)\n"
+    "  --timeout SECONDS    接続の試み、または応答を待つ時間がこれを超えたら\n"
+    "                       あきらめます (既定は 60、0 はいつまでも待ちます)\n"
+    "  -q, --quiet          進み具合を表示しません。表だけを表示します\n"
+    "  --json               表の代わりに、1行に1つの JSON のイベント (\"connect\"、\n"
+    "                       \"end\"、\"summary\") を標準出力に書きます。\"end\" には\n"
+    "                       ルーターの \"state\" が入ります\n"
+    "  --report FILE        実行の JSON のレポートを FILE に書きます。各ルーターの\n"
+    "                       状態、その値か NAK コード、終わり方、原因です\n"
+    "                       (docs/report-format.md を参照)\n"
+    "\n"
+    "標準出力には表 (ルーター、状態、秒、詳細) と、状態ごとのルーターの台数を\n"
+    "書きます。ホスト名はどのルーターにも問い合わせる前に1回だけ引きます。同じ\n"
+    "アドレスとポートになる2つの指定は使い方の誤りで、その両方を示します。引けない\n"
+    "名前のルーターだけが unreachable になります。設定はウィンドウのプログラムの\n"
+    "設定から読むだけで、書き込みません。\n"
+    "終了ステータス: すべてのルーターがステータス 1 か 2 を返したとき 0、それ以外は\n"
+    "1、使い方の誤りは 2、SIGINT/SIGTERM で終了したときは 130/143 です (すべての\n"
+    "接続を順に閉じ、そのルーターは cancelled になります)。\n";
+
 }  // namespace
 
 std::string_view JapaneseHelp(HelpText text) {
@@ -319,6 +365,10 @@ std::string_view JapaneseHelp(HelpText text) {
       return kWindow;
     case HelpText::RouterSim:
       return kRouterSim;
+    case HelpText::StatusSummary:
+      return kStatusSummary;
+    case HelpText::Status:
+      return kStatus;
   }
   return {};
 }

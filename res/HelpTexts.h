@@ -34,6 +34,9 @@ enum class HelpText {
   Window,
   // zentrova-router-sim --help.
   RouterSim,
+  // zentrova-cli status: its summary in the command list, and its --help.
+  StatusSummary,
+  Status,
 };
 
 // The Japanese help of `text`.

@@ -53,6 +53,8 @@ TextPair TextsOf(UsageText text) {
       return {"name one %1", "%1 を1つ指定してください"};
     case UsageText::StandardInputTwice:
       return {"- (standard input) can be read once only", "- (標準入力) は1回しか読めません"};
+    case UsageText::TakesNoArgument:
+      return {"%1 takes no argument: '%2'", "引数は指定できません: '%2'"};
 
     case UsageText::HostTooLong:
       return {"--host: %1", "--host: %2 文字以内で指定してください"};
@@ -180,6 +182,8 @@ TextPair TextsOf(UsageText text) {
       return {"--rerun: %1 has the SHA-256 %2, not the image the report's run sent (%3)",
               "--rerun: %1 の SHA-256 は %2 で、レポートの実行が送ったイメージ (%3) "
               "ではありません"};
+    case UsageText::StatusHostNeeded:
+      return {"--host HOST or --hosts FILE is needed", "--host HOST か --hosts FILE が必要です"};
   }
   return {};
 }

@@ -35,6 +35,7 @@ enum class UsageText {
   TakesAtMostOne,       // as TakesOne
   NameOne,              // %1 the positional name
   StandardInputTwice,   // "-" named twice
+  TakesNoArgument,      // %1 the command, %2 the argument given (as TakesOne)
 
   // The options of download, module and convert.
   HostTooLong,    // %1 the window's message, %2 the most characters
@@ -89,6 +90,9 @@ enum class UsageText {
   FieldObjectOrNull,   //   an object or null
   FieldResult,         //   one of the results a report gives
   RerunOtherImage,     // %1 the image, %2 its SHA-256, %3 the report's
+
+  // zentrova-cli status.
+  StatusHostNeeded,
 };
 
 // The pair of a text; FormatText (res/TextFormat.h) puts it into words.

@@ -50,7 +50,11 @@ int ErrnoOf(QAbstractSocket::SocketError error) {
 
 }  // namespace
 
-CClntSocket::CClntSocket(CTransfer* transfer) : QTcpSocket(transfer), m_transfer(transfer) {
+CClntSocket::CClntSocket(CTransfer* transfer)
+    : CClntSocket(transfer, [transfer] { transfer->OnSocketReceive(); }) {}
+
+CClntSocket::CClntSocket(QObject* parent, std::function<void()> received)
+    : QTcpSocket(parent), m_received(std::move(received)) {
   connect(this, &QTcpSocket::readyRead, this, &CClntSocket::ScheduleReceive);
   // A close by the router is delivered like data: the handler's read then
   // yields nothing, a short reply.
@@ -227,7 +231,7 @@ void CClntSocket::OnReceive() {
   // Only when a byte is waiting or the connection has ended, as the socket
   // layer reports a read event.
   if (bytesAvailable() == 0 && state() == ConnectedState) return;
-  m_transfer->OnSocketReceive();
+  m_received();
 }
 
 }  // namespace zentrova

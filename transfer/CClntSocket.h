@@ -42,6 +42,10 @@ class CClntSocket : public QTcpSocket {
  public:
   // The socket is a child of the transfer; `transfer` gets the notifications.
   explicit CClntSocket(CTransfer* transfer);
+  // The same connection for another exchange with the router (a status
+  // query): a child of `parent`, whose `received` is called where the
+  // transfer's OnSocketReceive would be.
+  CClntSocket(QObject* parent, std::function<void()> received);
   // The base class still reports its closing: nothing of this class may hear it.
   ~CClntSocket() override { Detach(); }
 
@@ -94,7 +98,7 @@ class CClntSocket : public QTcpSocket {
   // Takes the socket's present error as the reason the connection failed.
   void RecordConnectError();
 
-  CTransfer* m_transfer;
+  std::function<void()> m_received;  // the reply handler
   bool m_notifyPending = false;
   bool m_detached = false;
   ConnectFailure m_connectError;

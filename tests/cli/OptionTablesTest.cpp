@@ -27,6 +27,7 @@ QString CompletionScript() {
 const CommandDescription kCommands[] = {
     DescribeInfoCommand(),       DescribeConvertCommand(),  DescribeCompressCommand(),
     DescribeDecompressCommand(), DescribeDownloadCommand(), DescribeModuleCommand(),
+    DescribeStatusCommand(),
 };
 
 QSet<QString> TableNames(const CommandDescription& command) {
@@ -80,8 +81,11 @@ TEST(OptionTables, EachUsageNamesExactlyTheTablesOptionsWithTheirValues) {
       for (const OptionInfo& info : command.options) {
         const QString name =
             QString::fromLatin1(info.name.data(), static_cast<qsizetype>(info.name.size()));
-        const QRegularExpression withValue(QRegularExpression::escape(name) +
-                                           QStringLiteral(" (?!%1\\b)[A-Z]").arg(positional));
+        // (A command that takes no positional argument has none to tell apart.)
+        const QRegularExpression withValue(
+            QRegularExpression::escape(name) +
+            (positional.isEmpty() ? QStringLiteral(" [A-Z]")
+                                  : QStringLiteral(" (?!%1\\b)[A-Z]").arg(positional)));
         EXPECT_TRUE(synopsis.contains(name)) << name.toStdString();
         EXPECT_EQ(synopsis.contains(withValue), info.takesValue) << name.toStdString();
         // A short name stands beside its long one, in the synopsis and the list.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The fleet playbook of docs/fleet, run as an operator runs it: sites are
 # site machines reached by local connections, each flashing three simulated
-# routers; one router of site-b refuses the image. Four runs, in order:
+# routers; one router of site-b refuses the image. Five runs, in order:
 #   rollout  both sites: the reports come home beside the inventory and say
 #            which router did not finish and why;
 #   check    --check, where site-b's image is missing and site-c names another
@@ -10,7 +10,10 @@
 #            site-b writes again only into the router that did not finish;
 #   canary   another image with site-b as the canary site (zentrova_serial=1)
 #            and zentrova_canary=2: its failure stops the rollout before
-#            site-a, and its own third router is skipped.
+#            site-a, and its own third router is skipped;
+#   status   site-d, whose third router refuses the status query: the site
+#            stops at its routers' status, none of them written, and the
+#            failure names that router with its state and cause.
 # On failure it prints what explains it: every report's routers and causes,
 # and each simulator's log.
 #   FleetPlaybookTest.sh BIN_DIR DOCS_FLEET_DIR IMAGE
@@ -79,6 +82,7 @@ start_site() {
 }
 start_site site-a --scenario ready
 start_site site-b --scenario ready --scenario 1=nak:start:0x0040
+start_site site-d --scenario ready --scenario 2=nak:query:0x8000
 
 # How many start frames each router of every site has received so far.
 starts() {
@@ -317,4 +321,35 @@ assert [(r["result"], r["ending"]) for r in b["routers"]] == [
     ("finished", "finished"), ("failed", "nak"), ("skipped", "canary-failed")], b["routers"]
 print("the failing canary site stopped the rollout")
 PY
-echo "all four runs went as an operator expects"
+echo "=== status"
+{
+  inventory_head
+  site_entry site-d site-d
+} >"$work/status.yml"
+play status status.yml -e "zentrova_image=$work/site-a.img"
+((status == 2)) || fail "site-d has a router that refuses the query: exit status 2 expected"
+python3 - "$work" <<'PY'
+import os, re, sys
+work = sys.argv[1]
+sys.path.insert(0, work)
+from play_log import outcome, recap
+log = f"{work}/status.log"
+text = open(log).read()
+assert recap(log)["site-d"]["failed"] == 1, recap(log)
+assert outcome(log, "Ask every router how it stands (status)", "site-d") == "ok"
+assert outcome(log, "A site with a router that does not answer status 1 or 2 stops here",
+               "site-d") == "fatal"
+assert outcome(log, "Write the image into the routers", "site-d") is None
+# The failure names the router that refused, with its state and cause.
+refusing = open(f"{work}/site-d.ports").read().split()[2]
+assert re.search(re.escape(refusing) + r'.{1,6}nak: the router refused with NAK code 0x8000',
+                 text), text
+assert not os.path.exists(f"{work}/reports/site-d.json")
+# Each router heard the query alone: nothing switched, started or written.
+sim = open(f"{work}/site-d.sim").read()
+queries = re.findall(r"^\d+: \[\d+\] query -> ", sim, re.M)
+assert len(queries) == 3, sim
+assert not re.search(r"switch|start |sector|unexpected|violation", sim), sim
+print("a router that does not answer status 1 or 2 stops its site before any is written")
+PY
+echo "all five runs went as an operator expects"
