@@ -117,19 +117,37 @@ bool RouterRun::ConfirmForTheRun() {
   return false;
 }
 
+int RoutersAtOnce(int asked, std::size_t routers, std::FILE* err) {
+  const std::uint64_t openFiles = RaiseOpenFilesLimit();
+  const int parallel = TransfersWithin(asked, openFiles, OpenDescriptors());
+  if (parallel < asked && parallel < static_cast<int>(routers)) {
+    std::fprintf(
+        err, "%s\n",
+        FormatText(CliText::ParallelLowered, {std::to_string(parallel), std::to_string(openFiles)})
+            .c_str());
+  }
+  return parallel;
+}
+
+EngineRun RunClosingOnSignal(RunEngine& engine, const MakeJob& make) {
+  EngineRun run;
+  InterruptsToEventLoop interrupts([&engine, &run](int received) {
+    if (run.signal == 0) run.signal = received;
+    engine.Interrupt();
+  });
+  interrupts.Enable();
+  run.results = engine.Run(make);
+  return run;
+}
+
+int RunExitStatus(const EngineRun& run, bool reported) {
+  if (run.signal != 0) return ExitStatusForSignal(run.signal);
+  return FleetTotals::Of(run.results).AllFinished() && reported ? 0 : 1;
+}
+
 RolloutLimits RouterRun::Limits() const {
   RolloutLimits limits;
-  // Routers that the machine cannot hold open at once wait their turn
-  // rather than fail.
-  const std::uint64_t openFiles = RaiseOpenFilesLimit();
-  limits.parallel = TransfersWithin(m_options.Parallel(), openFiles, OpenDescriptors());
-  if (limits.parallel < m_options.Parallel() &&
-      limits.parallel < static_cast<int>(m_routers.size())) {
-    std::fprintf(m_console.err, "%s\n",
-                 FormatText(CliText::ParallelLowered,
-                            {std::to_string(limits.parallel), std::to_string(openFiles)})
-                     .c_str());
-  }
+  limits.parallel = RoutersAtOnce(m_options.Parallel(), m_routers.size(), m_console.err);
   limits.canary = m_options.Canary();
   limits.maxFailures = m_options.MaxFailures();
   return limits;
@@ -149,18 +167,9 @@ int RouterRun::Write(CommandResult prepared) {
   TerminalView terminal(m_screen, m_console.out, m_machine.Events() == nullptr);
   RunViews views({&terminal, &m_machine});
   RunEngine engine(m_routers, Limits(), views);
-  int signal = 0;
-  // From here on a signal closes every connection in order.
-  InterruptsToEventLoop interrupts([&engine, &signal](int received) {
-    if (signal == 0) signal = received;
-    engine.Interrupt();
-  });
-  interrupts.Enable();
-  const std::vector<RouterResult> results =
-      engine.Run(DownloadJobs(*prepared.transfer, setup, m_screen, views));
-  const bool reported = views.RunEnded(prepared.image, results);
-  if (signal != 0) return ExitStatusForSignal(signal);
-  return FleetTotals::Of(results).AllFinished() && reported ? 0 : 1;
+  const EngineRun run =
+      RunClosingOnSignal(engine, DownloadJobs(*prepared.transfer, setup, m_screen, views));
+  return RunExitStatus(run, views.RunEnded(prepared.image, run.results));
 }
 
 }  // namespace zentrova

@@ -72,6 +72,24 @@ class DownloadJob final : public RouterJob {
   CTransfer m_transfer;
 };
 
+// How many routers a run writes into (or asks) at once: `asked` (--parallel),
+// fewer where the open-files limit cannot hold that many connections, which
+// is said once on `err`. Those routers wait their turn rather than fail.
+int RoutersAtOnce(int asked, std::size_t routers, std::FILE* err);
+
+// What a run of the engine gave: every router's result, and the signal that
+// interrupted it (0: none).
+struct EngineRun {
+  std::vector<RouterResult> results;
+  int signal = 0;
+};
+// Runs `make`'s jobs on `engine`; from its start a SIGINT or SIGTERM closes
+// every connection in order and starts no more.
+EngineRun RunClosingOnSignal(RunEngine& engine, const MakeJob& make);
+// The run's exit status: 128 + the signal after one, else 0 when every
+// router finished and everything owed was written (`reported`), else 1.
+int RunExitStatus(const EngineRun& run, bool reported);
+
 // Makes the download job of each router of a run.
 MakeJob DownloadJobs(const TransferRequest& request, const RouterTransferSetup& setup,
                      Screen& screen, RunView& view);

@@ -29,47 +29,24 @@ namespace zentrova {
 
 namespace {
 
-// The routers asked at once: --parallel, fewer where the open-files limit
-// cannot hold that many connections (said once), as a download's run does.
-// A look at the routers has no canary and no failure limit.
-RolloutLimits StatusLimits(const StatusOptions& options, std::size_t routers,
-                           const Console& console) {
-  RolloutLimits limits;
-  const std::uint64_t openFiles = RaiseOpenFilesLimit();
-  limits.parallel = TransfersWithin(options.Parallel(), openFiles, OpenDescriptors());
-  if (limits.parallel < options.Parallel() && limits.parallel < static_cast<int>(routers)) {
-    std::fprintf(console.err, "%s\n",
-                 FormatText(CliText::ParallelLowered,
-                            {std::to_string(limits.parallel), std::to_string(openFiles)})
-                     .c_str());
-  }
-  return limits;
-}
-
 // Asks every router; gives the exit status.
 int AskRouters(const StatusOptions& options, std::vector<RouterAddress> routers,
                const Console& console, MachineOutput& machine) {
   Screen screen(console);
   TerminalView terminal(screen, console.out, false, StatusProgressLine);
   RunViews views({&terminal, &machine});
-  const RolloutLimits limits = StatusLimits(options, routers.size(), console);
+  // A look at the routers has no canary and no failure limit.
+  RolloutLimits limits;
+  limits.parallel = RoutersAtOnce(options.Parallel(), routers.size(), console.err);
   RunEngine engine(std::move(routers), limits, views);
-  int signal = 0;
-  // A signal closes every connection in order.
-  InterruptsToEventLoop interrupts([&engine, &signal](int received) {
-    if (signal == 0) signal = received;
-    engine.Interrupt();
-  });
-  interrupts.Enable();
-  const std::vector<RouterResult> results = engine.Run(StatusJobs(options.TimeoutSeconds()));
-  const bool reported = views.RunEnded(std::nullopt, results);
+  const EngineRun run = RunClosingOnSignal(engine, StatusJobs(options.TimeoutSeconds()));
+  const bool reported = views.RunEnded(std::nullopt, run.results);
   if (machine.Events() == nullptr) {
-    std::fputs(StatusTable(results).c_str(), console.out);
+    std::fputs(StatusTable(run.results).c_str(), console.out);
     std::fflush(console.out);
   }
-  if (signal != 0) return ExitStatusForSignal(signal);
   // Status 1 and 2 are the answers of a router that can take an image.
-  return FleetTotals::Of(results).AllFinished() && reported ? 0 : 1;
+  return RunExitStatus(run, reported);
 }
 
 }  // namespace
