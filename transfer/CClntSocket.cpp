@@ -120,6 +120,44 @@ std::optional<QHostAddress> Ipv4AddressOf(const QString& host, const QHostInfo& 
   return std::nullopt;
 }
 
+void LookUpIpv4(const QString& host, QObject* context,
+                const std::function<void(const QString& address)>& found,
+                const std::function<void(const ConnectFailure& failure)>& failed) {
+  if (Ipv4Literal(host)) {
+    found(host);
+    return;
+  }
+  QHostInfo::lookupHost(host, context, [host, found, failed](const QHostInfo& info) {
+    ConnectFailure failure;
+    if (const std::optional<QHostAddress> address = Ipv4AddressOf(host, info, failure)) {
+      found(address->toString());
+    } else {
+      failed(failure);
+    }
+  });
+}
+
+Outcome ConnectFailureOutcome(Ending ending, const ConnectFailure& failure) {
+  Outcome outcome = MakeOutcome(ending);
+  outcome.systemText = failure.text;
+  outcome.error = failure.error;
+  outcome.number = static_cast<std::uint64_t>(failure.seconds);
+  return outcome;
+}
+
+Outcome ShortReadOutcome(const CClntSocket& socket, qint64 count) {
+  if (count <= 0 && (socket.state() != QAbstractSocket::ConnectedState ||
+                     socket.error() == QAbstractSocket::RemoteHostClosedError)) {
+    return MakeOutcome(Ending::RouterClosed);
+  }
+  Outcome outcome = MakeOutcome(Ending::ShortReply);
+  if (count < 0) {
+    outcome.systemText = socket.errorString();
+    outcome.error = socket.ErrorNumber();
+  }
+  return outcome;
+}
+
 bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
   std::optional<QHostAddress> address = Ipv4Literal(host);
   if (!address) address = Ipv4AddressOf(host, QHostInfo::fromName(host), m_connectError);

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "transfer/Outcome.h"
+
 class QHostInfo;
 
 namespace zentrova {
@@ -106,5 +108,21 @@ class CClntSocket : public QTcpSocket {
   QTimer m_connectTimer;
   int m_connectTimeoutMs = -1;  // of the present attempt; negative: no limit of our own
 };
+
+// Looks `host` up in the event loop and hands `found` its IPv4 address, or
+// `failed` why there is none; a host written as an IPv4 address is handed
+// on at once. Nothing is handed once `context` is gone. A transfer and a
+// status query find their router by this one rule.
+void LookUpIpv4(const QString& host, QObject* context,
+                const std::function<void(const QString& address)>& found,
+                const std::function<void(const ConnectFailure& failure)>& failed);
+
+// The ending of a connection that could not be made (`ending`:
+// ConnectFailed, or ReconnectFailed after the switch), with its cause.
+Outcome ConnectFailureOutcome(Ending ending, const ConnectFailure& failure);
+// The ending of a read of `count` bytes where a whole reply was due: a read
+// of nothing on a connection the router has closed is its close; a failed
+// read carries the system's words.
+Outcome ShortReadOutcome(const CClntSocket& socket, qint64 count);
 
 }  // namespace zentrova

@@ -135,24 +135,21 @@ void CTransfer::BeginConnect() {
   DropConnection();
   auto* socket = new CClntSocket(this);
   m_connecting = socket;
-  if (Ipv4Literal(ConnectTarget())) {
-    ConnectSocket(socket);
-    return;
-  }
   // A name is looked up before the socket is made (a socket made beforehand
   // would report an error of its own while it waits), and its address is
   // kept: the reconnection after the switch goes to the same router.
-  QHostInfo::lookupHost(ConnectTarget(), socket, [this, socket](const QHostInfo& info) {
-    if (socket != m_connecting) return;  // an attempt given up meanwhile
-    ConnectFailure failure;
-    if (const std::optional<QHostAddress> address = Ipv4AddressOf(ConnectTarget(), info, failure)) {
-      m_strAddress = address->toString();
-      ConnectSocket(socket);
-      return;
-    }
-    m_lastConnectError = failure;
-    OnConnectFinished(socket, false);
-  });
+  LookUpIpv4(
+      ConnectTarget(), socket,
+      [this, socket](const QString& address) {
+        if (socket != m_connecting) return;  // an attempt given up meanwhile
+        m_strAddress = address;
+        ConnectSocket(socket);
+      },
+      [this, socket](const ConnectFailure& failure) {
+        if (socket != m_connecting) return;
+        m_lastConnectError = failure;
+        OnConnectFinished(socket, false);
+      });
 }
 
 void CTransfer::ConnectSocket(CClntSocket* socket) {
@@ -212,11 +209,7 @@ void CTransfer::ConnectFailedEnding() {
 }
 
 Outcome CTransfer::ConnectOutcome(Ending ending) const {
-  Outcome outcome = MakeOutcome(ending);
-  outcome.systemText = m_lastConnectError.text;
-  outcome.error = m_lastConnectError.error;
-  outcome.number = static_cast<std::uint64_t>(m_lastConnectError.seconds);
-  return outcome;
+  return ConnectFailureOutcome(ending, m_lastConnectError);
 }
 
 void CTransfer::Report(const Outcome& outcome) {
@@ -477,17 +470,9 @@ Outcome CTransfer::ReplyOutcome(Ending ending, const QByteArray& reply) const {
 
 Outcome CTransfer::ShortReplyOutcome(const CClntSocket& socket, const QByteArray& reply,
                                      qint64 count) const {
-  // A read of nothing on a connection the router has closed is its close,
-  // not a reply; a failed read carries the system's words.
-  if (count <= 0 && (socket.state() != QAbstractSocket::ConnectedState ||
-                     socket.error() == QAbstractSocket::RemoteHostClosedError)) {
-    return ReplyOutcome(Ending::RouterClosed, reply);
-  }
-  Outcome outcome = ReplyOutcome(Ending::ShortReply, reply);
-  if (count < 0) {
-    outcome.systemText = socket.errorString();
-    outcome.error = socket.ErrorNumber();
-  }
+  Outcome outcome = ShortReadOutcome(socket, count);
+  outcome.reply = reply;
+  outcome.state = StateNumber(m_nTransferState);
   return outcome;
 }
 

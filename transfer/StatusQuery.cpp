@@ -42,22 +42,6 @@ Outcome AnswerOutcome(const ClassifiedReply& classified, const QByteArray& reply
   return QueryOutcome(Ending::UnknownClass, reply);
 }
 
-// A read that did not give 8 bytes: nothing on a connection the router has
-// closed is its close, as a transfer tells it; a failed read carries the
-// system's words.
-Outcome ShortOutcome(const CClntSocket& socket, const QByteArray& reply, qint64 count) {
-  if (count <= 0 && (socket.state() != QAbstractSocket::ConnectedState ||
-                     socket.error() == QAbstractSocket::RemoteHostClosedError)) {
-    return QueryOutcome(Ending::RouterClosed, reply);
-  }
-  Outcome outcome = QueryOutcome(Ending::ShortReply, reply);
-  if (count < 0) {
-    outcome.systemText = socket.errorString();
-    outcome.error = socket.ErrorNumber();
-  }
-  return outcome;
-}
-
 }  // namespace
 
 StatusQuery::StatusQuery(int timeoutSeconds, Connected connected, Ended ended)
@@ -74,28 +58,19 @@ StatusQuery::~StatusQuery() {
 
 void StatusQuery::Start(const RouterAddress& router) {
   m_port = static_cast<quint16>(router.port);
-  const QString target = router.ConnectHost();
-  if (Ipv4Literal(target)) {
-    // Reported from the event loop, as every other ending is.
-    QMetaObject::invokeMethod(
-        this, [this, target] { Connect(target); }, Qt::QueuedConnection);
-    return;
-  }
-  QHostInfo::lookupHost(target, this, [this, target](const QHostInfo& info) {
-    ConnectFailure failure;
-    if (const std::optional<QHostAddress> address = Ipv4AddressOf(target, info, failure)) {
-      Connect(address->toString());
-    } else {
-      ConnectFailed(failure);
-    }
-  });
+  LookUpIpv4(
+      router.ConnectHost(), this, [this](const QString& address) { Connect(address); },
+      [this](const ConnectFailure& failure) { ConnectFailed(failure); });
 }
 
 void StatusQuery::Connect(const QString& address) {
   if (m_over) return;
   m_socket = new CClntSocket(this, [this] { OnReceive(); });
   if (!m_socket->Create()) {
-    ConnectFailed(m_socket->ConnectError());
+    // Reported from the event loop, as every other ending is: never inside Start.
+    QMetaObject::invokeMethod(
+        this, [this, failure = m_socket->ConnectError()] { ConnectFailed(failure); },
+        Qt::QueuedConnection);
     return;
   }
   m_socket->BeginConnect(address, m_port, m_timeoutSeconds > 0 ? m_timeoutSeconds * 1000 : -1,
@@ -121,8 +96,14 @@ void StatusQuery::OnReceive() {
   const qint64 count = m_socket->Receive(bytes.data(), kFrameSize);
   const QByteArray reply(bytes.data(), count > 0 ? static_cast<qsizetype>(count) : 0);
   const ClassifiedReply classified = ClassifyReply(bytes.data(), count);
-  End(classified.reply == Reply::Short ? ShortOutcome(*m_socket, reply, count)
-                                       : AnswerOutcome(classified, reply));
+  if (classified.reply != Reply::Short) {
+    End(AnswerOutcome(classified, reply));
+    return;
+  }
+  Outcome outcome = ShortReadOutcome(*m_socket, count);
+  outcome.reply = reply;
+  outcome.state = StateNumber(TransferState::Initial);
+  End(outcome);
 }
 
 void StatusQuery::OnTimeout() {
@@ -133,10 +114,8 @@ void StatusQuery::OnTimeout() {
 }
 
 void StatusQuery::ConnectFailed(const ConnectFailure& failure) {
-  Outcome outcome = QueryOutcome(Ending::ConnectFailed, {});
-  outcome.systemText = failure.text;
-  outcome.error = failure.error;
-  outcome.number = static_cast<std::uint64_t>(failure.seconds);
+  Outcome outcome = ConnectFailureOutcome(Ending::ConnectFailed, failure);
+  outcome.state = StateNumber(TransferState::Initial);
   End(outcome);
 }
 
