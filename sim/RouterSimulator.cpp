@@ -107,6 +107,11 @@ class SimSession : public QObject {
 
   void OnData() {
     m_bytesSeen = true;
+    // Image bytes go from the socket straight to the end of the image, a
+    // batch at a time; frames and whatever follows them go through the buffer.
+    while (m_expect == Expect::Image && m_buffer.isEmpty() && m_socket->bytesAvailable() > 0) {
+      if (!ReadImage()) return;
+    }
     m_buffer += m_socket->readAll();
     for (;;) {
       switch (m_expect) {
@@ -251,11 +256,38 @@ class SimSession : public QObject {
     }
   }
 
+  qint64 BatchEnd() const {
+    return m_batchStart + std::min<qint64>(kBatchSize, m_length - m_batchStart);
+  }
+
+  // Reads image bytes from the socket up to the end of the current batch.
+  // True while the image goes on.
+  bool ReadImage() {
+    QByteArray& image = m_router.m_image;
+    const qint64 batchEnd = BatchEnd();
+    if (image.size() >= batchEnd) return true;  // the buffer's path says what is wrong
+    const qint64 at = image.size();
+    const qint64 take = std::min<qint64>(m_socket->bytesAvailable(), batchEnd - at);
+    image.resize(at + take);
+    const qint64 read = m_socket->read(image.data() + at, take);
+    image.resize(at + std::max<qint64>(read, 0));
+    if (read <= 0) return false;
+    switch (AfterImageBytes(batchEnd)) {
+      case ImageBytes::Closed:
+        return false;
+      case ImageBytes::InBatch:
+        return true;
+      case ImageBytes::BatchDone:
+        return m_expect == Expect::Image;
+    }
+    return false;
+  }
+
   // Takes image bytes up to the end of the current batch. True when bytes
   // are left to look at.
   bool ConsumeImage() {
     QByteArray& image = m_router.m_image;
-    const qint64 batchEnd = m_batchStart + std::min<qint64>(kBatchSize, m_length - m_batchStart);
+    const qint64 batchEnd = BatchEnd();
     if (image.size() >= batchEnd) {  // an empty image, or data beyond the announced length
       Violation(QStringLiteral("%1 bytes beyond the announced length").arg(m_buffer.size()));
       m_buffer.clear();
@@ -265,19 +297,27 @@ class SimSession : public QObject {
     const qint64 take = std::min<qint64>(m_buffer.size(), batchEnd - image.size());
     image.append(m_buffer.constData(), take);
     m_buffer.remove(0, take);
+    return AfterImageBytes(batchEnd) == ImageBytes::BatchDone && !m_buffer.isEmpty();
+  }
+
+  // What the image's bytes so far mean: half of it (the closing scenario),
+  // a whole batch, or neither yet.
+  enum class ImageBytes { Closed, InBatch, BatchDone };
+  ImageBytes AfterImageBytes(qint64 batchEnd) {
+    QByteArray& image = m_router.m_image;
     if (Scenario().kind == SimScenario::Kind::CloseMidImage && image.size() >= (m_length + 1) / 2) {
       Report(QStringLiteral("%1 of %2 bytes received: closing").arg(image.size()).arg(m_length));
       m_expect = Expect::Done;
       m_socket->disconnectFromHost();
-      return false;
+      return ImageBytes::Closed;
     }
-    if (image.size() < batchEnd) return false;
-    if (!m_buffer.isEmpty()) {
+    if (image.size() < batchEnd) return ImageBytes::InBatch;
+    if (!m_buffer.isEmpty() || m_socket->bytesAvailable() > 0) {
       Violation(
           QStringLiteral("batch %1: more bytes came before its acknowledgement").arg(m_batch));
     }
     BatchComplete();
-    return !m_buffer.isEmpty();
+    return ImageBytes::BatchDone;
   }
 
   void BatchComplete() {

@@ -220,7 +220,18 @@ void CClntSocket::SetUpConnection() {
 
 void CClntSocket::Send(const char* data, qint64 size) {
   if (size <= 0 || state() != ConnectedState) return;
-  write(data, size);  // buffered: WaitSent hands the whole batch over in large writes
+  // Whatever the system takes at once goes straight from the caller's bytes
+  // (an image's batch is 64 KiB: usually all of it), never copied into the
+  // socket's own buffer; the rest is buffered behind it, in order.
+  if (bytesToWrite() == 0) {
+    const ssize_t sent = ::send(static_cast<int>(socketDescriptor()), data,
+                                static_cast<std::size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      data += sent;
+      size -= sent;
+    }
+  }
+  if (size > 0) write(data, size);  // WaitSent hands it over in large writes
 }
 
 void CClntSocket::WaitSent() {

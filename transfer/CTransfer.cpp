@@ -362,26 +362,26 @@ void CTransfer::StartImage() {
 }
 
 void CTransfer::SendBatch() {
-  m_nChunkInBatch = 0;
-  for (;;) {
-    m_buffer.fill('\0');
-    const std::int64_t count = m_fileImage.Read(m_buffer.data(), m_buffer.size());
-    if (count < 0) {
-      ImageFileEnding(m_fileImage.ErrorText(), Ending::ImageReadFailed);
-      return;
-    }
-    if (m_pSocket != nullptr) {
-      if (m_settings.exchange != nullptr) m_settings.exchange->ImageSent(m_buffer.data(), count);
-      m_pSocket->Send(m_buffer.data(), count);
-    }
-    m_op.OnProgress(m_fileImage.Position(), m_dwImageLength);
-    if (m_fileImage.Position() >= m_fileImage.Length()) {
-      m_bLastBatch = true;
-      break;
-    }
-    if (++m_nChunkInBatch >= kChunksPerBatch) break;
+  // The batch's chunks lie one after another in the image: they go out in
+  // one hand-over, read once and never copied on the way (the router sees
+  // the same bytes in the same order).
+  const std::uint64_t start = m_fileImage.Position();
+  const std::optional<std::span<const char>> batch =
+      m_fileImage.Next(std::size_t{kChunkSize} * kChunksPerBatch);
+  if (!batch) {
+    ImageFileEnding(m_fileImage.ErrorText(), Ending::ImageReadFailed);
+    return;
   }
+  for (std::size_t at = 0; at < batch->size(); at += kChunkSize) {
+    const std::span<const char> chunk =
+        batch->subspan(at, std::min<std::size_t>(kChunkSize, batch->size() - at));
+    if (m_settings.exchange != nullptr)
+      m_settings.exchange->ImageSent(chunk.data(), static_cast<std::int64_t>(chunk.size()));
+    m_op.OnProgress(start + at + chunk.size(), m_dwImageLength);
+  }
+  m_bLastBatch = m_fileImage.Position() >= m_fileImage.Length();
   if (m_pSocket == nullptr) return;
+  m_pSocket->Send(batch->data(), static_cast<qint64>(batch->size()));
   if (m_settings.exchange != nullptr) m_settings.exchange->BatchSent();
   HandOver();
   ArmReplyTimer();

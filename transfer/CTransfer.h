@@ -189,9 +189,7 @@ class CTransfer : public QObject {
   CClntSocket* m_connecting = nullptr;  // InEventLoop: the attempt under way
   const TransferSettings m_settings;
   std::array<char, 8> m_reply{};
-  std::array<char, kChunkSize> m_buffer{};
   SentImage m_fileImage;
-  unsigned m_nChunkInBatch = 0;
   bool m_bLastBatch = false;
 
   QString m_strHost;  // as given to ConnectToRouter; the reconnect uses them again

@@ -50,4 +50,17 @@ std::int64_t SentImage::Read(char* buffer, std::size_t size) {
   return count;
 }
 
+std::optional<std::span<const char>> SentImage::Next(std::size_t size) {
+  const auto wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(size, Length() - m_position));
+  if (m_image.InMemory()) {
+    const char* start = m_image.Bytes().constData() + m_position;
+    m_position += wanted;
+    return std::span<const char>(start, wanted);
+  }
+  m_buffer.resize(wanted);
+  if (Read(m_buffer.data(), wanted) < 0) return std::nullopt;
+  return std::span<const char>(m_buffer.data(), wanted);
+}
+
 }  // namespace zentrova

@@ -23,6 +23,11 @@ class SentImage {
   // ErrorText() set on a read error or when the file ends before the
   // probed length (it became shorter while it was sent).
   std::int64_t Read(char* buffer, std::size_t size);
+  // The next min(size, bytes left) bytes, read as Read reads them: an image
+  // in memory is not copied (the span points into it, valid while the image
+  // is held), a file is read into a buffer of the cursor's own (valid until
+  // the next call). Nothing, with ErrorText() set, where Read gives -1.
+  std::optional<std::span<const char>> Next(std::size_t size);
   // Lets the image go (the last cursor closes a held file).
   void Close() { m_image = SharedImage(); }
 
@@ -37,6 +42,7 @@ class SentImage {
  private:
   SharedImage m_image;
   std::uint64_t m_position = 0;
+  std::vector<char> m_buffer;  // a file's bytes, as Next read them last
   QString m_errorText;
   int m_error = 0;
 };
