@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "eventloop/EventLoopChoice.h"
 #include "sim/RouterSimulator.h"
 #include "transfer/CTransfer.h"
 
@@ -97,6 +98,7 @@ BENCHMARK(BM_DownloadIntoSimulator)->Unit(benchmark::kMillisecond)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
+  zentrova::InstallEventLoop();  // as zentrova-cli runs
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -71,7 +71,7 @@
 #include "cli/RouterRun.h"
 #include "cli/RunEngine.h"
 #include "commands/Explanation.h"
-#include "transfer/EventLoopChoice.h"
+#include "eventloop/EventLoopChoice.h"
 
 extern char** environ;
 
@@ -441,7 +441,7 @@ std::optional<Options> ParseArguments(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  zentrova::UsePlainEventLoop();  // as zentrova-cli and the simulator run
+  zentrova::InstallEventLoop();  // as zentrova-cli and the simulator run
   QCoreApplication application(argc, argv);
   const std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "commands/Explanation.h"
+#include "eventloop/EventLoopChoice.h"
 #include "image/OutputFile.h"
 #include "res/HelpTexts.h"
 #include "res/Language.h"
@@ -17,7 +18,6 @@
 #include "sim/ReplayProgram.h"
 #include "sim/RouterFleet.h"
 #include "sim/SimScenario.h"
-#include "transfer/EventLoopChoice.h"
 #include "transfer/OpenFilesLimit.h"
 
 namespace {
@@ -117,7 +117,7 @@ std::optional<Options> ParseArguments(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  zentrova::UsePlainEventLoop();
+  zentrova::InstallEventLoop();
   QCoreApplication app(argc, argv);
   const std::optional<Options> options = ParseArguments(app.arguments());
   if (!options) return 2;
