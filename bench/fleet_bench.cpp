@@ -359,6 +359,7 @@ std::optional<Run> FlashFleet(int count, const Options& options, std::uint64_t o
   zentrova::RouterTransferSetup setup;
   setup.timeoutSeconds = 60;
   setup.fleet = count > 1;
+  setup.answers.confirmWrite = true;  // --yes: a router of its own is asked as well
   Run run;
   run.routers = count;
   run.parallel = limits.parallel;
