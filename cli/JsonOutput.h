@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/RouterResult.h"
 #include "cli/RouterList.h"
+#include "cli/RouterResult.h"
 #include "commands/TransferCommands.h"
 #include "image/OutputFile.h"
 #include "transfer/Operator.h"
