@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "cli/Commands.h"
+#include "eventloop/EventLoopChoice.h"
 #include "sim/RouterSimulator.h"
 #include "transfer/CTransfer.h"
 #include "transfer/Frames.h"
@@ -238,6 +239,7 @@ BENCHMARK(BM_CliDownload)
 }  // namespace
 
 int main(int argc, char** argv) {
+  zentrova::InstallEventLoop();  // as zentrova-cli runs
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

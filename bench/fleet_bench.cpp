@@ -70,8 +70,8 @@
 #include "cli/OpenFiles.h"
 #include "cli/RouterRun.h"
 #include "cli/RunEngine.h"
+#include "eventloop/EventLoopChoice.h"
 #include "explain/Explanation.h"
-#include "transfer/EventLoopChoice.h"
 
 extern char** environ;
 
@@ -442,7 +442,7 @@ std::optional<Options> ParseArguments(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  zentrova::UsePlainEventLoop();  // as zentrova-cli and the simulator run
+  zentrova::InstallEventLoop();  // as zentrova-cli and the simulator run
   QCoreApplication application(argc, argv);
   const std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {

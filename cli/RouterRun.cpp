@@ -76,11 +76,11 @@ MakeJob DownloadJobs(const TransferRequest& request, const RouterTransferSetup& 
   };
 }
 
-RouterRun::RouterRun(const TransferOptions& options, CliAnswers answers,
+RouterRun::RouterRun(const TransferOptions& options, const CliAnswers& answers,
                      std::vector<RouterAddress> routers, const Console& console,
                      MachineOutput& machine)
     : m_options(options),
-      m_answers(std::move(answers)),
+      m_answers(answers),
       m_routers(std::move(routers)),
       m_console(console),
       m_machine(machine),

@@ -98,8 +98,8 @@ class RouterRun {
  public:
   using Command = std::function<CommandResult(TransferCommands& commands)>;
 
-  RouterRun(const TransferOptions& options, CliAnswers answers, std::vector<RouterAddress> routers,
-            const Console& console, MachineOutput& machine);
+  RouterRun(const TransferOptions& options, const CliAnswers& answers,
+            std::vector<RouterAddress> routers, const Console& console, MachineOutput& machine);
 
   // Runs the command, which prepares the image (and stops with its box and
   // cause when it cannot).

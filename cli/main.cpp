@@ -1,9 +1,9 @@
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
-#include "transfer/EventLoopChoice.h"
+#include "eventloop/EventLoopChoice.h"
 
 int main(int argc, char* argv[]) {
-  zentrova::UsePlainEventLoop();
+  zentrova::InstallEventLoop();
   zentrova::InstallInterruptHandlers();
   return zentrova::RunCli(argc, argv, zentrova::Console{});
 }

@@ -16,7 +16,8 @@ tidy=run-clang-tidy
 command -v "$tidy" >/dev/null || tidy=run-clang-tidy-14
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! git ls-files 'app/*.cpp' 'cli/*.cpp' 'commands/*.cpp' 'explain/*.cpp' 'image/*.cpp' 'lzh/*.cpp' \
+if ! git ls-files 'app/*.cpp' 'cli/*.cpp' 'commands/*.cpp' 'eventloop/*.cpp' 'explain/*.cpp' \
+    'image/*.cpp' 'lzh/*.cpp' \
     'res/*.cpp' 'rollout/*.cpp' 'settings/*.cpp' 'sim/*.cpp' 'transfer/*.cpp' 'ui/*.cpp' |
     xargs "$tidy" -quiet -p "$build" -j "$jobs" -extra-arg=-Wno-unknown-warning-option >"$log" 2>&1; then
   sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E 'error:|warning:' | sort -u || cat "$log"

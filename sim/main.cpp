@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "eventloop/EventLoopChoice.h"
 #include "explain/ErrorWords.h"
 #include "image/OutputFile.h"
 #include "res/HelpTexts.h"
@@ -17,7 +18,6 @@
 #include "sim/ReplayProgram.h"
 #include "sim/RouterFleet.h"
 #include "sim/SimScenario.h"
-#include "transfer/EventLoopChoice.h"
 #include "transfer/OpenFilesLimit.h"
 
 namespace {
@@ -117,7 +117,7 @@ std::optional<Options> ParseArguments(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  zentrova::UsePlainEventLoop();
+  zentrova::InstallEventLoop();
   QCoreApplication app(argc, argv);
   const std::optional<Options> options = ParseArguments(app.arguments());
   if (!options) return 2;
