@@ -17,8 +17,8 @@ command -v "$tidy" >/dev/null || tidy=run-clang-tidy-14
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! git ls-files 'app/*.cpp' 'cli/*.cpp' 'commands/*.cpp' 'eventloop/*.cpp' 'explain/*.cpp' \
-    'image/*.cpp' 'lzh/*.cpp' \
-    'res/*.cpp' 'rollout/*.cpp' 'settings/*.cpp' 'sim/*.cpp' 'transfer/*.cpp' 'ui/*.cpp' |
+    'image/*.cpp' 'lzh/*.cpp' 'res/*.cpp' 'rollout/*.cpp' 'settings/*.cpp' 'sim/*.cpp' \
+    'transfer/*.cpp' 'trust/*.cpp' 'ui/*.cpp' |
     xargs "$tidy" -quiet -p "$build" -j "$jobs" -extra-arg=-Wno-unknown-warning-option >"$log" 2>&1; then
   sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E 'error:|warning:' | sort -u || cat "$log"
   echo "clang-tidy found the problems above"
