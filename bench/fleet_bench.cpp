@@ -467,23 +467,27 @@ int main(int argc, char* argv[]) {
   std::printf("image %lld bytes, open-files limit %llu\n",
               static_cast<long long>(options->imageBytes),
               static_cast<unsigned long long>(openFiles));
-  std::printf("%8s %8s %8s %8s %8s %6s %10s %10s %8s %4s %9s %8s %7s %7s %7s\n", "routers",
+  std::printf("%8s %8s %8s %8s %8s %6s %10s %10s %8s %8s %4s %9s %8s %8s %7s %7s %7s\n", "routers",
               "parallel", "TW ports", "finished", "seconds", "x one", "tool +KiB", "KiB/router",
-              "tool CPU", "sims", "sim MiB", "sim CPU", "fastest", "median", "slowest");
+              "tool CPU", "ms/router", "sims", "sim MiB", "sim CPU", "ms/router", "fastest",
+              "median", "slowest");
   double one = 0;
   int status = 0;
   for (const int count : options->counts) {
     const std::optional<Run> run = FlashFleet(count, *options, openFiles, image, console);
     if (!run) return 1;
     if (one == 0) one = run->seconds;
+    // The CPU time each side spent on a router, in milliseconds.
+    const auto perRouter = [&run](double seconds) { return seconds * 1000.0 / run->routers; };
     std::printf(
-        "%8d %8d %8d %8d %8.2f %6.2f %10ld %10.1f %8.2f %4d %9.1f %8.2f %7.2f %7.2f %7.2f\n",
+        "%8d %8d %8d %8d %8.2f %6.2f %10ld %10.1f %8.2f %8.3f %4d %9.1f %8.2f %8.3f %7.2f %7.2f "
+        "%7.2f\n",
         run->routers, run->parallel, run->timeWaitPorts, run->finished, run->seconds,
         run->seconds / one, run->peakGrowthKiB,
-        static_cast<double>(run->peakGrowthKiB) / run->routers, run->toolCpuSeconds, run->sims,
-        static_cast<double>(run->simPeakKiB) / 1024.0, run->simCpuSeconds,
-        Quantile(run->routerSeconds, 0), Quantile(run->routerSeconds, 0.5),
-        Quantile(run->routerSeconds, 1));
+        static_cast<double>(run->peakGrowthKiB) / run->routers, run->toolCpuSeconds,
+        perRouter(run->toolCpuSeconds), run->sims, static_cast<double>(run->simPeakKiB) / 1024.0,
+        run->simCpuSeconds, perRouter(run->simCpuSeconds), Quantile(run->routerSeconds, 0),
+        Quantile(run->routerSeconds, 0.5), Quantile(run->routerSeconds, 1));
     std::fflush(stdout);
     for (const auto& [cause, routers] : run->causes) {
       std::fprintf(stderr, "  %d routers did not finish: %s\n", routers, qPrintable(cause));
