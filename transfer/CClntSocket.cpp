@@ -23,6 +23,8 @@ namespace {
 // the rest is left to the event loop.
 constexpr int kSendStallMs = 1000;
 constexpr qint64 kDrainReadSize = 50;
+// The attempt of BeginConnect outlasted its time limit (no errno value is negative).
+constexpr int kOwnTimeout = -1;
 
 // The errno value behind a socket error of the kinds that have one.
 int ErrnoOf(QAbstractSocket::SocketError error) {
@@ -61,6 +63,12 @@ CClntSocket::CClntSocket(QObject* parent, std::function<void()> received)
   connect(this, &QTcpSocket::disconnected, this, &CClntSocket::ScheduleReceive);
 }
 
+CClntSocket::~CClntSocket() {
+  Detach();
+  m_connectWatch.reset();
+  if (m_fd >= 0) ::close(m_fd);
+}
+
 bool CClntSocket::Create() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
@@ -80,11 +88,7 @@ bool CClntSocket::Create() {
     ::close(fd);
     return false;
   }
-  if (!setSocketDescriptor(fd, BoundState)) {
-    RecordConnectError();
-    ::close(fd);
-    return false;
-  }
+  m_fd = fd;
   return true;
 }
 
@@ -163,6 +167,15 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
   if (!address) address = Ipv4AddressOf(host, QHostInfo::fromName(host), m_connectError);
   if (!address) return false;
   m_connectTimeoutMs = timeoutMs;
+  // The blocking wait reads no notification meanwhile: the socket connects
+  // it as its own.
+  if (m_fd >= 0) {
+    if (!setSocketDescriptor(m_fd, BoundState)) {
+      RecordConnectError();
+      return false;
+    }
+    m_fd = -1;
+  }
   connectToHost(*address, port);
   if (waitForConnected(timeoutMs)) {
     SetUpConnection();
@@ -173,35 +186,73 @@ bool CClntSocket::Connect(const QString& host, quint16 port, int timeoutMs) {
   return false;
 }
 
-void CClntSocket::BeginConnect(const QString& host, quint16 port, int timeoutMs,
+void CClntSocket::BeginConnect(const QString& address, quint16 port, int timeoutMs,
                                std::function<void(bool)> done) {
   m_connectDone = std::move(done);
   m_connectTimeoutMs = timeoutMs;
-  connect(this, &QAbstractSocket::connected, this, [this] { ConnectFinished(true); });
-  connect(this, &QAbstractSocket::errorOccurred, this, [this] { ConnectFinished(false); });
-  m_connectTimer.setSingleShot(true);
-  connect(&m_connectTimer, &QTimer::timeout, this, [this] {
-    setSocketError(QAbstractSocket::SocketTimeoutError);
-    ConnectFinished(false);
-  });
-  if (timeoutMs >= 0) m_connectTimer.start(timeoutMs);
-  if (const std::optional<QHostAddress> literal = Ipv4Literal(host)) {
-    connectToHost(*literal, port);
-  } else {
-    connectToHost(host, port, ReadWrite, IPv4Protocol);
+  const std::optional<QHostAddress> ipv4 = Ipv4Literal(address);
+  if (m_fd < 0 || !ipv4) {
+    ConnectFinishedLater(m_fd < 0 ? EBADF : EDESTADDRREQ);
+    return;
   }
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(ipv4->toIPv4Address());
+  if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+    ConnectFinishedLater(0);
+    return;
+  }
+  if (errno != EINPROGRESS) {
+    ConnectFinishedLater(errno);
+    return;
+  }
+  // The attempt is over when the socket can be written to: its SO_ERROR
+  // then says how it went.
+  m_connectWatch = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write);
+  connect(m_connectWatch.get(), &QSocketNotifier::activated, this, [this] {
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    ConnectFinished(error);
+  });
+  m_connectTimer.setSingleShot(true);
+  connect(&m_connectTimer, &QTimer::timeout, this, [this] { ConnectFinished(kOwnTimeout); });
+  if (timeoutMs >= 0) m_connectTimer.start(timeoutMs);
 }
 
-void CClntSocket::ConnectFinished(bool connected) {
+void CClntSocket::ConnectFinishedLater(int error) {
+  QMetaObject::invokeMethod(
+      this, [this, error] { ConnectFinished(error); }, Qt::QueuedConnection);
+}
+
+void CClntSocket::ConnectFinished(int error) {
   if (!m_connectDone) return;  // only the first word on the attempt counts
   m_connectTimer.stop();
+  m_connectWatch.reset();
   const std::function<void(bool)> done = std::move(m_connectDone);
   m_connectDone = nullptr;
-  if (connected) {
-    SetUpConnection();
+  bool connected = false;
+  if (error == 0) {
+    connected = setSocketDescriptor(m_fd, ConnectedState);
+    if (connected) {
+      m_fd = -1;
+      SetUpConnection();
+    } else {
+      RecordConnectError();
+    }
+  } else if (error == kOwnTimeout) {
+    // A timeout of our own, worded as the blocking attempt words it.
+    m_connectError.error = ETIMEDOUT;
+    m_connectError.seconds = (m_connectTimeoutMs + 999) / 1000;
+    m_connectError.text = QString::fromStdString(
+        FormatText(Notice::ConnectTimedOut, {std::to_string(m_connectError.seconds)}));
   } else {
-    RecordConnectError();
-    abort();
+    m_connectError = {QString::fromLocal8Bit(std::strerror(error)), error};
+  }
+  if (!connected && m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
   }
   // Reported from the event loop, never from inside a socket call.
   QMetaObject::invokeMethod(

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "transfer/Outcome.h"
@@ -49,10 +51,11 @@ class CClntSocket : public QTcpSocket {
   // transfer's OnSocketReceive would be.
   CClntSocket(QObject* parent, std::function<void()> received);
   // The base class still reports its closing: nothing of this class may hear it.
-  ~CClntSocket() override { Detach(); }
+  ~CClntSocket() override;
 
   // Creates the system socket, bound to any IPv4 address; the port is the
-  // system's choice when it connects.
+  // system's choice when it connects. The socket is this object's once it
+  // is connected (or, for a blocking Connect, once it starts connecting).
   bool Create();
   // The most bytes read ahead of the reply handler.
   static constexpr qint64 kReadBufferLimit = 64 * 1024;
@@ -63,10 +66,14 @@ class CClntSocket : public QTcpSocket {
   // text is looked up and its first IPv4 address used. Blocks for at most
   // `timeoutMs`.
   bool Connect(const QString& host, quint16 port, int timeoutMs = kDefaultConnectTimeoutMs);
-  // The same without blocking: `done` is called from the event loop once the
+  // The same without blocking, to an IPv4 address (a name is looked up
+  // beforehand, LookUpIpv4): `done` is called from the event loop once the
   // connection is made (true) or has failed (false), after at most
-  // `timeoutMs` (negative: no limit of our own).
-  void BeginConnect(const QString& host, quint16 port, int timeoutMs,
+  // `timeoutMs` (negative: no limit of our own). The system socket connects
+  // on its own and is handed to this object only when it is connected, so
+  // that a refused attempt reaches no part of the socket that expects a
+  // connection.
+  void BeginConnect(const QString& address, quint16 port, int timeoutMs,
                     std::function<void(bool connected)> done);
   // Why the Create or Connect failed.
   const ConnectFailure& ConnectError() const { return m_connectError; }
@@ -94,7 +101,10 @@ class CClntSocket : public QTcpSocket {
  private:
   void ScheduleReceive();
   void OnReceive();
-  void ConnectFinished(bool connected);
+  // The attempt of BeginConnect ended: `error` is 0 when it connected, else
+  // the errno value of its failure.
+  void ConnectFinished(int error);
+  void ConnectFinishedLater(int error);
   // Once connected: the options the transfer's exchange needs.
   void SetUpConnection();
   // Takes the socket's present error as the reason the connection failed.
@@ -104,7 +114,9 @@ class CClntSocket : public QTcpSocket {
   bool m_notifyPending = false;
   bool m_detached = false;
   ConnectFailure m_connectError;
-  std::function<void(bool)> m_connectDone;  // while BeginConnect waits
+  int m_fd = -1;                                    // made by Create, until the socket takes it
+  std::unique_ptr<QSocketNotifier> m_connectWatch;  // while BeginConnect waits
+  std::function<void(bool)> m_connectDone;          // likewise
   QTimer m_connectTimer;
   int m_connectTimeoutMs = -1;  // of the present attempt; negative: no limit of our own
 };

@@ -110,5 +110,32 @@ TEST_F(OneRouterOutputTest, EveryEndingPrintsTheLinesRecordedForIt) {
   }
 }
 
+// The program itself, as a user runs it: a connection that is refused says
+// the program's own words and nothing of the socket layer underneath (no
+// "QNativeSocketEngine::read() was called ..."), for one router as for many.
+TEST_F(OneRouterOutputTest, ARefusedConnectionPrintsOnlyTheProgramsOwnLines) {
+  Write("fw.img", TaggedImage(3000));
+  const QString first = ClosedPort();
+  const QString second = ClosedPort();
+  const QStringList runs[] = {
+      {"download", "--host", "127.0.0.1:" + first, "--yes", "fw.img"},
+      {"download", "--host", "127.0.0.1:" + first, "--host", "127.0.0.1:" + second, "--yes",
+       "fw.img"},
+      {"status", "--host", "127.0.0.1:" + first, "--host", "127.0.0.1:" + second},
+  };
+  static const QRegularExpression kLibraryWarning(QStringLiteral("^Q[A-Za-z]+::"),
+                                                  QRegularExpression::MultilineOption);
+  for (const QStringList& arguments : runs) {
+    SCOPED_TRACE(arguments.join(u' ').toStdString());
+    QProcess cli;
+    StartCli(cli, arguments);
+    const Result result = Finish(cli);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE((result.err + result.out).contains(QStringLiteral("refused the connection")))
+        << result.err.toStdString() << result.out.toStdString();
+    EXPECT_FALSE(kLibraryWarning.match(result.err).hasMatch()) << result.err.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace zentrova::test
