@@ -102,6 +102,7 @@ TEST_F(SignedImageTest, ASignedFileGoesThroughAndItsSignerIsLoggedAndReported) {
       {"legacy signature", {"download", "--no-compress"}, "fw.img", true},
       {"--signature elsewhere", {"download", "--no-compress"}, "fw.img", false, "elsewhere.sig"},
       {"S-record module", {"module", "--address", "20000"}, "mod.mot"},
+      {"binary module", {"module", "--address", "20000"}, "fw.img"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,6 +149,36 @@ TEST_F(SignedImageTest, TheSignedByLineFollowsTheVersionLine) {
       << result.out.toStdString();
   EXPECT_GT(result.out.indexOf(QStringLiteral("Signed by")),
             result.out.indexOf(QStringLiteral("3.0.1")));
+}
+
+// The --json summary and a capture name the signer as the report does; the
+// log line speaks the operator's language.
+TEST_F(SignedImageTest, TheSummaryTheCaptureAndTheJapaneseLogNameTheSigner) {
+  Sign("fw.img");
+  // A dry run's summary carries the image it would send.
+  const Result json = Cli({"download", "--dry-run", "--no-compress", "--json", "--trusted-key",
+                           "release.pub", "fw.img"});
+  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+  QJsonObject summary;
+  for (const QString& line : json.out.split(u'\n', Qt::SkipEmptyParts)) {
+    const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (event["event"].toString() == QStringLiteral("summary")) summary = event;
+  }
+  const Result recorded =
+      Cli({"download", "--host", "127.0.0.1", "--port", StartRouter("ready"), "--yes",
+           "--no-compress", "--record", "capture.json", "--trusted-key", "release.pub", "fw.img"});
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.err.toStdString();
+  const QJsonObject captured = QJsonDocument::fromJson(Read("capture.json")).object();
+  for (const QJsonObject& image : {summary["image"].toObject(), captured["image"].toObject()}) {
+    EXPECT_EQ(image["signature"].toObject()["keyId"].toString(), m_keyId);
+    EXPECT_EQ(image["signature"].toObject()["trustedComment"].toString(),
+              QStringLiteral("release 3.0.1"));
+  }
+  const Result japanese = RunInJapanese("zentrova-cli", {"download", "--dry-run", "--no-compress",
+                                                         "--trusted-key", "release.pub", "fw.img"});
+  EXPECT_EQ(japanese.exitCode, 0) << japanese.err.toStdString();
+  EXPECT_TRUE(japanese.out.contains(QStringLiteral("署名 %1: release 3.0.1").arg(m_keyId)))
+      << japanese.out.toStdString();
 }
 
 // Each way a file is not signed by a trusted key: exit 1, its own cause, and
@@ -239,6 +270,21 @@ TEST_F(SignedImageTest, EachRefusalSendsNothingWithItsOwnCause) {
     EXPECT_FALSE(output.contains(QStringLiteral("refused the connection"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("Signed by"))) << output.toStdString();
   }
+}
+
+// A module's signature is checked before it is converted: a refused
+// S-record module leaves no inter.img.
+TEST_F(SignedImageTest, ARefusedModuleIsNeitherConvertedNorSent) {
+  Write("mod.mot", SRecords(m_image, 0x20000));
+  Sign("mod.mot", "other");
+  const Result result = Cli({"module", "--host", "127.0.0.1", "--port", ClosedPort(), "--yes",
+                             "--address", "20000", "--trusted-key", "release.pub", "mod.mot"});
+  EXPECT_EQ(result.exitCode, 1);
+  const QString output = result.out + result.err;
+  EXPECT_TRUE(output.contains(QStringLiteral("which is none of the trusted keys")))
+      << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("refused the connection"))) << output.toStdString();
+  EXPECT_FALSE(QFile::exists(m_dir.filePath("inter.img")));
 }
 
 TEST_F(SignedImageTest, AFleetIsAllOrNothing) {
