@@ -289,8 +289,14 @@ std::optional<Stopped> TransferCommands::CheckSignature(const ImageTrust& trust,
 
 void TransferCommands::AppendSignerLine(const std::optional<ImageSigner>& signer) {
   if (!signer) return;
-  m_operator.AppendLog(Text(LogLine(FormatText(
-      Notice::SignedBy, {signer->keyId.toStdString(), signer->trustedComment.toStdString()}))));
+  // The signer's comment may hold any byte but LF: a control character
+  // (an escape sequence, a CR) is shown as U+FFFD, never obeyed.
+  QString comment = signer->trustedComment;
+  for (QChar& c : comment) {
+    if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+  }
+  m_operator.AppendLog(Text(
+      LogLine(FormatText(Notice::SignedBy, {signer->keyId.toStdString(), comment.toStdString()}))));
 }
 
 // Compresses the converted image into "Inter.img", reads the written file

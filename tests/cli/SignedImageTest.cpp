@@ -181,6 +181,23 @@ TEST_F(SignedImageTest, TheSummaryTheCaptureAndTheJapaneseLogNameTheSigner) {
       << japanese.out.toStdString();
 }
 
+// A trusted comment is the signer's text: a control character in it reaches
+// the log as U+FFFD, and the report as it was signed.
+TEST_F(SignedImageTest, AControlCharacterInTheTrustedCommentIsNotObeyed) {
+  ASSERT_TRUE(Minisign({"-S", "-s", "release.key", "-m", "fw.img", "-t", "release \x1b[2J3.0.1"}));
+  const Result result = Cli({"download", "--dry-run", "--no-compress", "--report", "report.json",
+                             "--trusted-key", "release.pub", "fw.img"});
+  ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_FALSE(result.out.contains(QChar(0x1b))) << result.out.toStdString();
+  EXPECT_TRUE(result.out.contains(QStringLiteral("release \uFFFD[2J3.0.1")))
+      << result.out.toStdString();
+  const QJsonObject signer = QJsonDocument::fromJson(Read("report.json"))
+                                 .object()["image"]
+                                 .toObject()["signature"]
+                                 .toObject();
+  EXPECT_EQ(signer["trustedComment"].toString(), QStringLiteral("release \x1b[2J3.0.1"));
+}
+
 // Each way a file is not signed by a trusted key: exit 1, its own cause, and
 // no connection (the port is closed: a connection's cause would say so).
 TEST_F(SignedImageTest, EachRefusalSendsNothingWithItsOwnCause) {
