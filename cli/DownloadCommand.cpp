@@ -25,6 +25,7 @@
 #include "res/HelpTexts.h"
 #include "res/Texts.h"
 #include "res/UsageTexts.h"
+#include "trust/PublicKey.h"
 
 namespace zentrova {
 
@@ -127,6 +128,22 @@ std::optional<int> ReadRerun(const TransferOptions& options, const CommandArgume
   return std::nullopt;
 }
 
+// --trusted-key and --signature. The keys were read when the options were
+// checked; one that cannot be read again now is a wrong usage as well.
+std::optional<int> ReadTrust(const TransferOptions& options, const CommandArguments& args,
+                             ImageTrust& trust) {
+  for (const std::string& file : options.trustedKeys) {
+    auto read = ReadPublicKeyFile(file);
+    if (const auto* key = std::get_if<PublicKey>(&read)) {
+      trust.keys.push_back(*key);
+    } else {
+      return args.Wrong(FormatText(UsageText::TrustedKeyInvalid, {file}));
+    }
+  }
+  trust.signatureFile = options.signature;
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunDownloadCommand(int argc, char* argv[], const Console& given) {
@@ -157,6 +174,7 @@ int RunDownloadCommand(int argc, char* argv[], const Console& given) {
   MachineOutput machine(options, "download", console, CommandLine(argc, argv));
   request.merquonMode = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
   request.imageFile = ImageFileOf(image);
+  if (const std::optional<int> status = ReadTrust(options, args, request.trust)) return *status;
   request.baseAddress = options.baseAddress
                             ? QString::fromLocal8Bit(options.baseAddress->c_str())
                             : settings.GetProfileString(kSettingsSection, kBaseAddressValue);
@@ -222,6 +240,7 @@ int RunModuleCommand(int argc, char* argv[], const Console& given) {
           ? QFile::encodeName(settings.GetProfileString(kSettingsSection, kUserModuleNameValue))
                 .toStdString()
           : files.front();
+  if (const std::optional<int> status = ReadTrust(options, args, request.trust)) return *status;
   MachineOutput machine(options, "module", console, CommandLine(argc, argv));
   if (const std::optional<int> status =
           machine.OpenReport(options, args,

@@ -78,6 +78,10 @@ Capture RunRecording::Finish(const std::optional<ImageReport>& image) const {
     capture.imageName = QFileInfo(image->recordedPath).fileName();
     capture.imageLength = image->length;
     capture.imageSha256 = image->sha256;
+    if (image->signer) {
+      capture.imageKeyId = image->signer->keyId;
+      capture.imageTrustedComment = image->signer->trustedComment;
+    }
   }
   for (const auto& recorder : m_recorders) capture.routers.push_back(recorder->Section());
   return capture;

@@ -103,11 +103,18 @@ QJsonDocument RunReport(const std::string& command, const std::optional<ImageRep
                      {"version", kReportFormatVersion},
                      {"command", QString::fromStdString(command)}};
   if (image) {
-    report.insert("image", QJsonObject{{"path", image->recordedPath},
-                                       {"length", static_cast<qint64>(image->length)},
-                                       {"version", image->versionNumbers},
-                                       {"compressed", image->compressed},
-                                       {"sha256", QString::fromLatin1(image->sha256)}});
+    QJsonObject imageObject{{"path", image->recordedPath},
+                            {"length", static_cast<qint64>(image->length)},
+                            {"version", image->versionNumbers},
+                            {"compressed", image->compressed},
+                            {"sha256", QString::fromLatin1(image->sha256)}};
+    // Only a checked image names its signer.
+    if (image->signer) {
+      imageObject.insert("signature",
+                         QJsonObject{{"keyId", image->signer->keyId},
+                                     {"trustedComment", image->signer->trustedComment}});
+    }
+    report.insert("image", imageObject);
   } else {
     report.insert("image", QJsonValue::Null);
   }

@@ -50,6 +50,13 @@ RouterState StateOf(const Outcome& outcome) {
     case Ending::StreamDamaged:
     case Ending::ModuleAddressMismatch:
     case Ending::DigestMismatch:
+    case Ending::SignatureMissing:
+    case Ending::SignatureUnreadable:
+    case Ending::SignatureMalformed:
+    case Ending::KeyNotTrusted:
+    case Ending::SignatureInvalid:
+    case Ending::TrustedCommentInvalid:
+    case Ending::SignatureUncheckable:
       return RouterState::Cancelled;
   }
   return RouterState::Cancelled;

@@ -4,10 +4,12 @@
 #include <cctype>
 #include <iterator>
 #include <string_view>
+#include <variant>
 
 #include "res/Texts.h"
 #include "res/UsageTexts.h"
 #include "transfer/RouterAddress.h"
+#include "trust/PublicKey.h"
 
 namespace zentrova {
 
@@ -49,6 +51,13 @@ std::optional<std::string> Sha256Problem(const std::string& value) {
   return FormatText(UsageText::Sha256Digits);
 }
 
+// A key is read when the options are: a file that is no key is a wrong
+// usage before anything else is done.
+std::optional<std::string> TrustedKeyProblem(const std::string& value) {
+  if (std::holds_alternative<PublicKey>(ReadPublicKeyFile(value))) return std::nullopt;
+  return FormatText(UsageText::TrustedKeyInvalid, {value});
+}
+
 // The rows both commands have, for either options struct.
 template <typename Values>
 std::vector<OptionRow<Values>> TransferRows() {
@@ -69,6 +78,8 @@ std::vector<OptionRow<Values>> TransferRows() {
       {"--max-failures", &Values::maxFailures, Completion::None, 1, 100000},
       {"--rerun", &Values::rerunReport, Completion::File},
       {"--record", &Values::recordPath, Completion::File},
+      {"--trusted-key", &Values::trustedKeys, Completion::File, 0, 0, &TrustedKeyProblem},
+      {"--signature", &Values::signature, Completion::File},
   };
 }
 
@@ -128,7 +139,8 @@ const char kDownloadUsage[] =
     "                             [--compress | --no-compress] [-y|--yes]\n"
     "                             [--retries N] [--timeout SECONDS] [--dry-run]\n"
     "                             [-v|--verbose] [-q|--quiet] [--json]\n"
-    "                             [--report FILE] [--record FILE] [--sha256 HEX] IMAGE\n"
+    "                             [--report FILE] [--record FILE] [--sha256 HEX]\n"
+    "                             [--trusted-key FILE]... [--signature FILE] IMAGE\n"
     "\n"
     "Writes the firmware IMAGE into the router at HOST, as the window's Download\n"
     "button does. IMAGE is a binary image (tag \"REV-\" at offset 8) or a Motorola\n"
@@ -185,6 +197,12 @@ const char kDownloadUsage[] =
     "  --sha256 HEX         send nothing unless the image to send (the compressed\n"
     "                       one, when it is compressed) has this SHA-256, such as the\n"
     "                       digest a release publishes\n"
+    "  --trusted-key FILE   send nothing unless the chosen file (the .img, or the .mot\n"
+    "                       before it is converted) is signed by the minisign public\n"
+    "                       key FILE (repeated: by one of them); checked before any\n"
+    "                       conversion or connection, and logged \"Signed by KEY:\n"
+    "                       COMMENT\" after the version line\n"
+    "  --signature FILE     the signature file (default: IMAGE.minisig beside IMAGE)\n"
     "\n"
     "With several routers the image is prepared once and every router gets the\n"
     "same bytes; \"Permanent write! Continue?\" is asked once for all of them. Each\n"
@@ -211,7 +229,8 @@ const char kModuleUsage[] =
     "                           [--max-failures N] [--address HEX] [-y|--yes]\n"
     "                           [--retries N] [--timeout SECONDS] [-v|--verbose]\n"
     "                           [-q|--quiet] [--json] [--report FILE] [--record FILE]\n"
-    "                           [--sha256 HEX] [MODULE]\n"
+    "                           [--sha256 HEX] [--trusted-key FILE]...\n"
+    "                           [--signature FILE] [MODULE]\n"
     "\n"
     "Writes a user module into the router's special flash sector at the address\n"
     "HEX, as the window's User Module Download command does. MODULE is a binary\n"
@@ -223,7 +242,7 @@ const char kModuleUsage[] =
     "                       the window's last one)\n"
     "  --host, --hosts, --rerun, --port, --parallel, --canary, --max-failures,\n"
     "  -y, --yes, --retries, --timeout, -v, --verbose, -q, --quiet, --json,\n"
-    "  --report, --record, --sha256\n"
+    "  --report, --record, --sha256, --trusted-key, --signature\n"
     "                       as for download (several routers too)\n"
     "\n"
     "Exit status: 0 when the download finished, 1 otherwise, 2 for wrong usage.\n";

@@ -38,6 +38,8 @@ struct TransferOptions {
   std::optional<long long> maxFailures;    // --max-failures
   std::optional<std::string> rerunReport;  // --rerun
   std::optional<std::string> recordPath;   // --record
+  std::vector<std::string> trustedKeys;    // --trusted-key, every one as given
+  std::optional<std::string> signature;    // --signature
 
   // --sha256 in lower case, as digests are compared.
   std::optional<QByteArray> ExpectedSha256() const {

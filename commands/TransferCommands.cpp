@@ -145,7 +145,16 @@ OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware(
   // The header is read from the image before compression.
   std::span<const std::uint8_t> uncompressed;
   if (IsSRecordFirmwareName(*chosen)) {
-    OrStopped<ConvertedImage> converted = ConvertFirmware(*chosen, request.baseAddress, outputs);
+    // The text converted is the text checked, taken once from the file.
+    std::optional<PrivateImage> signedText;
+    if (request.trust.Checks()) {
+      OrStopped<PrivateImage> copy =
+          TakeSignedCopy(request.trust, *chosen, FileShare::Exclusive, image.signer);
+      if (!copy) return copy.HowStopped();
+      signedText = std::move(*copy);
+    }
+    OrStopped<ConvertedImage> converted = ConvertFirmware(
+        *chosen, request.baseAddress, outputs, signedText ? &signedText->Image() : nullptr);
     if (!converted) return converted.HowStopped();
     uncompressed = m_converter.LastImage();
     image.path = converted->path;
@@ -173,6 +182,13 @@ OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware(
   m_operator.AppendLog(
       Text(LogLine(FormatString1(IDS_DOWNLOADING, ShownName(image.path).toStdString()))));
   if (std::optional<Stopped> stopped = TakePrivateCopy(image)) return *stopped;
+  // A binary image is sent as chosen: its copy is what was signed.
+  if (!IsSRecordFirmwareName(*chosen)) {
+    if (std::optional<Stopped> stopped =
+            CheckSignature(request.trust, *chosen, image.copy.Image(), image.signer)) {
+      return *stopped;
+    }
+  }
   if (image.compressed) m_header.ReadImageHeader(uncompressed);
   if (!m_header.HasImageTag()) {
     return Stop(Ending::NoImageTag, image.path, Text(LoadString(IDS_FILE_FORMAT_ERROR)));
@@ -180,6 +196,7 @@ OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware(
   image.versionText = Text(m_header.FormatVersionText());
   m_operator.ShowNotice(image.versionText);
   m_operator.AppendLog(image.versionText + QStringLiteral("\r\n"));
+  AppendSignerLine(image.signer);
   return image;
 }
 
@@ -188,7 +205,7 @@ OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware(
 // dialog. Gives the converted image, held open, or the stop.
 OrStopped<TransferCommands::ConvertedImage> TransferCommands::ConvertFirmware(
     const std::string& chosenPath, const std::optional<QString>& baseAddress,
-    const Outputs& outputs) {
+    const Outputs& outputs, const SharedImage* signedText) {
   std::optional<QString> address = baseAddress;
   if (!address) {
     if (m_dialogs != nullptr) {
@@ -200,6 +217,19 @@ OrStopped<TransferCommands::ConvertedImage> TransferCommands::ConvertFirmware(
   }
 
   ConvertedImage converted{ConvertedImagePath(chosenPath), {}};
+  if (signedText != nullptr) {
+    const QByteArray& text = signedText->Bytes();
+    if (!m_converter.ConvertSRecordText(
+            std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+            AddressFromText(*address))) {
+      return StopAfterConversion(chosenPath, converted.path, Text(kCouldNotConvertFile));
+    }
+    OrStopped<FileDescriptor> written =
+        WriteConverted(chosenPath, outputs.PathOf(converted.path), m_converter.LastImage());
+    if (!written) return written.HowStopped();
+    converted.file = std::move(*written);
+    return converted;
+  }
   if (m_converter
           .ConvertSRecordFile(chosenPath, outputs.PathOf(converted.path), AddressFromText(*address),
                               &converted.file)
@@ -207,6 +237,66 @@ OrStopped<TransferCommands::ConvertedImage> TransferCommands::ConvertFirmware(
     return StopAfterConversion(chosenPath, converted.path, Text(kCouldNotConvertFile));
   }
   return converted;
+}
+
+OrStopped<FileDescriptor> TransferCommands::WriteConverted(
+    const std::string& chosen, const std::string& output, std::span<const std::uint8_t> converted) {
+  RunFiles files;
+  files.AddInput(chosen);
+  files.AddOutput(output);
+  if (files.FirstCollision()) return Stop(Ending::OutputIsSource, output);
+  OutputFile file(output);
+  if (!file.Write(converted) || !file.Commit()) {
+    Outcome outcome = MakeOutcome(Ending::OutputUnwritable);
+    outcome.path = DisplayPath(output);
+    outcome.error = file.Error();
+    return Stop(outcome);
+  }
+  return file.TakeDescriptor();
+}
+
+OrStopped<PrivateImage> TransferCommands::TakeSignedCopy(const ImageTrust& trust,
+                                                         const std::string& chosen, FileShare share,
+                                                         std::optional<ImageSigner>& signer) {
+  PreparedImage source;
+  source.path = chosen;
+  source.file = ImageFile(chosen, share);
+  if (std::optional<Stopped> stopped = ProbePreparedImage(source)) return *stopped;
+  // Converted from memory: the whole text is held.
+  PrivateImage copy = PrivateImage::Take(source.file, source.length, kLargestImage);
+  if (!copy.Ok()) {
+    if (copy.GetFailure().changed) {
+      return Stop(Ending::ImageChanged, chosen, Text(FormatText(Notice::ImageChangedSize)));
+    }
+    return StopWithFileError(chosen, copy.GetFailure().error);
+  }
+  if (std::optional<Stopped> stopped = CheckSignature(trust, chosen, copy.Image(), signer)) {
+    return *stopped;
+  }
+  return copy;
+}
+
+std::optional<Stopped> TransferCommands::CheckSignature(const ImageTrust& trust,
+                                                        const std::string& chosen,
+                                                        const SharedImage& copy,
+                                                        std::optional<ImageSigner>& signer) {
+  if (!trust.Checks()) return std::nullopt;
+  auto checked = CheckImageSignature(trust, chosen, copy);
+  if (auto* outcome = std::get_if<Outcome>(&checked)) return Stop(*outcome);
+  signer = std::get<ImageSigner>(std::move(checked));
+  return std::nullopt;
+}
+
+void TransferCommands::AppendSignerLine(const std::optional<ImageSigner>& signer) {
+  if (!signer) return;
+  // The signer's comment may hold any byte but LF: a control character
+  // (an escape sequence, a CR) is shown as U+FFFD, never obeyed.
+  QString comment = signer->trustedComment;
+  for (QChar& c : comment) {
+    if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+  }
+  m_operator.AppendLog(Text(
+      LogLine(FormatText(Notice::SignedBy, {signer->keyId.toStdString(), comment.toStdString()}))));
 }
 
 // Compresses the converted image into "Inter.img", reads the written file
@@ -279,10 +369,15 @@ std::optional<Stopped> TransferCommands::TakePrivateCopy(PreparedImage& image) {
 }
 
 ImageReport TransferCommands::ReportOf(const PreparedImage& image, QByteArray sha256) const {
-  return ImageReport{DisplayPath(image.path), image.length,
-                     image.versionText,       image.compressed,
-                     image.verified,          QString::fromStdString(m_header.VersionNumbers()),
-                     std::move(sha256),       RecordedPath(image.path)};
+  return ImageReport{DisplayPath(image.path),
+                     image.length,
+                     image.versionText,
+                     image.compressed,
+                     image.verified,
+                     QString::fromStdString(m_header.VersionNumbers()),
+                     std::move(sha256),
+                     RecordedPath(image.path),
+                     image.signer};
 }
 
 CommandResult TransferCommands::Prepared(PreparedImage image, bool userModule,
@@ -342,6 +437,7 @@ CommandResult TransferCommands::DownloadUserModule(const ModuleRequest& request)
 
 OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareUserModule(
     const ModuleRequest& request) {
+  if (request.trust.Checks()) return PrepareSignedModule(request);
   PreparedImage image;
   image.path = request.moduleName;
   image.file = ImageFile(image.path, FileShare::Shared);
@@ -371,6 +467,45 @@ OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareUserModule(
   if (!m_header.HasImageTag()) {
     return Stop(Ending::NoImageTag, image.path);  // no box: the module is simply not sent
   }
+  return image;
+}
+
+// The module checked on its private copy; an S-record module is converted
+// from that copy, a binary one is sent as it.
+OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareSignedModule(
+    const ModuleRequest& request) {
+  PreparedImage image;
+  image.path = request.moduleName;
+  OrStopped<PrivateImage> copy =
+      TakeSignedCopy(request.trust, image.path, FileShare::Shared, image.signer);
+  if (!copy) return copy.HowStopped();
+  const QByteArray& text = copy->Image().Bytes();
+  if (!text.startsWith('S')) {
+    image.length = static_cast<std::uint32_t>(copy->Length());
+    image.copy = std::move(*copy);
+    int error = 0;
+    if (!image.copy.ReadHeader(m_header, error)) return StopWithFileError(image.path, error);
+  } else {
+    const std::optional<ModuleImage> module = m_converter.ConvertUserModuleText(
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (!module) return StopAfterConversion(image.path, kModuleImageName, QString());
+    const std::uint32_t expected = AddressFromText(request.baseAddress);
+    if (module->lowAddress != expected) {
+      Outcome outcome = MakeOutcome(Ending::ModuleAddressMismatch);
+      outcome.path = DisplayPath(image.path);
+      outcome.number = module->lowAddress;
+      outcome.expected = expected;
+      return Stop(outcome);
+    }
+    OrStopped<FileDescriptor> written = WriteConverted(image.path, kModuleImageName, module->bytes);
+    if (!written) return written.HowStopped();
+    image.path = kModuleImageName;
+    image.file = ImageFile(std::move(*written), FileShare::Shared);
+    if (std::optional<Stopped> stopped = ProbePreparedImage(image)) return *stopped;
+    if (std::optional<Stopped> stopped = TakePrivateCopy(image)) return *stopped;
+  }
+  if (!m_header.HasImageTag()) return Stop(Ending::NoImageTag, image.path);
+  AppendSignerLine(image.signer);
   return image;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "commands/ImageDialogs.h"
+#include "commands/SignedImage.h"
 #include "image/ImageFile.h"
 #include "image/ImageHeader.h"
 #include "image/SRecordConverter.h"
@@ -53,6 +54,9 @@ struct DownloadRequest {
   // The report of the run whose image `expectedSha256` is (a rerun); empty
   // when the operator gave the digest.
   std::string expectedSha256Report;
+  // The keys the chosen file must be signed by (none: no check), checked on
+  // the private copy of the chosen file before anything else is done with it.
+  ImageTrust trust;
 };
 
 // What User Module Download works from: the window's module and address
@@ -65,6 +69,7 @@ struct ModuleRequest {
   bool imageDigest = false;
   std::optional<QByteArray> expectedSha256;  // as for a download
   std::string expectedSha256Report;
+  ImageTrust trust;  // as for a download: the module file is what is signed
 
   // Both are needed; without them the command does nothing at all.
   bool IsComplete() const { return !moduleName.empty() && !baseAddress.isEmpty(); }
@@ -77,10 +82,11 @@ struct ImageReport {
   std::uint32_t length = 0;
   QString versionText;
   bool compressed = false;
-  bool verified = false;   // a compressed image decoded back to the converted one
-  QString versionNumbers;  // "3.0.1"
-  QByteArray sha256;       // of the bytes to send; only when the request asked for it
-  QString recordedPath;    // `path` as reports and captures keep it (RecordedPath)
+  bool verified = false;              // a compressed image decoded back to the converted one
+  QString versionNumbers;             // "3.0.1"
+  QByteArray sha256;                  // of the bytes to send; only when the request asked for it
+  QString recordedPath;               // `path` as reports and captures keep it (RecordedPath)
+  std::optional<ImageSigner> signer;  // who signed the chosen file, when it was checked
 };
 
 // How a command ended: the image ready to be sent, or the stop. Every stop
@@ -162,6 +168,7 @@ class TransferCommands {
     bool compressed = false;
     bool verified = false;
     PrivateImage copy;  // what is sent, taken once from `file`
+    std::optional<ImageSigner> signer;
   };
   // `sha256` of the copy, or empty when the report needs none.
   ImageReport ReportOf(const PreparedImage& image, QByteArray sha256) const;
@@ -180,9 +187,25 @@ class TransferCommands {
   CommandResult DryRun(const DownloadRequest& request);
   std::optional<Stopped> CheckHostAndPort(const QString& host, int port);
   OrStopped<PreparedImage> PrepareFirmware(const DownloadRequest& request, const Outputs& outputs);
+  // `signedText`, when given, is the checked copy of the chosen file, which
+  // is converted in place of the file.
   OrStopped<ConvertedImage> ConvertFirmware(const std::string& chosenPath,
                                             const std::optional<QString>& baseAddress,
-                                            const Outputs& outputs);
+                                            const Outputs& outputs, const SharedImage* signedText);
+  // Writes the image just converted from text into `output`, held open.
+  OrStopped<FileDescriptor> WriteConverted(const std::string& chosen, const std::string& output,
+                                           std::span<const std::uint8_t> converted);
+  // The private copy of the chosen file, whole in memory, once its
+  // signature is checked (`signer` then says who signed it).
+  OrStopped<PrivateImage> TakeSignedCopy(const ImageTrust& trust, const std::string& chosen,
+                                         FileShare share, std::optional<ImageSigner>& signer);
+  // Checks the signature of `chosen` over `copy`, when the trust asks for it.
+  std::optional<Stopped> CheckSignature(const ImageTrust& trust, const std::string& chosen,
+                                        const SharedImage& copy,
+                                        std::optional<ImageSigner>& signer);
+  OrStopped<PreparedImage> PrepareSignedModule(const ModuleRequest& request);
+  // "Signed by KEY: COMMENT", after the version line.
+  void AppendSignerLine(const std::optional<ImageSigner>& signer);
   // `chosen` and `converted` are the files Inter.img may not be.
   OrStopped<ImageFile> CompressConverted(std::span<const std::uint8_t> image, bool& verified,
                                          const std::string& chosen, const std::string& converted,

@@ -7,6 +7,7 @@
 #include "explain/ErrorWords.h"
 #include "explain/FileNames.h"
 #include "explain/RejectionWords.h"
+#include "image/ImageFile.h"
 #include "image/OutputFile.h"
 #include "res/CauseTexts.h"
 #include "transfer/Frames.h"
@@ -180,6 +181,17 @@ std::vector<std::string> FileAndReadError(const Outcome& o, Language language) {
 
 std::vector<std::string> FileAndOther(const Outcome& o, Language) {
   return {Shown(o.path), Shown(o.otherPath)};
+}
+
+std::vector<std::string> SignatureAndError(const Outcome& o, Language language) {
+  if (o.error == kErrorNotRegularFile) {
+    return {Shown(o.otherPath), FormatText(CauseText::SignatureNotRegularFile, {}, language)};
+  }
+  return {Shown(o.otherPath), ErrorNumberText(o.error, language)};
+}
+
+std::vector<std::string> FileAndKey(const Outcome& o, Language) {
+  return {Shown(o.path), Utf8(o.keyId)};
 }
 
 std::vector<std::string> Number(const Outcome& o, Language) { return {std::to_string(o.number)}; }

@@ -38,6 +38,10 @@ std::vector<std::string> State(const Outcome& outcome, Language language);  // t
 std::vector<std::string> Reply(const Outcome& outcome, Language language);  // the reply in hex
 // `path`, what the decoder met in it, and at which bit
 std::vector<std::string> StreamFault(const Outcome& outcome, Language language);
+// the signature file `otherPath`, and why it could not be read (`error`)
+std::vector<std::string> SignatureAndError(const Outcome& outcome, Language language);
+// `path`, and the key id `keyId` of its signature
+std::vector<std::string> FileAndKey(const Outcome& outcome, Language language);
 // the module's lowest address (`number`) and the one given (`expected`), in hex
 std::vector<std::string> ModuleAddresses(const Outcome& outcome, Language language);
 

@@ -86,6 +86,20 @@ constexpr EndingRow kEndingTable[] = {
     {Ending::ModuleAddressMismatch, "module-address-mismatch", Failed,
      {T::ModuleAddressMismatch, w::ModuleAddresses}, {T::HintModuleAddress, w::ModuleAddresses}},
     {Ending::DigestMismatch, "digest-mismatch", Failed, {}, {}, w::DigestMismatch},
+    {Ending::SignatureMissing, "signature-missing", Failed,
+     {T::SignatureMissing, w::FileAndOther}, {T::HintSignImage}},
+    {Ending::SignatureUnreadable, "signature-unreadable", Failed,
+     {T::SignatureUnreadable, w::SignatureAndError}, {T::HintCheckFile}},
+    {Ending::SignatureMalformed, "signature-malformed", Failed,
+     {T::SignatureMalformed, w::FileAndOther}, {T::HintSignImage}},
+    {Ending::KeyNotTrusted, "key-not-trusted", Failed,
+     {T::KeyNotTrusted, w::FileAndKey}, {T::HintTrustSigner}},
+    {Ending::SignatureInvalid, "signature-invalid", Failed,
+     {T::SignatureInvalid, w::FileAndKey}, {T::HintSignedRelease}},
+    {Ending::TrustedCommentInvalid, "trusted-comment-invalid", Failed,
+     {T::TrustedCommentInvalid, w::FileAndKey}, {T::HintSignedRelease}},
+    {Ending::SignatureUncheckable, "signature-uncheckable", Failed,
+     {T::SignatureUncheckable, w::File}, {T::HintSignPrehashed}},
 
     // The routers of a fleet that were never started: held back by a rule of
     // the rollout, or left when the run was interrupted.

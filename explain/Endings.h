@@ -63,6 +63,13 @@ consteval std::size_t CountEndings() {
       case Ending::StreamDamaged:
       case Ending::ModuleAddressMismatch:
       case Ending::DigestMismatch:
+      case Ending::SignatureMissing:
+      case Ending::SignatureUnreadable:
+      case Ending::SignatureMalformed:
+      case Ending::KeyNotTrusted:
+      case Ending::SignatureInvalid:
+      case Ending::TrustedCommentInvalid:
+      case Ending::SignatureUncheckable:
         continue;
     }
     return value;  // the first value past the endings

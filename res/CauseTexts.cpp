@@ -94,6 +94,38 @@ TextPair TextsOf(CauseText text) {
     case CauseText::DigestMismatch:
       return {"the SHA-256 of %1 is %2, not the one given; nothing was sent",
               "%1 の SHA-256 は %2 で、指定された値と違います。何も送信していません"};
+    case CauseText::SignatureMissing:
+      return {"%1 has no signature: there is no %2; nothing was sent",
+              "%1 に署名がありません(%2 がありません)。何も送信していません"};
+    case CauseText::SignatureUnreadable:
+      return {"cannot read the signature %1: %2; nothing was sent",
+              "署名 %1 を読み込めません: %2。何も送信していません"};
+    case CauseText::SignatureNotRegularFile:
+      return {"it is not a regular file (a FIFO, device or folder)",
+              "通常のファイルではありません(FIFO、デバイスまたはフォルダー)"};
+    case CauseText::SignatureMalformed:
+      return {"the signature of %1, %2, is no minisign signature file; nothing was sent",
+              "%1 の署名 %2 は minisign の署名ファイルではありません。何も送信していません"};
+    case CauseText::KeyNotTrusted:
+      return {"%1 is signed by key %2, which is none of the trusted keys; nothing was sent",
+              "%1 は鍵 %2 で署名されていますが、信頼する鍵ではありません。何も送信していません"};
+    case CauseText::SignatureInvalid:
+      return {
+          "%1 is not what key %2 signed: the file or its signature was changed; nothing was "
+          "sent",
+          "%1 は鍵 %2 が署名したものと違います(ファイルか署名が変更されています)。"
+          "何も送信していません"};
+    case CauseText::TrustedCommentInvalid:
+      return {
+          "the trusted comment of the signature of %1 is not what key %2 signed; nothing was "
+          "sent",
+          "%1 の署名の信頼済みコメントは鍵 %2 が署名したものと違います。何も送信していません"};
+    case CauseText::SignatureUncheckable:
+      return {
+          "the signature of %1 could not be checked (a legacy signature of an image too large "
+          "to hold in memory, or no signature library); nothing was sent",
+          "%1 の署名を確認できませんでした(メモリに収まらない大きさのイメージのレガシー署名、"
+          "または署名ライブラリがありません)。何も送信していません"};
     case CauseText::CompressionFailed:
       return {"the compressor could not get the memory for its tables",
               "圧縮処理に必要なメモリを確保できませんでした"};
@@ -216,6 +248,21 @@ TextPair TextsOf(CauseText text) {
     case CauseText::SystemReports:
       return {"the system reports: %1", "システムのエラーです: %1"};
 
+    case CauseText::HintSignImage:
+      return {
+          "sign the file with minisign (minisign -S -m FILE) and keep FILE.minisig beside it, "
+          "or name its signature with --signature",
+          "minisign で署名し(minisign -S -m FILE)、FILE.minisig をその横に置くか、"
+          "--signature で署名を指定してください"};
+    case CauseText::HintTrustSigner:
+      return {"give the signer's public key with --trusted-key, or check who signed the file",
+              "署名者の公開鍵を --trusted-key で指定するか、誰が署名したか確認してください"};
+    case CauseText::HintSignedRelease:
+      return {"take the file and its signature again from the release",
+              "リリースからファイルと署名をもう一度取得してください"};
+    case CauseText::HintSignPrehashed:
+      return {"sign large images in minisign's default form (without -l)",
+              "大きなイメージは minisign の標準の形式(-l なし)で署名してください"};
     case CauseText::HintRouterBusy:
       return {"check that no other program is talking to the router, then try again",
               "他のプログラムがルーターと通信していないか確認してから、もう一度試してください"};

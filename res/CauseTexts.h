@@ -50,6 +50,14 @@ enum class CauseText {
   StreamDamaged,          // %1 the file, %2 what is wrong (one of the Stream... below), %3 the bit
   ModuleAddressMismatch,  // %1 the module's lowest address, %2 the address given
   DigestMismatch,         // %1 the file, %2 its SHA-256
+  SignatureMissing,       // %1 the file, %2 its signature file
+  SignatureUnreadable,    // %1 the signature file, %2 why (ErrorNumberText, or the one below)
+  SignatureNotRegularFile,
+  SignatureMalformed,     // %1 the file, %2 its signature file
+  KeyNotTrusted,          // %1 the file, %2 the key id
+  SignatureInvalid,       // %1 the file, %2 the key id
+  TrustedCommentInvalid,  // %1 the file, %2 the key id
+  SignatureUncheckable,   // %1 the file
   CanaryFailed,           // %1 how many canary routers did not finish
   FailureLimit,           // %1 the --max-failures limit that was reached
   NeverStarted,
@@ -109,6 +117,10 @@ enum class CauseText {
   SystemReports,  // %1 the system's words
 
   // Hints.
+  HintSignImage,
+  HintTrustSigner,
+  HintSignedRelease,
+  HintSignPrehashed,
   HintRouterBusy,
   HintCheckConnection,
   HintCheckFile,

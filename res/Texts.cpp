@@ -200,6 +200,8 @@ TextPair TextsOf(Notice text) {
       return {"No IPv4 address for host %1", "ホスト %1 のIPv4アドレスがありません"};
     case Notice::PortOutOfRange:
       return {"Port %1 out of range", "ポート %1 は範囲外です"};
+    case Notice::SignedBy:
+      return {"Signed by %1: %2", "署名 %1: %2"};
     case Notice::DigestMismatch:
       return {"The image's SHA-256 is not the one given; nothing was sent.",
               "イメージの SHA-256 が指定された値と違います。何も送信していません。"};

@@ -140,6 +140,7 @@ enum class Notice {
   PortOutOfRange,      // the port "%1" is not 0..65535
   ConnectTimedOut,     // no connection within "%1" seconds
   DigestMismatch,      // the image's SHA-256 is not the one given
+  SignedBy,            // the log line of a signed image: "%1" its key id, "%2" its trusted comment
 };
 TextPair TextsOf(Notice text);  // put into words by FormatText (res/TextFormat.h)
 

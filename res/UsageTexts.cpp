@@ -65,6 +65,9 @@ TextPair TextsOf(UsageText text) {
     case UsageText::Sha256Digits:
       return {"--sha256 takes the 64 hexadecimal digits of a SHA-256",
               "--sha256 には SHA-256 を16進数64桁で指定してください"};
+    case UsageText::TrustedKeyInvalid:
+      return {"--trusted-key: %1 is no readable minisign public key file",
+              "--trusted-key: %1 は読み込める minisign の公開鍵ファイルではありません"};
     case UsageText::RerunWithHosts:
       return {"--rerun REPORT names the routers: not with --host or --hosts",
               "--rerun REPORT がルーターを決めるので、--host や --hosts とは一緒に使えません"};

@@ -42,6 +42,7 @@ enum class UsageText {
   PortNotNumber,  // %1 the window's message
   PortTooLarge,   // %1 the window's message, %2 lowest, %3 highest
   Sha256Digits,
+  TrustedKeyInvalid,  // %1 the file given
   RerunWithHosts,
   RerunProblem,    // %1 what is wrong with the report
   Sha256NotRerun,  // %1 the report

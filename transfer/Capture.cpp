@@ -48,16 +48,20 @@ QJsonDocument CaptureToJson(const Capture& capture) {
     }
     routers.append(QJsonObject{{"router", router.router}, {"connections", connections}});
   }
-  return QJsonDocument(
-      QJsonObject{{"format", "zentrova-capture"},
-                  {"version", kCaptureFormatVersion},
-                  {"tool", capture.tool},
-                  {"command", capture.command},
-                  {"options", QJsonArray::fromStringList(capture.options)},
-                  {"image", QJsonObject{{"name", capture.imageName},
-                                        {"length", static_cast<qint64>(capture.imageLength)},
-                                        {"sha256", QString::fromLatin1(capture.imageSha256)}}},
-                  {"routers", routers}});
+  QJsonObject image{{"name", capture.imageName},
+                    {"length", static_cast<qint64>(capture.imageLength)},
+                    {"sha256", QString::fromLatin1(capture.imageSha256)}};
+  if (!capture.imageKeyId.isEmpty()) {
+    image.insert("signature", QJsonObject{{"keyId", capture.imageKeyId},
+                                          {"trustedComment", capture.imageTrustedComment}});
+  }
+  return QJsonDocument(QJsonObject{{"format", "zentrova-capture"},
+                                   {"version", kCaptureFormatVersion},
+                                   {"tool", capture.tool},
+                                   {"command", capture.command},
+                                   {"options", QJsonArray::fromStringList(capture.options)},
+                                   {"image", image},
+                                   {"routers", routers}});
 }
 
 namespace {

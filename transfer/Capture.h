@@ -63,6 +63,10 @@ struct Capture {
   QString imageName;                    // base name
   std::uint64_t imageLength = 0;
   QByteArray imageSha256;
+  // Who signed the chosen file, when its signature was checked (empty: not
+  // checked).
+  QString imageKeyId;
+  QString imageTrustedComment;
   std::vector<CaptureRouter> routers;
 };
 

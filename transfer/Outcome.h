@@ -56,6 +56,16 @@ enum class Ending {
   StreamDamaged,          // `path` is no valid compressed image: `decodeError`, at bit `number`
   ModuleAddressMismatch,  // the module starts at `number`, the address given is `expected`
   DigestMismatch,         // `path`'s SHA-256 is `systemText`, not the one the operator gave
+  // The signature of the chosen file `path`, from the signature file
+  // `otherPath`, checked against the trusted keys.
+  SignatureMissing,       // there is no signature file
+  SignatureUnreadable,    // the signature file cannot be read: `error` (kErrorNotRegularFile too)
+  SignatureMalformed,     // the signature file is no signature: at line `number` (0: too large)
+  KeyNotTrusted,          // the signature's key `keyId` is none of the trusted keys
+  SignatureInvalid,       // the trusted key `keyId` did not sign these bytes
+  TrustedCommentInvalid,  // the trusted comment is not what the key `keyId` signed
+  SignatureUncheckable,   // the signature could not be checked (a legacy signature of an image
+                          // too large to hold in memory, or no signature library)
 };
 
 // Connection failures that have no errno value of their own, in `error`.
@@ -75,6 +85,7 @@ struct Outcome {
   std::uint64_t expected = 0;                   // ModuleAddressMismatch: the address given
   std::optional<LineRejection> rejection;       // ConversionRejected
   DecodeError decodeError = DecodeError::None;  // StreamDamaged
+  QString keyId;                                // the signature's key id, as KeyId::Text()
 
   bool Succeeded() const { return ending == Ending::Finished; }
 };

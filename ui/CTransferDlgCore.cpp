@@ -72,6 +72,7 @@ void CTransferDlg::DownloadUserModule() {
                          m_values.m_strUserBaseAddress,
                          false,
                          std::nullopt,
+                         {},
                          {}};
   };
   // Without a module and its address the command does nothing, not even the exchange.

@@ -57,9 +57,14 @@ void CommandsTest::WindowDriver::OnUserModuleCommand(int id) {
       return;
     case ID_USER_MODULE_DOWNLOAD: {
       m_result = {};
-      const ModuleRequest request{
-          v.m_strHost,  v.m_nPort, v.m_strUserModuleName, v.m_strUserBaseAddress, false,
-          std::nullopt, {}};
+      const ModuleRequest request{v.m_strHost,
+                                  v.m_nPort,
+                                  v.m_strUserModuleName,
+                                  v.m_strUserBaseAddress,
+                                  false,
+                                  std::nullopt,
+                                  {},
+                                  {}};
       if (!request.IsComplete() || !m_test.m_readControlsAnswer) return;
       Start(m_test.m_core.DownloadUserModule(request));
       return;
