@@ -19,9 +19,23 @@
 #include "cli/Commands.h"
 #include "tests/support/Programs.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SRecordText.h"
 #include "tests/support/TestImages.h"
 
 namespace zentrova::test {
+
+// The S-record text of `image` at `address`: S3 records of 32 bytes, one a line.
+inline QByteArray SRecords(const QByteArray& image, std::uint32_t address) {
+  QByteArray text;
+  for (qsizetype offset = 0; offset < image.size(); offset += 32) {
+    const QByteArray piece = image.mid(offset, 32);
+    text += QByteArray::fromStdString(
+                DataRecordLine(3, address + static_cast<std::uint32_t>(offset),
+                               std::vector<std::uint8_t>(piece.begin(), piece.end()))) +
+            "\n";
+  }
+  return text;
+}
 
 // A scratch file standing in for one standard stream.
 class CapturedStream {

@@ -23,19 +23,6 @@ using IntegrityTest = CliTest;
 const QString kNotRegular = QStringLiteral("is not a regular file");
 const QString kIsTheSource = QStringLiteral("is the source file itself");
 
-// The S-record text of `image` at `address` (S3 records of 32 bytes).
-QByteArray SRecords(const QByteArray& image, std::uint32_t address) {
-  QByteArray text;
-  for (qsizetype offset = 0; offset < image.size(); offset += 32) {
-    const QByteArray piece = image.mid(offset, 32);
-    text += QByteArray::fromStdString(
-                DataRecordLine(3, address + static_cast<std::uint32_t>(offset),
-                               std::vector<std::uint8_t>(piece.begin(), piece.end()))) +
-            "\n";
-  }
-  return text;
-}
-
 // The image a compressed image file decodes to; empty when it does not decode.
 QByteArray Decoded(const QByteArray& file) {
   const DecodeResult result =

@@ -44,19 +44,6 @@ class OneRouterOutputTest : public CliTest {
   }
 };
 
-// An S-record file of `image` at 0x20000.
-QByteArray SRecordsOf(const QByteArray& image) {
-  QByteArray text;
-  for (int offset = 0; offset < image.size(); offset += 32) {
-    const QByteArray piece = image.mid(offset, 32);
-    text += QByteArray::fromStdString(
-                DataRecordLine(3, 0x20000u + static_cast<unsigned>(offset),
-                               std::vector<std::uint8_t>(piece.begin(), piece.end()))) +
-            "\n";
-  }
-  return text;
-}
-
 TEST_F(OneRouterOutputTest, EveryEndingPrintsTheLinesRecordedForIt) {
   struct Case {
     const char* name;
@@ -78,7 +65,7 @@ TEST_F(OneRouterOutputTest, EveryEndingPrintsTheLinesRecordedForIt) {
   };
   const QByteArray image = TaggedImage(150000);
   Write("fw.img", image);
-  Write("FW.MOT", SRecordsOf(TaggedImage(40000)));
+  Write("FW.MOT", SRecords(TaggedImage(40000), 0x20000));
   Write("module.img", TaggedImage(3000));
   const bool recording = qEnvironmentVariableIsSet("ZENTROVA_RECORD_ONE_ROUTER");
   for (const Case& test : cases) {

@@ -19,19 +19,6 @@
 namespace zentrova::test {
 namespace {
 
-// The S-record text of `image` at `address` (S3 records of 32 bytes).
-QByteArray SRecords(const QByteArray& image, std::uint32_t address) {
-  QByteArray text;
-  for (qsizetype offset = 0; offset < image.size(); offset += 32) {
-    const QByteArray piece = image.mid(offset, 32);
-    text += QByteArray::fromStdString(
-                DataRecordLine(3, address + static_cast<std::uint32_t>(offset),
-                               std::vector<std::uint8_t>(piece.begin(), piece.end()))) +
-            "\n";
-  }
-  return text;
-}
-
 // A folder with two key pairs minisign made: "release" (trusted) and
 // "other" (not), and a firmware image.
 class SignedImageTest : public CliTest {
