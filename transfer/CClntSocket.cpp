@@ -303,6 +303,10 @@ void CClntSocket::NotifyIfDataWaiting() {
 void CClntSocket::Detach() {
   m_detached = true;
   disconnect(this, nullptr, this, nullptr);
+  // An attempt still under way says nothing more either.
+  m_connectWatch.reset();
+  m_connectTimer.stop();
+  m_connectDone = nullptr;
 }
 
 void CClntSocket::ShutdownAndDrain(int limitMs) {
