@@ -7,9 +7,11 @@
 //   BM_RawClient/N         the plain client, an image of N bytes in memory
 //   BM_Transfer/N/waiting  a CTransfer of the prepared image (0: Blocking, as
 //                          the window waits; 1: InEventLoop, as zentrova-cli)
-//   BM_CliDownload/N       `zentrova-cli download --yes IMAGE` run in this
+//   BM_CliDownload/N/report `zentrova-cli download --yes IMAGE` run in this
 //                          process: the file read into its private copy, its
 //                          header, the transfer, the process's own start aside
+//                          (report 1: with `--report`, so the copy's SHA-256
+//                          is taken too, as a fleet's run takes it)
 // N: 1,984 KiB (a full firmware image) and 128 MiB.
 
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "cli/Commands.h"
 #include "eventloop/EventLoopChoice.h"
@@ -203,12 +206,17 @@ void BM_CliDownload(benchmark::State& state) {
   const zentrova::Console console{nowhere, nowhere, nowhere};
   std::string port = std::to_string(router.Port());
   std::string image = QFile::encodeName(path).toStdString();
+  std::vector<std::string> arguments = {"zentrova-cli", "download", "--host", "127.0.0.1",
+                                        "--port",       port,       "--yes"};
+  if (state.range(1) != 0) {
+    arguments.insert(arguments.end(),
+                     {"--report", QFile::encodeName(dir.filePath("report.json")).toStdString()});
+  }
+  arguments.push_back(image);
   for (auto _ : state) {
     if (!router.Listening()) break;
-    std::string arguments[] = {"zentrova-cli", "download", "--host", "127.0.0.1",
-                               "--port",       port,       "--yes",  image};
-    std::array<char*, std::size(arguments)> argv{};
-    for (std::size_t i = 0; i < argv.size(); ++i) argv[i] = arguments[i].data();
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
     if (zentrova::RunCli(static_cast<int>(argv.size()), argv.data(), console) != 0) {
       state.SkipWithError("zentrova-cli download failed");
       break;
@@ -231,8 +239,9 @@ BENCHMARK(BM_Transfer)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_CliDownload)
-    ->Arg(kFirmwareSize)
-    ->Arg(kLargeSize)
+    ->Args({kFirmwareSize, 0})
+    ->Args({kLargeSize, 0})
+    ->Args({kLargeSize, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -8,7 +8,7 @@ void ExchangeRecorder::ConnectionMade() {
   m_section.connections.emplace_back();
   m_sinceConnected.start();
   m_open = true;
-  m_sent.reset();
+  m_sent.Reset();
   m_batchLength = 0;
 }
 
@@ -26,7 +26,7 @@ void ExchangeRecorder::FrameSent(const QByteArray& frame) {
 }
 
 void ExchangeRecorder::ImageSent(const char* data, std::int64_t size) {
-  m_sent.addData(QByteArrayView(data, static_cast<qsizetype>(size)));
+  m_sent.Add(QByteArrayView(data, static_cast<qsizetype>(size)));
   m_batchLength += static_cast<std::uint64_t>(size);
 }
 
@@ -36,7 +36,7 @@ void ExchangeRecorder::BatchSent() {
   event.length = m_batchLength;
   // Every byte up to here, not the batch alone: a short batch is never
   // given away by its digest. The hash goes on after its result.
-  event.sha256 = m_sent.result().toHex();
+  event.sha256 = m_sent.HexResult();
   m_batchLength = 0;
   Add(std::move(event));
 }

@@ -4,7 +4,6 @@
 // transfer/Capture.h) that the simulator can replay. Image bytes are only
 // hashed, never kept.
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "transfer/Capture.h"
 #include "transfer/ExchangeObserver.h"
 #include "transfer/RouterAddress.h"
+#include "transfer/Sha256.h"
 
 namespace zentrova {
 
@@ -40,7 +40,7 @@ class ExchangeRecorder final : public ExchangeObserver {
   CaptureRouter m_section;
   QElapsedTimer m_sinceConnected;
   bool m_open = false;
-  QCryptographicHash m_sent{QCryptographicHash::Sha256};  // the connection's image bytes so far
+  Sha256 m_sent;  // the connection's image bytes so far
   std::uint64_t m_batchLength = 0;
 };
 

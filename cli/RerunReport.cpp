@@ -1,6 +1,5 @@
 #include "cli/RerunReport.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +14,7 @@
 #include "image/ImageFile.h"
 #include "image/SmallFile.h"
 #include "res/UsageTexts.h"
+#include "transfer/Sha256.h"
 
 namespace zentrova {
 
@@ -175,9 +175,13 @@ std::optional<std::string> RerunImageProblem(const std::string& file, bool conve
   if (convertedFirst || !std::filesystem::is_regular_file(file, error)) return std::nullopt;
   QFile image(QFile::decodeName(file.c_str()));
   if (!image.open(QIODevice::ReadOnly)) return std::nullopt;
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&image)) return std::nullopt;
-  const QByteArray digest = hash.result().toHex();
+  Sha256 hash;
+  QByteArray piece(qsizetype{1} << 20, Qt::Uninitialized);
+  for (qint64 count = 0; (count = image.read(piece.data(), piece.size())) != 0;) {
+    if (count < 0) return std::nullopt;
+    hash.Add(QByteArrayView(piece.constData(), count));
+  }
+  const QByteArray digest = hash.HexResult();
   if (digest == sha256) return std::nullopt;
   return FormatText(UsageText::RerunOtherImage, {file, digest.toStdString(), sha256.toStdString()});
 }

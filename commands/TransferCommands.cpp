@@ -22,6 +22,13 @@ namespace zentrova {
 
 namespace {
 
+// A digest the run will need is taken in the same pass as the private copy.
+template <typename Request>
+PrivateImage::Digest DigestFor(const Request& request) {
+  return request.imageDigest || request.expectedSha256 ? PrivateImage::Digest::WhileCopying
+                                                       : PrivateImage::Digest::Later;
+}
+
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -181,7 +188,7 @@ OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareFirmware(
   if (std::optional<Stopped> stopped = ProbePreparedImage(image)) return *stopped;
   m_operator.AppendLog(
       Text(LogLine(FormatString1(IDS_DOWNLOADING, ShownName(image.path).toStdString()))));
-  if (std::optional<Stopped> stopped = TakePrivateCopy(image)) return *stopped;
+  if (std::optional<Stopped> stopped = TakePrivateCopy(image, DigestFor(request))) return *stopped;
   // A binary image is sent as chosen: its copy is what was signed.
   if (!IsSRecordFirmwareName(*chosen)) {
     if (std::optional<Stopped> stopped =
@@ -355,8 +362,9 @@ std::optional<Stopped> TransferCommands::ProbePreparedImage(PreparedImage& image
   return std::nullopt;
 }
 
-std::optional<Stopped> TransferCommands::TakePrivateCopy(PreparedImage& image) {
-  image.copy = PrivateImage::Take(image.file, image.length);
+std::optional<Stopped> TransferCommands::TakePrivateCopy(PreparedImage& image,
+                                                         PrivateImage::Digest digest) {
+  image.copy = PrivateImage::Take(image.file, image.length, PrivateImage::kLargestInMemory, digest);
   if (!image.copy.Ok()) {
     if (image.copy.GetFailure().changed) {
       return Stop(Ending::ImageChanged, image.path, Text(FormatText(Notice::ImageChangedSize)));
@@ -463,7 +471,7 @@ OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareUserModule(
     image.file = ImageFile(std::move(converted), FileShare::Shared);
     if (std::optional<Stopped> stopped = ProbePreparedImage(image)) return *stopped;
   }
-  if (std::optional<Stopped> stopped = TakePrivateCopy(image)) return *stopped;
+  if (std::optional<Stopped> stopped = TakePrivateCopy(image, DigestFor(request))) return *stopped;
   if (!m_header.HasImageTag()) {
     return Stop(Ending::NoImageTag, image.path);  // no box: the module is simply not sent
   }
@@ -502,7 +510,8 @@ OrStopped<TransferCommands::PreparedImage> TransferCommands::PrepareSignedModule
     image.path = kModuleImageName;
     image.file = ImageFile(std::move(*written), FileShare::Shared);
     if (std::optional<Stopped> stopped = ProbePreparedImage(image)) return *stopped;
-    if (std::optional<Stopped> stopped = TakePrivateCopy(image)) return *stopped;
+    if (std::optional<Stopped> stopped = TakePrivateCopy(image, DigestFor(request)))
+      return *stopped;
   }
   if (!m_header.HasImageTag()) return Stop(Ending::NoImageTag, image.path);
   AppendSignerLine(image.signer);

@@ -213,9 +213,10 @@ class TransferCommands {
   // Takes the length of the opened image; stops with the reason when the
   // file could not be opened or is too large to announce.
   std::optional<Stopped> ProbePreparedImage(PreparedImage& image);
-  // Takes the private copy that is sent and reads the image header from it;
-  // stops with the reason when the file cannot be read or changed meanwhile.
-  std::optional<Stopped> TakePrivateCopy(PreparedImage& image);
+  // Takes the private copy that is sent, with its digest when `digest` says
+  // so, and reads the image header from it; stops with the reason when the
+  // file cannot be read or changed meanwhile.
+  std::optional<Stopped> TakePrivateCopy(PreparedImage& image, PrivateImage::Digest digest);
   CommandResult Prepared(PreparedImage image, bool userModule, const QString& userBaseAddress,
                          bool digest, const std::optional<QByteArray>& expectedSha256,
                          const std::string& expectedSha256Report);

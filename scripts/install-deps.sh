@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libarchive-dev zlib1g-dev
-  libsodium-dev pkg-config minisign
+  libsodium-dev pkg-config minisign libssl-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   fonts-noto-cjk fonts-dejavu-extra qt6-translations-l10n
   xvfb xauth openbox dbus at-spi2-core python3-pyatspi

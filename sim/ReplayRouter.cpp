@@ -1,6 +1,5 @@
 #include "sim/ReplayRouter.h"
 
-#include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -76,7 +75,7 @@ void ReplayRouter::OnNewConnection() {
     m_event = 0;
     m_lastSeconds = 0;
     m_buffer.clear();
-    m_sent.reset();
+    m_sent.Reset();
     emit stage(QStringLiteral("[%1] connection from the tool").arg(m_connection + 1));
     Advance();
   }
@@ -158,10 +157,9 @@ void ReplayRouter::CloseAsRecorded() {
 }
 
 bool ReplayRouter::BatchMatches(const QByteArray& taken, const QByteArray& sha256) {
-  if (!m_chained)
-    return QCryptographicHash::hash(taken, QCryptographicHash::Sha256).toHex() == sha256;
-  m_sent.addData(taken);  // the hash goes on after its result
-  return m_sent.result().toHex() == sha256;
+  if (!m_chained) return Sha256::HexOf(taken) == sha256;
+  m_sent.Add(taken);  // the hash goes on after its result
+  return m_sent.HexResult() == sha256;
 }
 
 // The recorded pause divided by the speed; in milliseconds it may pass what

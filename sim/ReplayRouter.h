@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include "transfer/Capture.h"
+#include "transfer/Sha256.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -67,7 +67,7 @@ class ReplayRouter : public QObject {
   QTimer m_timer;            // the recorded pause before the next reply or close
   double m_pauseLeftMs = 0;  // of the pause, after the timer's current run
   void (ReplayRouter::*m_afterPause)() = nullptr;
-  QCryptographicHash m_sent{QCryptographicHash::Sha256};  // the connection's image bytes
+  Sha256 m_sent;  // the connection's image bytes
   bool m_over = false;
 };
 

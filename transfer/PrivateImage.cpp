@@ -4,12 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <vector>
+
+#include "transfer/Sha256.h"
 
 namespace zentrova {
 
@@ -52,7 +53,7 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 PrivateImage PrivateImage::Take(ImageFile& source, std::uint64_t length,
-                                std::uint64_t largestInMemory) {
+                                std::uint64_t largestInMemory, Digest digest) {
   PrivateImage copy;
   const auto fail = [&copy](bool changed, int error) {
     copy.m_image = SharedImage();
@@ -61,12 +62,30 @@ PrivateImage PrivateImage::Take(ImageFile& source, std::uint64_t length,
   };
   if (!source.Rewind()) return fail(false, source.Error());
 
+  std::optional<Sha256> sha256;
+  if (digest == Digest::WhileCopying) sha256.emplace();
+  // Reads the next `piece.size()` bytes of the source into `piece`, and
+  // hashes them while they are fresh: the failure when the read failed or
+  // the source ended early.
+  const auto readPiece = [&](std::span<std::uint8_t> piece) -> std::optional<Failure> {
+    const std::ptrdiff_t count = source.Read(piece);
+    if (count < 0) return Failure{false, source.Error()};
+    if (static_cast<std::size_t>(count) != piece.size()) return Failure{true, 0};
+    if (sha256) sha256->Add(std::span<const std::uint8_t>(piece));
+    return std::nullopt;
+  };
+
   if (length <= largestInMemory) {
     QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
-    const std::ptrdiff_t count = source.Read(
-        {reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::size_t>(length)});
-    if (count < 0) return fail(false, source.Error());
-    if (static_cast<std::uint64_t>(count) != length) return fail(true, 0);
+    auto* at = reinterpret_cast<std::uint8_t*>(bytes.data());
+    for (std::uint64_t left = length; left > 0;) {
+      const std::size_t wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyChunk));
+      if (const auto failure = readPiece({at, wanted}))
+        return fail(failure->changed, failure->error);
+      at += wanted;
+      left -= wanted;
+    }
     copy.m_image = SharedImage(std::move(bytes));
   } else {
     int error = 0;
@@ -76,9 +95,9 @@ PrivateImage PrivateImage::Take(ImageFile& source, std::uint64_t length,
     for (std::uint64_t left = length; left > 0;) {
       const std::size_t wanted =
           static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
-      const std::ptrdiff_t count = source.Read({chunk.data(), wanted});
-      if (count < 0) return fail(false, source.Error());
-      if (static_cast<std::size_t>(count) != wanted) return fail(true, 0);
+      if (const auto failure = readPiece({chunk.data(), wanted})) {
+        return fail(failure->changed, failure->error);
+      }
       if (!WriteAll(file.Get(), chunk.data(), wanted)) return fail(false, errno);
       left -= wanted;
     }
@@ -89,6 +108,7 @@ PrivateImage PrivateImage::Take(ImageFile& source, std::uint64_t length,
   // A file that grew meanwhile is no longer the file whose length was probed.
   if (source.CurrentSize() != static_cast<std::int64_t>(length)) return fail(true, 0);
   source.Rewind();
+  if (sha256) copy.m_sha256 = sha256->HexResult();
   return copy;
 }
 
@@ -102,19 +122,18 @@ bool PrivateImage::ReadHeader(ImageHeader& header, int& error) const {
 }
 
 QByteArray PrivateImage::Sha256Hex() const {
-  if (m_image.InMemory()) {
-    return QCryptographicHash::hash(m_image.Bytes(), QCryptographicHash::Sha256).toHex();
-  }
-  QCryptographicHash digest(QCryptographicHash::Sha256);
+  if (!m_sha256.isEmpty()) return m_sha256;
+  if (m_image.InMemory()) return Sha256::HexOf(m_image.Bytes());
+  Sha256 digest;
   std::vector<std::uint8_t> chunk(kCopyChunk);
   int error = 0;
   for (std::uint64_t at = 0; at < m_image.Length();) {
     const std::int64_t count = m_image.ReadAt(at, chunk, error);
     if (count <= 0) break;
-    digest.addData(QByteArrayView(chunk.data(), count));
+    digest.Add(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(count)));
     at += static_cast<std::uint64_t>(count);
   }
-  return digest.result().toHex();
+  return digest.HexResult();
 }
 
 }  // namespace zentrova

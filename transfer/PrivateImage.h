@@ -29,11 +29,16 @@ class PrivateImage {
     int error = 0;         // otherwise the errno of the failed read or write
   };
 
+  // Whether the SHA-256 is taken while copying: in the same pass, a piece at
+  // a time while it is still in the processor's cache.
+  enum class Digest { Later, WhileCopying };
+
   // Copies exactly `length` bytes from the start of `source`, which must
   // still be that long when the copy is complete. Leaves `source` at its
   // start.
   static PrivateImage Take(ImageFile& source, std::uint64_t length,
-                           std::uint64_t largestInMemory = kLargestInMemory);
+                           std::uint64_t largestInMemory = kLargestInMemory,
+                           Digest digest = Digest::Later);
 
   bool Ok() const { return !m_failure.has_value(); }
   const Failure& GetFailure() const { return *m_failure; }
@@ -43,7 +48,8 @@ class PrivateImage {
   // Reads the image header from the copy; false, with the errno value in
   // `error`, when the copied file cannot be read.
   bool ReadHeader(ImageHeader& header, int& error) const;
-  // The SHA-256 of the copy, in lower-case hex.
+  // The SHA-256 of the copy, in lower-case hex: the one taken while copying,
+  // or read from the copy now.
   QByteArray Sha256Hex() const;
   // The copy, for the transfer requests that send it (null after a failure).
   const SharedImage& Image() const { return m_image; }
@@ -51,6 +57,7 @@ class PrivateImage {
  private:
   SharedImage m_image;
   std::optional<Failure> m_failure;
+  QByteArray m_sha256;  // empty unless taken while copying
 };
 
 }  // namespace zentrova

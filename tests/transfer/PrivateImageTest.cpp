@@ -53,19 +53,27 @@ class PrivateImageTest : public testing::Test {
 };
 
 TEST_F(PrivateImageTest, AChangeToTheFileAfterTheCopyReachesNothing) {
-  const QByteArray image = QByteArray(70000, 'a') + QByteArray(30000, 'b');
+  // Longer than one piece of the copy, so that a digest taken while copying
+  // spans pieces.
+  const QByteArray image = QByteArray(70000, 'a') + QByteArray((1 << 20) + 30000, 'b');
   const QByteArray digest = QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex();
   struct Case {
     const char* name;
     std::uint64_t largestInMemory;
+    PrivateImage::Digest digest;
     bool inMemory;
   };
-  for (const Case& c : {Case{"in memory", PrivateImage::kLargestInMemory, true},
-                        Case{"in a nameless file", 4096, false}}) {
+  for (const Case& c :
+       {Case{"in memory", PrivateImage::kLargestInMemory, PrivateImage::Digest::Later, true},
+        Case{"in memory, hashed while copying", PrivateImage::kLargestInMemory,
+             PrivateImage::Digest::WhileCopying, true},
+        Case{"in a nameless file", 4096, PrivateImage::Digest::Later, false},
+        Case{"in a nameless file, hashed while copying", 4096, PrivateImage::Digest::WhileCopying,
+             false}}) {
     SCOPED_TRACE(c.name);
     ImageFile file = Open(image);
-    PrivateImage copy =
-        PrivateImage::Take(file, static_cast<std::uint64_t>(image.size()), c.largestInMemory);
+    PrivateImage copy = PrivateImage::Take(file, static_cast<std::uint64_t>(image.size()),
+                                           c.largestInMemory, c.digest);
     ASSERT_TRUE(copy.Ok());
     EXPECT_EQ(copy.InMemory(), c.inMemory);
     RewriteInPlace('x');
