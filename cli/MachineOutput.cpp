@@ -85,11 +85,11 @@ bool MachineOutput::RunEnded(const std::optional<ImageReport>& image,
     if (!m_endsGiven) {
       for (const RouterResult& result : results) m_events->Ended(result, RouterFieldsOf(result));
     }
+    // The image sent (or, in a dry run, what would have been sent, in place
+    // of the "Would send" line), as the report names it.
     QJsonObject more = m_audit;
-    if (m_dryRun) {  // what would have been sent, in place of the "Would send" line
-      more.insert("dryRun", true);
-      more.insert("image", RunReport(m_command, image, results, 0).object()["image"]);
-    }
+    more.insert("image", RunReport(m_command, image, results, 0).object()["image"]);
+    if (m_dryRun) more.insert("dryRun", true);
     m_events->Summary(results, more);
   }
   bool written = true;

@@ -44,7 +44,9 @@ class MachineOutput final : public RunView {
   JsonEvents* Events() { return m_events ? &*m_events : nullptr; }
   // The command's own fields of each router, in its end event and its report.
   void SetRouterFields(RouterFields fields) { m_routerFields = std::move(fields); }
-  bool WantsImageDigest() const { return m_report != nullptr || m_recording.has_value(); }
+  bool WantsImageDigest() const {
+    return m_report != nullptr || m_recording.has_value() || m_events.has_value();
+  }
   // --record: what each router's transfer tells of its exchange (nothing
   // when the run records nothing).
   ExchangeObserver* ExchangeOf(const RouterAddress& router) override {

@@ -142,25 +142,32 @@ TEST_F(SignedImageTest, TheSignedByLineFollowsTheVersionLine) {
 // log line speaks the operator's language.
 TEST_F(SignedImageTest, TheSummaryTheCaptureAndTheJapaneseLogNameTheSigner) {
   Sign("fw.img");
-  // A dry run's summary carries the image it would send.
-  const Result json = Cli({"download", "--dry-run", "--no-compress", "--json", "--trusted-key",
-                           "release.pub", "fw.img"});
-  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
-  QJsonObject summary;
-  for (const QString& line : json.out.split(u'\n', Qt::SkipEmptyParts)) {
-    const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
-    if (event["event"].toString() == QStringLiteral("summary")) summary = event;
-  }
-  const Result recorded =
-      Cli({"download", "--host", "127.0.0.1", "--port", StartRouter("ready"), "--yes",
-           "--no-compress", "--record", "capture.json", "--trusted-key", "release.pub", "fw.img"});
+  const auto summaryOf = [](const Result& result) {
+    QJsonObject summary;
+    for (const QString& line : result.out.split(u'\n', Qt::SkipEmptyParts)) {
+      const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+      if (event["event"].toString() == QStringLiteral("summary")) summary = event;
+    }
+    return summary;
+  };
+  // A dry run's summary carries the image it would send, a real run's the
+  // image it sent.
+  const Result dryRun = Cli({"download", "--dry-run", "--no-compress", "--json", "--trusted-key",
+                             "release.pub", "fw.img"});
+  ASSERT_EQ(dryRun.exitCode, 0) << dryRun.err.toStdString();
+  const Result recorded = Cli({"download", "--host", "127.0.0.1", "--port", StartRouter("ready"),
+                               "--yes", "--no-compress", "--json", "--record", "capture.json",
+                               "--trusted-key", "release.pub", "fw.img"});
   ASSERT_EQ(recorded.exitCode, 0) << recorded.err.toStdString();
   const QJsonObject captured = QJsonDocument::fromJson(Read("capture.json")).object();
-  for (const QJsonObject& image : {summary["image"].toObject(), captured["image"].toObject()}) {
+  for (const QJsonObject& image :
+       {summaryOf(dryRun)["image"].toObject(), summaryOf(recorded)["image"].toObject(),
+        captured["image"].toObject()}) {
     EXPECT_EQ(image["signature"].toObject()["keyId"].toString(), m_keyId);
     EXPECT_EQ(image["signature"].toObject()["trustedComment"].toString(),
               QStringLiteral("release 3.0.1"));
   }
+  EXPECT_EQ(summaryOf(recorded)["image"].toObject()["sha256"].toString().size(), 64);
   const Result japanese = RunInJapanese("zentrova-cli", {"download", "--dry-run", "--no-compress",
                                                          "--trusted-key", "release.pub", "fw.img"});
   EXPECT_EQ(japanese.exitCode, 0) << japanese.err.toStdString();
