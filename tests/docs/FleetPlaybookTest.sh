@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The fleet playbook of docs/fleet, run as an operator runs it: sites are
 # site machines reached by local connections, each flashing three simulated
-# routers; one router of site-b refuses the image. Five runs, in order:
-#   rollout  both sites: the reports come home beside the inventory and say
-#            which router did not finish and why;
+# routers; one router of site-b refuses the image. Six runs, in order:
+#   rollout  both sites, with the release's key (zentrova_trusted_key) and the
+#            image's signature, made here with minisign: the reports come home
+#            beside the inventory, name the signer and say which router did
+#            not finish and why;
 #   check    --check, where site-b's image is missing and site-c names another
 #            digest: those two fail, site-a predicts "ok", no router is touched;
 #   again    the same rollout once more: site-a is "ok" with nothing written,
@@ -13,7 +15,10 @@
 #            site-a, and its own third router is skipped;
 #   status   site-d, whose third router refuses the status query: the site
 #            stops at its routers' status, none of them written, and the
-#            failure names that router with its state and cause.
+#            failure names that router with its state and cause;
+#   tampered site-a's and site-b's images with one byte changed and the old
+#            signature: each site's check refuses the image, and site-c, whose
+#            image is the signed one, stops with them; no router is connected.
 # On failure it prints what explains it: every report's routers and causes,
 # and each simulator's log.
 #   FleetPlaybookTest.sh BIN_DIR DOCS_FLEET_DIR IMAGE
@@ -22,6 +27,10 @@ bin=$1 playbook_dir=$2 image=$3
 
 if ! command -v ansible-playbook >/dev/null; then
   echo "SKIP: ansible-playbook is not installed (Debian: ansible-core)"
+  exit 77
+fi
+if ! command -v minisign >/dev/null; then
+  echo "SKIP: minisign is not installed (Debian: minisign)"
   exit 77
 fi
 
@@ -124,6 +133,14 @@ done
 digest=$(sha256 "$image")
 other_digest=$(sha256 "$work/site-a-other.img")
 
+# The release's key and the image's signature, kept on the control machine
+# in a folder of their own.
+mkdir "$work/release"
+minisign -G -W -p "$work/release/release.pub" -s "$work/release/release.key" >/dev/null
+cp "$image" "$work/release/fw.img"
+minisign -S -s "$work/release/release.key" -m "$work/release/fw.img" -t "release 3.0.1" >/dev/null
+key_id=$(sed -n '1s/.* //p' "$work/release/release.pub")
+
 export XDG_CONFIG_HOME=$work/config # the window settings of this test alone
 export ANSIBLE_HOME=$work/ansible ANSIBLE_LOCAL_TEMP=$work/ansible/tmp ANSIBLE_NOCOLOR=1
 export ANSIBLE_RETRY_FILES_ENABLED=0 ANSIBLE_HOST_KEY_CHECKING=0
@@ -175,21 +192,26 @@ echo "=== rollout"
   site_entry site-a site-a
   site_entry site-b site-b
 } >"$work/inventory.yml"
-# `image`, the variable's first name, still names the image.
-play rollout inventory.yml -e "image=$work/{{ inventory_hostname }}.img"
+# `image`, the variable's first name, still names the image. The key is
+# named from the folder ansible-playbook runs in.
+play rollout inventory.yml -e "image=$work/{{ inventory_hostname }}.img" \
+  -e zentrova_trusted_key=../release/release.pub \
+  -e "zentrova_image_signature=$work/release/fw.img.minisig"
 ((status == 2)) || fail "site-b has a router that did not finish: exit status 2 expected"
 ! grep -q 'reserved name' "$work/rollout.log" || fail "a variable uses a name Ansible reserves"
 [[ -z $(find "$playbook_dir" -newer "$work/started") ]] ||
   fail "the playbook wrote into its own folder: $(find "$playbook_dir" -newer "$work/started")"
-python3 - "$work" "$digest" <<'PY'
+python3 - "$work" "$digest" "$key_id" <<'PY'
 import sys
-work, digest = sys.argv[1:3]
+work, digest, key_id = sys.argv[1:4]
 sys.path.insert(0, work)
 from play_log import outcome, recap, report
 def check(site, finished, failed):
     r = report(f"{work}/reports/{site}.json")  # beside the inventory
     assert r["format"] == "zentrova-report" and r["version"] == 2, r
     assert r["image"]["sha256"] == digest, r["image"]
+    # The run checked the copies beside the image: the release's key signed it.
+    assert r["image"].get("signature") == {"keyId": key_id, "trustedComment": "release 3.0.1"}, r
     routers = [x["router"] for x in r["routers"]]
     expected = open(f"{work}/{site}.ports").read().split()
     assert routers == expected, (site, routers, expected)
@@ -352,4 +374,51 @@ assert len(queries) == 3, sim
 assert not re.search(r"switch|start |sector|unexpected|violation", sim), sim
 print("a router that does not answer status 1 or 2 stops its site before any is written")
 PY
-echo "all five runs went as an operator expects"
+
+echo "=== tampered"
+# One byte of the signed image changed, its signature kept beside it (where
+# the playbook takes it from by default); site-c's image is the signed one.
+connections() { grep -c 'connection from' "$work"/site-{a,b,d}.sim || true; }
+for site in site-a site-b; do
+  python3 - "$work/$site.img" "$work/$site-tampered.img" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[-1] ^= 0x01
+open(sys.argv[2], "wb").write(data)
+PY
+  cp "$work/release/fw.img.minisig" "$work/$site-tampered.img.minisig"
+done
+cp "$work/release/fw.img.minisig" "$work/site-c.img.minisig"
+{
+  inventory_head
+  site_entry site-a site-a "zentrova_image: $work/site-a-tampered.img"
+  site_entry site-b site-b "zentrova_image: $work/site-b-tampered.img"
+  site_entry site-c site-d "zentrova_image: $work/site-c.img"
+} >"$work/tampered.yml"
+connections >"$work/connections-before-tampered"
+play tampered tampered.yml -e "zentrova_trusted_key=$work/release/release.pub"
+((status == 2)) || fail "a tampered image fails the rollout: exit status 2 expected"
+connections | diff "$work/connections-before-tampered" - ||
+  fail "a router was connected in a rollout of a tampered image"
+python3 - "$work" "$key_id" <<'PY'
+import sys
+work, key_id = sys.argv[1:3]
+sys.path.insert(0, work)
+from play_log import outcome, recap
+log = f"{work}/tampered.log"
+text = open(log).read()
+stop = "An image the trusted key did not sign stops every site"
+# Each site's zentrova-cli refused its copy, in its own words.
+for site in ["site-a", "site-b"]:
+    assert outcome(log, stop, site) == "fatal", site
+    assert (f"{work}/{site}-tampered.img is not what key {key_id} signed: the file or its "
+            "signature was changed; nothing was sent") in text, site
+    assert recap(log)[site]["failed"] == 1, recap(log)
+# site-c's image passed the check, and the others' refusal stopped it too.
+assert outcome(log, "Check the run (download --dry-run)", "site-c") == "ok"
+for task in ["Ask every router how it stands (status)", "Write the image into the routers"]:
+    for site in ["site-a", "site-b", "site-c"]:
+        assert outcome(log, task, site) is None, (task, site)
+print("a tampered image stopped every site before any router was connected")
+PY
+echo "all six runs went as an operator expects"
