@@ -172,6 +172,7 @@ int RunDownloadCommand(int argc, char* argv[], const Console& given) {
   request.dryRun = options.dryRun;
   request.expectedSha256 = options.ExpectedSha256();
   MachineOutput machine(options, "download", console, CommandLine(argc, argv));
+  if (options.dryRun) machine.BeginDryRun();
   request.merquonMode = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
   request.imageFile = ImageFileOf(image);
   if (const std::optional<int> status = ReadTrust(options, args, request.trust)) return *status;

@@ -120,7 +120,6 @@ bool MachineOutput::WriteJson(OutputFile& file, const QJsonDocument& document, C
 }
 
 bool MachineOutput::FinishDryRun(const std::optional<ImageReport>& image) {
-  m_dryRun = true;
   return RunEnded(image, {});
 }
 

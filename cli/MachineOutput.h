@@ -62,8 +62,11 @@ class MachineOutput final : public RunView {
   // report could not be written, which is said on the error stream.
   bool RunEnded(const std::optional<ImageReport>& image,
                 const std::vector<RouterResult>& results) override;
+  // A dry run: its report and summary are marked as such, whether it ends
+  // with what would have been sent or stops before.
+  void BeginDryRun() { m_dryRun = true; }
   // The end of a dry run: the report of what would have been sent (the
-  // image, no router), marked as such.
+  // image, no router).
   bool FinishDryRun(const std::optional<ImageReport>& image);
 
  private:
@@ -83,7 +86,7 @@ class MachineOutput final : public RunView {
   std::optional<RunRecording> m_recording;
   std::unique_ptr<OutputFile> m_record;  // likewise
   QElapsedTimer m_clock;
-  bool m_dryRun = false;
+  bool m_dryRun = false;  // the report and the summary say so, stopped or not
   bool m_endsGiven = false;  // a router's end event was written as it ended
   // What an audit needs of the run: the tool and its version, the machine,
   // and when the run started (UTC, ISO 8601).

@@ -200,6 +200,8 @@ TEST_F(CliDownloadTest, DryRunTellsWhatWouldBeSent) {
   EXPECT_EQ(other.exitCode, 1);
   EXPECT_FALSE(other.out.contains(QStringLiteral("Would send"))) << other.out.toStdString();
   EXPECT_TRUE(other.err.contains(digest)) << other.err.toStdString();
+  // A dry run that stopped is still a dry run's report: no router was touched.
+  EXPECT_TRUE(QJsonDocument::fromJson(Read("other.json")).object()["dryRun"].toBool());
 
   // With --json standard output is JSON lines alone: the summary tells it.
   const Result json = Cli({"download", "--dry-run", "--json", path});
