@@ -17,6 +17,7 @@
 #include "cli/Screen.h"
 #include "cli/StandardInput.h"
 #include "cli/TransferOptions.h"
+#include "explain/ErrorWords.h"
 #include "explain/FileNames.h"
 #include "image/RunFiles.h"
 #include "image/SRecordConverter.h"
@@ -128,10 +129,32 @@ std::optional<int> ReadRerun(const TransferOptions& options, const CommandArgume
   return std::nullopt;
 }
 
+// Without --trusted-key, the keys of the window's "Trusted Keys Folder"
+// setting: a folder or a key in it that cannot be read is a wrong usage, as
+// a --trusted-key that is no key is.
+std::optional<int> ReadFolderTrust(const CommandArguments& args, const SettingsStore& settings,
+                                   ImageTrust& trust) {
+  FolderKeys keys = TrustedKeysOfSettings(settings);
+  if (const auto* failure = std::get_if<KeyFolderFailure>(&keys)) {
+    const std::string path = ShownName(failure->path).toStdString();
+    switch (failure->fault) {
+      case KeyFolderFailure::Fault::NotAKey:
+        return args.Wrong(FormatText(UsageText::FolderKeyInvalid, {path}));
+      case KeyFolderFailure::Fault::FolderUnreadable:
+        return args.Wrong(FormatText(UsageText::FolderUnreadable,
+                                     {path, ErrorNumberText(failure->error, CurrentLanguage())}));
+    }
+  }
+  trust.keys = std::get<std::vector<PublicKey>>(std::move(keys));
+  return std::nullopt;
+}
+
 // --trusted-key and --signature. The keys were read when the options were
 // checked; one that cannot be read again now is a wrong usage as well.
 std::optional<int> ReadTrust(const TransferOptions& options, const CommandArguments& args,
-                             ImageTrust& trust) {
+                             const SettingsStore& settings, ImageTrust& trust) {
+  trust.signatureFile = options.signature;
+  if (options.trustedKeys.empty()) return ReadFolderTrust(args, settings, trust);
   for (const std::string& file : options.trustedKeys) {
     auto read = ReadPublicKeyFile(file);
     if (const auto* key = std::get_if<PublicKey>(&read)) {
@@ -140,7 +163,6 @@ std::optional<int> ReadTrust(const TransferOptions& options, const CommandArgume
       return args.Wrong(FormatText(UsageText::TrustedKeyInvalid, {file}));
     }
   }
-  trust.signatureFile = options.signature;
   return std::nullopt;
 }
 
@@ -175,7 +197,8 @@ int RunDownloadCommand(int argc, char* argv[], const Console& given) {
   if (options.dryRun) machine.BeginDryRun();
   request.merquonMode = settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
   request.imageFile = ImageFileOf(image);
-  if (const std::optional<int> status = ReadTrust(options, args, request.trust)) return *status;
+  if (const std::optional<int> status = ReadTrust(options, args, settings, request.trust))
+    return *status;
   request.baseAddress = options.baseAddress
                             ? QString::fromLocal8Bit(options.baseAddress->c_str())
                             : settings.GetProfileString(kSettingsSection, kBaseAddressValue);
@@ -241,7 +264,8 @@ int RunModuleCommand(int argc, char* argv[], const Console& given) {
           ? QFile::encodeName(settings.GetProfileString(kSettingsSection, kUserModuleNameValue))
                 .toStdString()
           : files.front();
-  if (const std::optional<int> status = ReadTrust(options, args, request.trust)) return *status;
+  if (const std::optional<int> status = ReadTrust(options, args, settings, request.trust))
+    return *status;
   MachineOutput machine(options, "module", console, CommandLine(argc, argv));
   if (const std::optional<int> status =
           machine.OpenReport(options, args,

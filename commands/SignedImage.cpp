@@ -1,9 +1,13 @@
 #include "commands/SignedImage.h"
 
+#include <QFile>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <system_error>
 
 #include "explain/FileNames.h"
 #include "trust/ImageSignature.h"
@@ -106,6 +110,42 @@ std::variant<ImageSigner, Outcome> CheckImageSignature(const ImageTrust& trust,
       break;
   }
   return outcome;
+}
+
+FolderKeys TrustedKeysOfFolder(const std::string& folder) {
+  constexpr std::string_view kKeySuffix = ".pub";
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::string name = entry->path().filename().string();
+    if (name.ends_with(kKeySuffix)) names.push_back(std::move(name));
+  }
+  if (error) {
+    return KeyFolderFailure{KeyFolderFailure::Fault::FolderUnreadable, folder, error.value(), {}};
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<PublicKey> keys;
+  for (const std::string& name : names) {
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    auto read = ReadPublicKeyFile(path);
+    if (const auto* rejection = std::get_if<TrustFileRejection>(&read)) {
+      return KeyFolderFailure{KeyFolderFailure::Fault::NotAKey, path, 0, *rejection};
+    }
+    keys.push_back(std::get<PublicKey>(read));
+  }
+  return keys;
+}
+
+std::string TrustedKeysFolder(const SettingsStore& settings) {
+  return QFile::encodeName(settings.GetProfileString(kSettingsSection, kTrustedKeysFolderValue))
+      .toStdString();
+}
+
+FolderKeys TrustedKeysOfSettings(const SettingsStore& settings) {
+  const std::string folder = TrustedKeysFolder(settings);
+  if (folder.empty()) return std::vector<PublicKey>{};
+  return TrustedKeysOfFolder(folder);
 }
 
 }  // namespace zentrova

@@ -289,7 +289,10 @@ std::optional<Stopped> TransferCommands::CheckSignature(const ImageTrust& trust,
                                                         std::optional<ImageSigner>& signer) {
   if (!trust.Checks()) return std::nullopt;
   auto checked = CheckImageSignature(trust, chosen, copy);
-  if (auto* outcome = std::get_if<Outcome>(&checked)) return Stop(*outcome);
+  // One box for every refusal; its cause says which key, which file, why.
+  if (auto* outcome = std::get_if<Outcome>(&checked)) {
+    return Stop(*outcome, Text(FormatText(Notice::ImageNotTrusted)));
+  }
   signer = std::get<ImageSigner>(std::move(checked));
   return std::nullopt;
 }

@@ -255,8 +255,11 @@ TextPair TextsOf(CauseText text) {
           "minisign で署名し(minisign -S -m FILE)、FILE.minisig をその横に置くか、"
           "--signature で署名を指定してください"};
     case CauseText::HintTrustSigner:
-      return {"give the signer's public key with --trusted-key, or check who signed the file",
-              "署名者の公開鍵を --trusted-key で指定するか、誰が署名したか確認してください"};
+      return {
+          "give the signer's public key with --trusted-key or as a .pub file in the Trusted "
+          "Keys Folder, or check who signed the file",
+          "署名者の公開鍵を --trusted-key で指定するか、信頼する鍵のフォルダーに .pub "
+          "ファイルとして置くか、誰が署名したか確認してください"};
     case CauseText::HintSignedRelease:
       return {"take the file and its signature again from the release",
               "リリースからファイルと署名をもう一度取得してください"};

@@ -202,6 +202,18 @@ TextPair TextsOf(Notice text) {
       return {"Port %1 out of range", "ポート %1 は範囲外です"};
     case Notice::SignedBy:
       return {"Signed by %1: %2", "署名 %1: %2"};
+    case Notice::ImageNotTrusted:
+      return {"The image is not signed by a trusted key; nothing was sent.",
+              "イメージは信頼する鍵で署名されていません。何も送信していません。"};
+    case Notice::TrustedKeyInvalid:
+      return {
+          "%1 in the Trusted Keys Folder is no readable minisign public key file; nothing "
+          "was sent.",
+          "Trusted Keys Folder の %1 は読み込める minisign "
+          "の公開鍵ファイルではありません。何も送信していません。"};
+    case Notice::TrustedKeysFolderUnreadable:
+      return {"Cannot read the Trusted Keys Folder %1: %2; nothing was sent.",
+              "Trusted Keys Folder %1 を読み込めません: %2。何も送信していません。"};
     case Notice::DigestMismatch:
       return {"The image's SHA-256 is not the one given; nothing was sent.",
               "イメージの SHA-256 が指定された値と違います。何も送信していません。"};

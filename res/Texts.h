@@ -141,6 +141,9 @@ enum class Notice {
   ConnectTimedOut,     // no connection within "%1" seconds
   DigestMismatch,      // the image's SHA-256 is not the one given
   SignedBy,            // the log line of a signed image: "%1" its key id, "%2" its trusted comment
+  ImageNotTrusted,     // the box of every refusal of the chosen file's signature
+  TrustedKeyInvalid,   // "%1", a file of the trusted keys folder, is no public key file
+  TrustedKeysFolderUnreadable,  // the trusted keys folder "%1" cannot be listed: "%2" why
 };
 TextPair TextsOf(Notice text);  // put into words by FormatText (res/TextFormat.h)
 

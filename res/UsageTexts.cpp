@@ -68,6 +68,12 @@ TextPair TextsOf(UsageText text) {
     case UsageText::TrustedKeyInvalid:
       return {"--trusted-key: %1 is no readable minisign public key file",
               "--trusted-key: %1 は読み込める minisign の公開鍵ファイルではありません"};
+    case UsageText::FolderKeyInvalid:
+      return {"Trusted Keys Folder: %1 is no readable minisign public key file",
+              "Trusted Keys Folder: %1 は読み込める minisign の公開鍵ファイルではありません"};
+    case UsageText::FolderUnreadable:
+      return {"Trusted Keys Folder: cannot read the folder %1: %2",
+              "Trusted Keys Folder: フォルダー %1 を読み込めません: %2"};
     case UsageText::RerunWithHosts:
       return {"--rerun REPORT names the routers: not with --host or --hosts",
               "--rerun REPORT がルーターを決めるので、--host や --hosts とは一緒に使えません"};

@@ -43,6 +43,9 @@ enum class UsageText {
   PortTooLarge,   // %1 the window's message, %2 lowest, %3 highest
   Sha256Digits,
   TrustedKeyInvalid,  // %1 the file given
+  // Without --trusted-key, the keys of the window's "Trusted Keys Folder" setting.
+  FolderKeyInvalid,  // %1 the file in the folder
+  FolderUnreadable,  // %1 the folder, %2 why
   RerunWithHosts,
   RerunProblem,    // %1 what is wrong with the report
   Sha256NotRerun,  // %1 the report

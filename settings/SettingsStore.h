@@ -8,7 +8,8 @@
 namespace zentrova {
 
 // Names of the stored values, all in the section "Previous Settings": the six
-// of the window's design, and the folder the file dialog opens in.
+// of the window's design, the folder the file dialog opens in, and the folder
+// of the keys whose signatures an image must carry.
 inline constexpr char kSettingsSection[] = "Previous Settings";
 inline constexpr char kMerquonValue[] = "Merquon";  // integer, default 0
 
@@ -18,6 +19,8 @@ inline constexpr char kUserBaseAddressValue[] = "User Base Address";    // text,
 inline constexpr char kUserModuleNameValue[] = "User Module Name";      // text, default ""
 inline constexpr char kUserModuleExtValue[] = "User Module Extension";  // text, default ""
 inline constexpr char kLastImageFolderValue[] = "Last Image Folder";    // text, default ""
+// Every *.pub file in it is a trusted minisign key; empty: images are not checked.
+inline constexpr char kTrustedKeysFolderValue[] = "Trusted Keys Folder";  // text, default ""
 
 // The per-user settings store: organisation "Vantrosk", one application name
 // per executable name. On Windows the registry, on Linux

@@ -150,6 +150,10 @@ class CTransferDlg : public QDialog, public Operator, public ImageDialogs {
   // file dialog's choice.
   void OnDownload(std::optional<std::string> imageFile = std::nullopt);
   void DownloadUserModule();
+  // The keys an image must be signed by: those of the "Trusted Keys Folder"
+  // setting (none: no check). Nothing, after a box naming it, when the folder
+  // or a key in it cannot be read: then nothing is sent.
+  std::optional<ImageTrust> TrustedKeys();
   void OnDestroy();
   bool DoDataExchange(bool saveAndValidate);
   bool ExchangePort(bool saveAndValidate);

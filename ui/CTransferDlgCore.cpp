@@ -1,5 +1,12 @@
 // The window's wiring to the transfer and the commands: the one place where
 // the window meets the core.
+#include <variant>
+#include <vector>
+
+#include "commands/SignedImage.h"
+#include "explain/ErrorWords.h"
+#include "explain/FileNames.h"
+#include "res/Texts.h"
 #include "ui/CTransferDlg.h"
 
 namespace zentrova {
@@ -36,6 +43,9 @@ void CTransferDlg::OnDownload(std::optional<std::string> imageFile) {
   request.compress = m_values.m_bCompress;
   request.imageFile = std::move(imageFile);
   request.merquonMode = m_settings.GetProfileInt(kSettingsSection, kMerquonValue, 0) != 0;
+  std::optional<ImageTrust> trust = TrustedKeys();
+  if (!trust) return;
+  request.trust = std::move(*trust);
   CommandResult result = m_core->commands.Download(request);
   if (result.transfer) {
     m_core->transfer.Start(std::move(*result.transfer), m_values.m_strHost, m_values.m_nPort);
@@ -77,10 +87,36 @@ void CTransferDlg::DownloadUserModule() {
   };
   // Without a module and its address the command does nothing, not even the exchange.
   if (!request().IsComplete() || !UpdateData(true)) return;
-  CommandResult result = m_core->commands.DownloadUserModule(request());
+  std::optional<ImageTrust> trust = TrustedKeys();
+  if (!trust) return;
+  ModuleRequest module = request();
+  module.trust = std::move(*trust);
+  CommandResult result = m_core->commands.DownloadUserModule(module);
   if (result.transfer) {
     m_core->transfer.Start(std::move(*result.transfer), m_values.m_strHost, m_values.m_nPort);
   }
+}
+
+std::optional<ImageTrust> CTransferDlg::TrustedKeys() {
+  FolderKeys keys = TrustedKeysOfSettings(m_settings);
+  if (const auto* failure = std::get_if<KeyFolderFailure>(&keys)) {
+    const std::string path = ShownName(failure->path).toStdString();
+    std::string text;
+    switch (failure->fault) {
+      case KeyFolderFailure::Fault::NotAKey:
+        text = FormatText(Notice::TrustedKeyInvalid, {path}, m_language);
+        break;
+      case KeyFolderFailure::Fault::FolderUnreadable:
+        text = FormatText(Notice::TrustedKeysFolderUnreadable,
+                          {path, ErrorNumberText(failure->error, m_language)}, m_language);
+        break;
+    }
+    ShowWarning(QString::fromStdString(text));
+    return std::nullopt;
+  }
+  ImageTrust trust;
+  trust.keys = std::get<std::vector<PublicKey>>(std::move(keys));
+  return trust;
 }
 
 }  // namespace zentrova

@@ -8,10 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <functional>
 
+#include "settings/SettingsStore.h"
 #include "tests/cli/CliFixture.h"
 #include "tests/support/SRecordText.h"
 #include "trust/PublicKey.h"
@@ -338,6 +340,116 @@ TEST_F(SignedImageTest, AKeyFileThatIsNoPublicKeyIsAWrongUsage) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.err.contains(QStringLiteral("--trusted-key"))) << result.err.toStdString();
   }
+}
+
+// Without --trusted-key the command line trusts the keys of the window's
+// "Trusted Keys Folder" setting, read from the window's own settings store,
+// which the test points at a folder of its own.
+class KeysFolderSettingTest : public SignedImageTest {
+ protected:
+  void SetUp() override {
+    SignedImageTest::SetUp();
+    if (IsSkipped()) return;
+    m_userSettings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath("config"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("keys")));
+    SettingsStore(QStringLiteral("zentrova"))
+        .WriteProfileString(kSettingsSection, kTrustedKeysFolderValue, m_dir.filePath("keys"));
+  }
+  void TearDown() override {
+    if (!m_userSettings.isEmpty()) {
+      QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_userSettings);
+    }
+    SignedImageTest::TearDown();
+  }
+  void Trust(const QString& key) const {
+    ASSERT_TRUE(QFile::copy(m_dir.filePath(key), m_dir.filePath("keys/" + key)));
+  }
+
+  QString m_userSettings;
+};
+
+TEST_F(KeysFolderSettingTest, WithoutTrustedKeyTheFoldersKeysDecide) {
+  Trust("release.pub");
+  Sign("fw.img");
+  QProcess router;
+  const Result sent = Cli({"download", "--host", "127.0.0.1", "--port",
+                           StartRouterIn(router, "ready"), "--yes", "--no-compress", "fw.img"});
+  EXPECT_EQ(sent.exitCode, 0) << sent.out.toStdString() << sent.err.toStdString();
+  EXPECT_EQ(Finish(router).exitCode, 0);
+  EXPECT_EQ(Read("received.img"), m_image);
+  EXPECT_TRUE(sent.out.contains(QStringLiteral("Signed by %1: release 3.0.1").arg(m_keyId)))
+      << sent.out.toStdString();
+
+  struct Case {
+    const char* name;
+    QStringList command;  // before the file
+    QString file;
+    QString cause;
+  };
+  Write("mod.mot", SRecords(m_image, 0x20000));
+  Sign("mod.mot", "other");
+  QByteArray tampered = m_image;
+  tampered[40000] = static_cast<char>(tampered[40000] ^ 0x80);
+  Write("tampered.img", tampered);
+  ASSERT_TRUE(
+      QFile::copy(m_dir.filePath("fw.img.minisig"), m_dir.filePath("tampered.img.minisig")));
+  const QString port = ClosedPort();
+  const Case cases[] = {
+      {"a tampered image", {"download", "--no-compress"}, "tampered.img", "is not what key"},
+      {"a module by a key not in the folder",
+       {"module", "--address", "20000"},
+       "mod.mot",
+       "which is none of the trusted keys"},
+      {"--trusted-key in place of the folder's keys",
+       {"download", "--no-compress", "--trusted-key", "other.pub"},
+       "fw.img",
+       "which is none of the trusted keys"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result result =
+        Cli(c.command + QStringList{"--host", "127.0.0.1", "--port", port, "--yes", c.file});
+    EXPECT_EQ(result.exitCode, 1);
+    const QString output = result.out + result.err;
+    EXPECT_TRUE(output.contains(c.cause)) << output.toStdString();
+    EXPECT_TRUE(result.err.contains(
+        QStringLiteral("The image is not signed by a trusted key; nothing was sent.")))
+        << result.err.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("refused the connection"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("Signed by"))) << output.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(m_dir.filePath("inter.img")));
+}
+
+TEST_F(KeysFolderSettingTest, AFolderOrKeyThatCannotBeReadIsAWrongUsage) {
+  Trust("release.pub");
+  Sign("fw.img");
+  Write("keys/notes.txt", "not a key, and not read");
+  ASSERT_EQ(Cli({"download", "--dry-run", "--no-compress", "fw.img"}).exitCode, 0);
+  Write("keys/broken.pub", "untrusted comment: a key that lost its second line\n");
+  const QStringList download{"download",   "--host", "127.0.0.1", "--port",
+                             ClosedPort(), "--yes",  "fw.img"};
+  for (const QStringList& command :
+       {download,
+        QStringList{"module", "--host", "127.0.0.1", "--address", "20000", "--yes", "fw.img"}}) {
+    SCOPED_TRACE(command.front().toStdString());
+    const Result result = Cli(command);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Trusted Keys Folder")))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(m_dir.filePath("keys/broken.pub"))) << result.err.toStdString();
+  }
+  // The folder is not read when --trusted-key names the keys.
+  EXPECT_EQ(
+      Cli({"download", "--dry-run", "--no-compress", "--trusted-key", "release.pub", "fw.img"})
+          .exitCode,
+      0);
+  ASSERT_TRUE(QDir(m_dir.filePath("keys")).removeRecursively());
+  const Result gone = Cli(download);
+  EXPECT_EQ(gone.exitCode, 2);
+  EXPECT_TRUE(gone.err.contains(QStringLiteral("cannot read the folder")))
+      << gone.err.toStdString();
 }
 
 }  // namespace

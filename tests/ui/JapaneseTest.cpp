@@ -10,6 +10,8 @@
 
 #include "app/CTransferApp.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestImages.h"
+#include "tests/trust/TrustTexts.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CBaseAddressDlg.h"
@@ -165,6 +167,46 @@ TEST_F(Japanese, AboutAndBaseAddressDialogs) {
   EXPECT_EQ(baseAddress.DoModal(), CBaseAddressDlg::IDOK);
   EXPECT_TRUE(focusInField);
   EXPECT_EQ(baseAddress.m_strAddress, QStringLiteral("8000"));
+}
+
+// The boxes of the "Trusted Keys Folder": a refused image and a key that
+// is none, in the window's language, details too.
+TEST_F(Japanese, TheTrustedKeysBoxesSpeakJapanese) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("keys")));
+  const auto write = [&folder](const QString& name, const QByteArray& content) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return file.fileName();
+  };
+  write(QStringLiteral("keys/release.pub"), QByteArray::fromStdString(std::string(kSampleKeyFile)));
+  const QString image = write(QStringLiteral("firmware.img"), TaggedImage(5000, {3, 0, 12}));
+  settings->WriteProfileString(kSettingsSection, kTrustedKeysFolderValue,
+                               folder.filePath(QStringLiteral("keys")));
+  Open();
+  Host()->setText(QStringLiteral("127.0.0.1"));
+
+  SeenBox refused;
+  answers.Next<QFileDialog>([&image](QFileDialog* dialog) {
+    dialog->selectFile(image);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  answers.NextBox(QMessageBox::Ok, &refused);
+  Download()->click();
+  EXPECT_EQ(refused.text,
+            QStringLiteral("イメージは信頼する鍵で署名されていません。何も送信していません。"));
+  EXPECT_TRUE(refused.details.contains(QStringLiteral("に署名がありません")))
+      << refused.details.toStdString();
+
+  const QString broken = write(QStringLiteral("keys/broken.pub"), "untrusted comment: x\n");
+  SeenBox notAKey;
+  answers.NextBox(QMessageBox::Ok, &notAKey);
+  Download()->click();
+  EXPECT_EQ(notAKey.text, QStringLiteral("Trusted Keys Folder の %1 は読み込める minisign "
+                                         "の公開鍵ファイルではありません。何も送信していません。")
+                              .arg(broken));
 }
 
 }  // namespace
