@@ -86,7 +86,7 @@ class MachineOutput final : public RunView {
   std::optional<RunRecording> m_recording;
   std::unique_ptr<OutputFile> m_record;  // likewise
   QElapsedTimer m_clock;
-  bool m_dryRun = false;  // the report and the summary say so, stopped or not
+  bool m_dryRun = false;     // the report and the summary say so, stopped or not
   bool m_endsGiven = false;  // a router's end event was written as it ended
   // What an audit needs of the run: the tool and its version, the machine,
   // and when the run started (UTC, ISO 8601).
