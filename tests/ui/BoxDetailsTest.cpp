@@ -3,12 +3,8 @@
 // shows no box (a cancel, a module without its tag) leaves nothing behind for
 // the next one.
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <cerrno>
 #include <functional>
 #include <vector>
@@ -48,17 +44,6 @@ class BoxDetailsTest : public WindowFixture {
     router = std::make_unique<RouterSimulator>(*parsed);
     ASSERT_TRUE(router->Listen(QHostAddress::LocalHost, 0));
     Port()->setText(QString::number(router->Port()));
-  }
-
-  // Drops `path` on the window: the Download command with that file chosen.
-  void Drop(const QString& path) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &drop);
   }
 
   // The ending of the transfer under way, once it has come.

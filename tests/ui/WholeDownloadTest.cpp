@@ -1,11 +1,7 @@
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <functional>
 #include <vector>
 
@@ -189,13 +185,7 @@ TEST_F(WholeDownloadTest, ADroppedFileIsDownloadedInPlaceOfTheFileDialogsChoice)
   SeenBox finished;
   answers.NextBox(QMessageBox::Ok);  // Permanent write
   answers.NextBox(QMessageBox::Ok, &finished);
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(path)});
-  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window.get(), &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window.get(), &drop);
+  Drop(path);
 
   ASSERT_TRUE(ended->count() > 0 || ended->wait(30000));
   EXPECT_EQ(finished.text, QStringLiteral("Download finished"));

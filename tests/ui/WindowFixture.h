@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 #include "settings/SettingsStore.h"
@@ -51,6 +55,17 @@ class WindowFixture : public testing::Test {
     window.reset();
     EXPECT_TRUE(answers.AllAnswered()) << "a queued answer found no modal widget";
     EXPECT_EQ(answers.Unexpected(), 0) << "a modal widget opened that no test expected";
+  }
+
+  // Drops `path` on the window: the Download command with that file chosen.
+  void Drop(const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
   }
 
   template <typename T>
