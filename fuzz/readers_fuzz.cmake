@@ -11,8 +11,12 @@ set(readers_address_sources ${CMAKE_SOURCE_DIR}/transfer/RouterAddress.cpp
 add_executable(fuzz_capture ${CMAKE_CURRENT_LIST_DIR}/capture_fuzz.cpp
                ${CMAKE_SOURCE_DIR}/sim/CaptureReader.cpp ${CMAKE_SOURCE_DIR}/sim/JsonSpans.cpp
                ${CMAKE_SOURCE_DIR}/transfer/Capture.cpp)
+# A rerun checks the image's SHA-256 against the report's, with libcrypto.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 add_executable(fuzz_rerun_report ${CMAKE_CURRENT_LIST_DIR}/rerun_report_fuzz.cpp
-               ${CMAKE_SOURCE_DIR}/cli/RerunReport.cpp ${readers_address_sources})
+               ${CMAKE_SOURCE_DIR}/cli/RerunReport.cpp ${CMAKE_SOURCE_DIR}/transfer/Sha256.cpp
+               ${readers_address_sources})
+target_link_libraries(fuzz_rerun_report PRIVATE OpenSSL::Crypto)
 add_executable(fuzz_hosts ${CMAKE_CURRENT_LIST_DIR}/hosts_fuzz.cpp
                ${CMAKE_SOURCE_DIR}/cli/RouterList.cpp ${readers_address_sources})
 foreach(target IN ITEMS fuzz_capture fuzz_rerun_report fuzz_hosts)
