@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -64,13 +63,8 @@ Verification Verify(const ImageTrust& trust, const ImageSignature& signature,
                                  static_cast<std::size_t>(bytes.size())));
   }
   ImageHasher hasher;
-  std::array<std::uint8_t, 64 * 1024> piece{};
-  for (std::uint64_t offset = 0; offset < copy.Length();) {
-    const std::int64_t read = copy.ReadAt(offset, piece, error);
-    if (read <= 0) return Verification{};
-    hasher.Update(std::span(piece).first(static_cast<std::size_t>(read)));
-    offset += static_cast<std::uint64_t>(read);
-  }
+  const auto hash = [&hasher](std::span<const std::uint8_t> piece) { hasher.Update(piece); };
+  if (!copy.ReadPieces(hash, error)) return Verification{};
   return VerifyImageDigest(trust.keys, signature, hasher.Finish());
 }
 

@@ -123,16 +123,9 @@ bool PrivateImage::ReadHeader(ImageHeader& header, int& error) const {
 
 QByteArray PrivateImage::Sha256Hex() const {
   if (!m_sha256.isEmpty()) return m_sha256;
-  if (m_image.InMemory()) return Sha256::HexOf(m_image.Bytes());
   Sha256 digest;
-  std::vector<std::uint8_t> chunk(kCopyChunk);
   int error = 0;
-  for (std::uint64_t at = 0; at < m_image.Length();) {
-    const std::int64_t count = m_image.ReadAt(at, chunk, error);
-    if (count <= 0) break;
-    digest.Add(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(count)));
-    at += static_cast<std::uint64_t>(count);
-  }
+  m_image.ReadPieces([&digest](std::span<const std::uint8_t> piece) { digest.Add(piece); }, error);
   return digest.HexResult();
 }
 

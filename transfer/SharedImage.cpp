@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace zentrova {
 
@@ -68,6 +69,25 @@ std::int64_t SharedImage::ReadAt(std::uint64_t offset, std::span<std::uint8_t> b
     filled += static_cast<std::size_t>(got);
   }
   return static_cast<std::int64_t>(filled);
+}
+
+bool SharedImage::ReadPieces(const std::function<void(std::span<const std::uint8_t>)>& piece,
+                             int& error) const {
+  if (InMemory()) {
+    const QByteArray& bytes = Bytes();
+    piece(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                    static_cast<std::size_t>(bytes.size())));
+    return true;
+  }
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  for (std::uint64_t offset = 0; offset < Length();) {
+    const std::int64_t count = ReadAt(offset, buffer, error);
+    if (count < 0) return false;
+    if (count == 0) return false;  // shorter than its length: the held file was cut
+    piece(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(count)));
+    offset += static_cast<std::uint64_t>(count);
+  }
+  return true;
 }
 
 }  // namespace zentrova

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -40,6 +41,12 @@ class SharedImage {
   // read (fewer only where a file ends early), or -1 with `error` set to the
   // errno value of a failed read.
   std::int64_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer, int& error) const;
+  // Hands the whole image to `piece` in order: an image in memory in one
+  // piece, a file a piece at a time. False when the file could not be read
+  // (`error`: its errno value) or ended early (`error` left as it was); the
+  // pieces handed over until then stand.
+  bool ReadPieces(const std::function<void(std::span<const std::uint8_t>)>& piece,
+                  int& error) const;
   // How many values share this storage (the command's, and each transfer's
   // that sends it).
   long Holders() const { return m_held.use_count(); }

@@ -147,6 +147,14 @@ class CliTest : public ::testing::Test {
     return file.fileName();
   }
 
+  // A hosts file "hosts" naming a router on each loopback port, after a
+  // comment and a blank line, as a site's file may have them.
+  QString HostsFile(const QStringList& ports) {
+    QByteArray lines = "# the site's routers\n\n";
+    for (const QString& port : ports) lines += "127.0.0.1:" + port.toUtf8() + "\n";
+    return Write("hosts", lines);
+  }
+
   QByteArray Read(const QString& name) {
     QFile file(m_dir.filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

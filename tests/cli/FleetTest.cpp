@@ -33,12 +33,6 @@ class FleetTest : public CliTest {
     return ports;
   }
 
-  QString HostsFile(const QStringList& ports) {
-    QByteArray lines = "# the site's routers\n\n";
-    for (const QString& port : ports) lines += "127.0.0.1:" + port.toUtf8() + "\n";
-    return Write("hosts", lines);
-  }
-
   // The summary table's row of a router.
   static QString Row(const QString& out, const QString& port) {
     for (const QString& line : out.split(u'\n')) {

@@ -33,12 +33,6 @@ class StatusTest : public CliTest {
     return ports;
   }
 
-  QString HostsFile(const QStringList& ports) {
-    QByteArray lines = "# the site's routers\n";
-    for (const QString& port : ports) lines += "127.0.0.1:" + port.toUtf8() + "\n";
-    return Write("hosts", lines);
-  }
-
   // The table's row of a router.
   static QString Row(const QString& out, const QString& router) {
     for (const QString& line : out.split(u'\n')) {
