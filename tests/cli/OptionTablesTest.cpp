@@ -115,6 +115,16 @@ TEST(OptionTables, EachUsageNamesExactlyTheTablesOptionsWithTheirValues) {
   }
 }
 
+// The English help of each command fits a terminal of 80 columns.
+TEST(OptionTables, EachEnglishHelpLineFitsEightyColumns) {
+  for (const CommandDescription& command : kCommands) {
+    SCOPED_TRACE(std::string(command.name));
+    for (const QString& line : Usage(command, Language::English).split(u'\n')) {
+      EXPECT_LE(line.size(), 80) << line.toStdString();
+    }
+  }
+}
+
 TEST(OptionTables, TheCompletionOffersTheTablesOptionsAndFilesWhereTheyBelong) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
